@@ -1,0 +1,124 @@
+#include "engine/core/FileUtils.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+
+using engine::FileUtils;
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedRoot = fu().getResourceRoot();
+        savedPaths = fu().getSearchPaths();
+    }
+    void TearDown() override
+    {
+        fu().setResourceRoot(savedRoot);
+        fu().setSearchPaths(savedPaths);
+    }
+    static FileUtils& fu() { return FileUtils::getInstance(); }
+
+    TempDir dir;
+    std::string savedRoot;
+    std::vector<std::string> savedPaths;
+};
+
+} // namespace
+
+TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRoot)
+{
+    TempDir other;
+    writeText(dir.file("hi/both.txt"), "hi");
+    writeText(dir.file("res/both.txt"), "res");
+    writeText(dir.file("res/only-res.txt"), "res");
+    writeText(dir.file("top.txt"), "root");
+    writeText(other.file("abs.txt"), "abs");
+    fu().setResourceRoot(dir.path());
+    fu().setSearchPaths({"hi", "res", other.path()});
+
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"both.txt", dir.file("hi/both.txt")},
+        {"only-res.txt", dir.file("res/only-res.txt")},
+        {"abs.txt", other.file("abs.txt")},
+        {"top.txt", dir.file("top.txt")},
+        {"missing.txt", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fu().fullPathForFilename(c.name), c.expected) << c.name;
+
+    fu().addSearchPath("res", true); // already listed: order unchanged
+    EXPECT_EQ(fu().fullPathForFilename("both.txt"), dir.file("hi/both.txt"));
+    fu().setSearchPaths({"res"});
+    fu().addSearchPath("hi", true);
+    EXPECT_EQ(fu().fullPathForFilename("both.txt"), dir.file("hi/both.txt"));
+    fu().setSearchPaths({"res", "hi"});
+    EXPECT_EQ(fu().fullPathForFilename("both.txt"), dir.file("res/both.txt"));
+
+    EXPECT_EQ(fu().fullPathForFilename(dir.file("top.txt")), dir.file("top.txt"));
+    EXPECT_EQ(fu().fullPathForFilename(dir.file("nothing")), "");
+    // A folder is not a file.
+    EXPECT_EQ(fu().fullPathForFilename("hi"), "");
+    EXPECT_TRUE(fu().isFileExist("only-res.txt"));
+    EXPECT_FALSE(fu().isFileExist("missing.txt"));
+    EXPECT_EQ(fu().getStringFromFile("only-res.txt"), "res");
+    EXPECT_TRUE(fu().getDataFromFile("missing.txt").empty());
+}
+
+TEST_F(FileUtilsTest, WritesReplaceAtomicallyWithOwnerOnlyPermission)
+{
+    std::string path = dir.file("out.bin");
+    std::vector<uint8_t> first(100000, 0xAB), second = {1, 2, 3};
+    std::string error;
+    ASSERT_TRUE(fu().writeDataToFile(first, path, &error)) << error;
+    ASSERT_TRUE(fu().writeDataToFile(second, path, &error)) << error;
+    EXPECT_EQ(fu().getDataFromFile(path), second);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(fu().writeStringToFile("", path, &error));
+    EXPECT_EQ(fu().getStringFromFile(path), "");
+
+    // Nothing but the target is left in the folder.
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        entries += e.path().filename() != "." ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+
+    EXPECT_FALSE(fu().writeDataToFile(second, dir.file("no/such/folder/x"), &error));
+    EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+}
+
+TEST_F(FileUtilsTest, WritablePathIsCreatedAndRefusedWhenBlocked)
+{
+    std::string nested = dir.file("a/b/c");
+    std::string error;
+    ASSERT_TRUE(fu().setWritablePath(nested, &error)) << error;
+    EXPECT_EQ(fu().getWritablePath(), nested + "/");
+    struct stat st {};
+    ASSERT_EQ(::stat(nested.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    writeText(dir.file("plainfile"), "x");
+    EXPECT_FALSE(fu().setWritablePath(dir.file("plainfile/sub"), &error));
+    EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+    EXPECT_EQ(fu().getWritablePath(), nested + "/"); // unchanged after a failure
+}
