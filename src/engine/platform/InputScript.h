@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// InputScript is a list of keys and single-touch events to inject at given frames, read from a
+// text file with one event per line (docs/input-script.md):
+//   FRAME key NAME      NAME: escape, backspace, enter or one letter a-z
+//   FRAME down X Y      touch begins at design point (X, Y), origin bottom-left
+//   FRAME move X Y      the touch moves
+//   FRAME up X Y        the touch ends
+// '#' starts a comment; blank lines are ignored. Frames count from 0 (the first frame after
+// launch) and never decrease; a touch moves and ends only after it began.
+class InputScript {
+public:
+    enum class Kind { Key, Down, Move, Up };
+
+    struct Event {
+        uint64_t frame = 0;
+        Kind kind = Kind::Key;
+        char key = 0;        // Key: 'a'-'z', or '\x1b' escape, '\b' backspace, '\n' enter
+        float x = 0, y = 0;  // Down/Move/Up: design units
+        int line = 0;        // line number in the file, for messages
+    };
+
+    // Reading. Both return false and set `error` to "NAME:LINE: what is wrong" (NAME is the file
+    // name given) on the first bad line; the script is then left empty.
+    bool loadFile(const std::string& path, std::string& error);
+    bool parse(const std::string& text, const std::string& name, std::string& error);
+
+    const std::vector<Event>& getEvents() const { return _events; }
+    bool empty() const { return _events.empty(); }
+
+private:
+    std::vector<Event> _events;
+};
+
+} // namespace engine

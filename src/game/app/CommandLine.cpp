@@ -1,0 +1,205 @@
+#include "game/app/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+
+#ifndef RACKMOOR_VERSION
+#define RACKMOOR_VERSION "unknown"
+#endif
+
+namespace {
+
+// Applies an option's value; returns "" or what is wrong with the value.
+using Apply = std::function<std::string(LaunchOptions&, const std::string&)>;
+
+struct OptionSpec {
+    const char* name;      // without the leading "--"
+    const char* valueName; // nullptr for a flag
+    const char* help;
+    Apply apply;
+};
+
+// Parses a whole decimal integer in [lo, hi].
+template <class T> bool parseInteger(const std::string& text, T lo, T hi, T& out)
+{
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < lo || value > hi)
+        return false;
+    out = value;
+    return true;
+}
+
+std::string notEmpty(const std::string& value, std::string& field)
+{
+    if (value.empty())
+        return "must not be empty";
+    field = value;
+    return "";
+}
+
+const std::vector<OptionSpec>& optionTable()
+{
+    static const std::vector<OptionSpec> table = {
+        {"help", nullptr, "print this help and exit", nullptr},
+        {"version", nullptr, "print the version and exit", nullptr},
+        {"headless", nullptr, "run without a window, as fast as possible",
+         [](LaunchOptions& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
+        {"frames", "N", "run N frames (1-1000000000), then exit",
+         [](LaunchOptions& o, const std::string& v) {
+             return parseInteger<uint64_t>(v, 1, 1000000000, o.frames)
+                        ? std::string()
+                        : "expects a whole number from 1 to 1000000000";
+         }},
+        {"seed", "N", "seed every random draw with N (0-4294967295), so a run repeats",
+         [](LaunchOptions& o, const std::string& v) {
+             uint32_t seed = 0;
+             if (!parseInteger<uint32_t>(v, 0, UINT32_MAX, seed))
+                 return std::string("expects a whole number from 0 to 4294967295");
+             o.seed = seed;
+             return std::string();
+         }},
+        {"data-dir", "DIR", "folder for the settings store and written files",
+         [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.dataDir); }},
+        {"server", "URL", "game-server base address (http:// or https://)",
+         [](LaunchOptions& o, const std::string& v) {
+             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+                 return std::string("expects an address starting with http:// or https://");
+             o.server = v;
+             return std::string();
+         }},
+        {"screenshot", "FILE", "write the last frame as a PNG picture",
+         [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.screenshot); }},
+        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball, 4 challenge level",
+         [](LaunchOptions& o, const std::string& v) {
+             int rule = 0;
+             if (!parseInteger<int>(v, 1, 4, rule) || rule == 3)
+                 return std::string("expects 1, 2 or 4");
+             o.rule = rule;
+             return std::string();
+         }},
+        {"level", "N", "challenge level (1-60)",
+         [](LaunchOptions& o, const std::string& v) {
+             return parseInteger<int>(v, 1, 60, o.level) ? std::string()
+                                                          : "expects a whole number from 1 to 60";
+         }},
+        {"opponent", "WHO", "opponent: human, easy, medium or hard",
+         [](LaunchOptions& o, const std::string& v) {
+             if (v != "human" && v != "easy" && v != "medium" && v != "hard")
+                 return std::string("expects human, easy, medium or hard");
+             o.opponent = v;
+             return std::string();
+         }},
+        {"records", nullptr, "print the saved records as JSON and exit",
+         [](LaunchOptions& o, const std::string&) {
+             o.records = true;
+             return std::string();
+         }},
+        {"input", "FILE", "inject the keys and touches listed in FILE (see docs/input-script.md)",
+         [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.inputFile); }},
+    };
+    return table;
+}
+
+const OptionSpec* findOption(std::string_view name)
+{
+    for (const OptionSpec& spec : optionTable())
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+CommandLineResult failure(const std::string& message)
+{
+    CommandLineResult result;
+    result.exitCode = 2;
+    result.err = "rackmoor: " + message + "\n" + CommandLine::usage();
+    return result;
+}
+
+} // namespace
+
+CommandLineResult CommandLine::parse(int argc, const char* const* argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return parse(args);
+}
+
+CommandLineResult CommandLine::parse(const std::vector<std::string>& args)
+{
+    CommandLineResult result;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.rfind("--", 0) != 0 || arg.size() == 2)
+            return failure("unexpected argument '" + arg + "'");
+        std::string name = arg.substr(2);
+        std::optional<std::string> inlineValue;
+        if (size_t eq = name.find('='); eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const OptionSpec* spec = findOption(name);
+        if (!spec)
+            return failure("unknown option '--" + name + "'");
+        if (name == "help") {
+            result.out = usage();
+            return result;
+        }
+        if (name == "version") {
+            result.out = "rackmoor " RACKMOOR_VERSION "\n";
+            return result;
+        }
+        std::string value;
+        if (spec->valueName) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else {
+                if (i + 1 >= args.size())
+                    return failure("option '--" + name + "' needs a value " + spec->valueName);
+                value = args[++i];
+            }
+        } else if (inlineValue) {
+            return failure("option '--" + name + "' takes no value");
+        }
+        std::string problem = spec->apply(result.options, value);
+        if (!problem.empty())
+            return failure("bad value '" + value + "' for '--" + name + "': " + problem);
+    }
+    if (result.options.dataDir.empty())
+        result.options.dataDir = defaultDataDir();
+    result.run = true;
+    return result;
+}
+
+std::string CommandLine::usage()
+{
+    std::string text = "usage: rackmoor [options]\noptions:\n";
+    for (const OptionSpec& spec : optionTable()) {
+        std::string left = std::string("  --") + spec.name;
+        if (spec.valueName)
+            left += std::string(" ") + spec.valueName;
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += ' ';
+        text += left + spec.help + "\n";
+    }
+    return text;
+}
+
+std::string CommandLine::defaultDataDir()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/rackmoor";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/rackmoor";
+}

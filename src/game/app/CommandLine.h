@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// LaunchOptions is what the `rackmoor` command was asked to do. Fields that later subsystems
+// consume (rule, level, opponent, server, screenshot) are only stored here.
+struct LaunchOptions {
+    bool headless = false;
+    uint64_t frames = 0;            // 0: run until the window closes or the game ends
+    std::optional<uint32_t> seed;   // unset: seeded from the system's entropy
+    std::string dataDir;            // "": $XDG_DATA_HOME/rackmoor, else ~/.local/share/rackmoor
+    std::string server;             // game-server base address; "": the built-in default
+    std::string screenshot;         // PNG file written from the last frame
+    int rule = 0;                   // 0: not given; 1 eight-ball, 2 nine-ball, 4 challenge level
+    int level = 0;                  // 0: not given; challenge level 1-60
+    std::string opponent;           // "": not given; human, easy, medium or hard
+    bool records = false;           // print the saved records and exit
+    std::string inputFile;          // injected keys and touches
+};
+
+// CommandLineResult is the outcome of parsing: either options to run with, or text to print and
+// the exit status to end with (help, version, a bad command line).
+struct CommandLineResult {
+    bool run = false;
+    LaunchOptions options;
+    int exitCode = 0;
+    std::string out; // for stdout
+    std::string err; // for stderr
+};
+
+// CommandLine turns the arguments of `rackmoor` into LaunchOptions. The options are one table, so
+// adding one is one entry. Both "--opt VALUE" and "--opt=VALUE" are accepted; an unknown option,
+// a missing value or a bad value gives exit status 2 with one error line followed by the usage.
+class CommandLine {
+public:
+    // argv[0] is the program name and is skipped.
+    static CommandLineResult parse(int argc, const char* const* argv);
+    static CommandLineResult parse(const std::vector<std::string>& args);
+    // The usage text listing every option.
+    static std::string usage();
+    // The default data folder: $XDG_DATA_HOME/rackmoor, else $HOME/.local/share/rackmoor.
+    static std::string defaultDataDir();
+};

@@ -1,0 +1,96 @@
+#include "engine/platform/InputScript.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+
+namespace engine {
+namespace {
+
+TEST(InputScriptTest, ParsesEveryKindWithCommentsAndBlankLines)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("# a comment\n"
+                             "\n"
+                             "0 key escape\n"
+                             "  2 key backspace   # trailing comment\n"
+                             "2 key enter\n"
+                             "3 key q\n"
+                             "5 down 640 360.5\n"
+                             "6 move -1.5 2e1\n"
+                             "7 up 10 20\r\n",
+                             "s.txt", error))
+        << error;
+    const auto& ev = script.getEvents();
+    ASSERT_EQ(ev.size(), 7u);
+    EXPECT_EQ(ev[0].kind, InputScript::Kind::Key);
+    EXPECT_EQ(ev[0].key, '\x1b');
+    EXPECT_EQ(ev[0].line, 3);
+    EXPECT_EQ(ev[1].key, '\b');
+    EXPECT_EQ(ev[1].frame, 2u);
+    EXPECT_EQ(ev[2].key, '\n');
+    EXPECT_EQ(ev[3].key, 'q');
+    EXPECT_EQ(ev[4].kind, InputScript::Kind::Down);
+    EXPECT_FLOAT_EQ(ev[4].x, 640.0f);
+    EXPECT_FLOAT_EQ(ev[4].y, 360.5f);
+    EXPECT_EQ(ev[5].kind, InputScript::Kind::Move);
+    EXPECT_FLOAT_EQ(ev[5].x, -1.5f);
+    EXPECT_FLOAT_EQ(ev[5].y, 20.0f);
+    EXPECT_EQ(ev[6].kind, InputScript::Kind::Up);
+    EXPECT_EQ(ev[6].frame, 7u);
+}
+
+TEST(InputScriptTest, MalformedLinesNameFileAndLine)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"x key a", "in.txt:1: frame 'x' is not a whole number"},
+        {"-1 key a", "in.txt:1: frame '-1' is not a whole number"},
+        {"5", "in.txt:1: missing event after the frame"},
+        {"5 jump", "in.txt:1: unknown event 'jump'"},
+        {"5 key", "in.txt:1: 'key' expects one key name"},
+        {"5 key a b", "in.txt:1: 'key' expects one key name"},
+        {"5 key space", "in.txt:1: unknown key 'space'"},
+        {"5 key 1", "in.txt:1: unknown key '1'"},
+        {"5 down 1", "in.txt:1: 'down' expects two coordinates X Y"},
+        {"5 down 1 2 3", "in.txt:1: 'down' expects two coordinates X Y"},
+        {"5 down a 2", "in.txt:1: coordinates 'a 2' are not numbers"},
+        {"5 down nan 2", "in.txt:1: coordinates 'nan 2' are not numbers"},
+        {"5 down 1 inf", "in.txt:1: coordinates '1 inf' are not numbers"},
+        {"# ok\n\n5 move 1 2", "in.txt:3: 'move' without a touch down"},
+        {"5 up 1 2", "in.txt:1: 'up' without a touch down"},
+        {"5 down 1 2\n6 down 1 2", "in.txt:2: 'down' while the touch is already down"},
+        {"5 key a\n4 key b", "in.txt:2: frame 4 comes after frame 5"},
+        {"5 down 1 2\n6 up 1 2\n7 up 1 2", "in.txt:3: 'up' without a touch down"},
+    };
+    for (const auto& [text, message] : cases) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.parse(text, "in.txt", error)) << text;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << "got: " << error;
+        EXPECT_TRUE(script.empty());
+    }
+}
+
+TEST(InputScriptTest, LoadsFilesAndReportsUnreadableOnes)
+{
+    TempDir dir;
+    std::string path = dir.file("in.txt");
+    std::ofstream(path) << "1 key a\n2 key\n";
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.loadFile(path, error));
+    EXPECT_EQ(error, path + ":2: 'key' expects one key name");
+
+    std::ofstream(path) << "1 key a\n";
+    EXPECT_TRUE(script.loadFile(path, error));
+    EXPECT_EQ(script.getEvents().size(), 1u);
+
+    EXPECT_FALSE(script.loadFile(dir.file("missing.txt"), error));
+    EXPECT_EQ(error, dir.file("missing.txt") + ": cannot be read");
+    EXPECT_TRUE(script.empty());
+}
+
+} // namespace
+} // namespace engine

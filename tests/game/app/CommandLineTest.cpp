@@ -1,0 +1,121 @@
+#include "game/app/CommandLine.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+CommandLineResult parseArgs(std::vector<std::string> args)
+{
+    return CommandLine::parse(args);
+}
+
+TEST(CommandLineTest, EveryOptionIsStored)
+{
+    CommandLineResult r = parseArgs({"--headless", "--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
+                                     "--server", "http://127.0.0.1:8080", "--screenshot", "s.png",
+                                     "--rule", "4", "--level", "60", "--opponent", "hard", "--input",
+                                     "in.txt"});
+    ASSERT_TRUE(r.run) << r.err;
+    EXPECT_EQ(r.exitCode, 0);
+    const LaunchOptions& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120u);
+    ASSERT_TRUE(o.seed.has_value());
+    EXPECT_EQ(*o.seed, 7u);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.server, "http://127.0.0.1:8080");
+    EXPECT_EQ(o.screenshot, "s.png");
+    EXPECT_EQ(o.rule, 4);
+    EXPECT_EQ(o.level, 60);
+    EXPECT_EQ(o.opponent, "hard");
+    EXPECT_EQ(o.inputFile, "in.txt");
+    EXPECT_FALSE(o.records);
+}
+
+TEST(CommandLineTest, DefaultsWithoutOptions)
+{
+    CommandLineResult r = parseArgs({});
+    ASSERT_TRUE(r.run);
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.frames, 0u);
+    EXPECT_FALSE(r.options.seed.has_value());
+    EXPECT_EQ(r.options.dataDir, CommandLine::defaultDataDir());
+}
+
+TEST(CommandLineTest, DefaultDataDirFollowsXdg)
+{
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    std::string saved = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", "/srv/xdg", 1);
+    EXPECT_EQ(CommandLine::defaultDataDir(), "/srv/xdg/rackmoor");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
+    EXPECT_EQ(CommandLine::defaultDataDir(), std::string(std::getenv("HOME")) + "/.local/share/rackmoor");
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CommandLineTest, HelpAndVersionExitZero)
+{
+    CommandLineResult help = parseArgs({"--frames", "3", "--help"});
+    EXPECT_FALSE(help.run);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: rackmoor"), std::string::npos);
+    for (const char* name : {"--headless", "--frames", "--seed", "--data-dir", "--server", "--screenshot",
+                             "--rule", "--level", "--opponent", "--records", "--input", "--version"})
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+
+    CommandLineResult version = parseArgs({"--version"});
+    EXPECT_FALSE(version.run);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("rackmoor ", 0), 0u);
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
+{
+    const std::vector<BadCase> cases = {
+        {{"--bogus"}, "rackmoor: unknown option '--bogus'"},
+        {{"-x"}, "rackmoor: unexpected argument '-x'"},
+        {{"stray"}, "rackmoor: unexpected argument 'stray'"},
+        {{"--"}, "rackmoor: unexpected argument '--'"},
+        {{"--frames"}, "rackmoor: option '--frames' needs a value N"},
+        {{"--frames", "abc"}, "rackmoor: bad value 'abc' for '--frames'"},
+        {{"--frames", "0"}, "rackmoor: bad value '0' for '--frames'"},
+        {{"--frames", "-5"}, "rackmoor: bad value '-5' for '--frames'"},
+        {{"--frames", "12x"}, "rackmoor: bad value '12x' for '--frames'"},
+        {{"--frames", "99999999999999999999"}, "rackmoor: bad value '99999999999999999999' for '--frames'"},
+        {{"--frames="}, "rackmoor: bad value '' for '--frames'"},
+        {{"--seed", "-1"}, "rackmoor: bad value '-1' for '--seed'"},
+        {{"--seed", "4294967296"}, "rackmoor: bad value '4294967296' for '--seed'"},
+        {{"--rule", "3"}, "rackmoor: bad value '3' for '--rule'"},
+        {{"--rule", "5"}, "rackmoor: bad value '5' for '--rule'"},
+        {{"--level", "0"}, "rackmoor: bad value '0' for '--level'"},
+        {{"--level", "61"}, "rackmoor: bad value '61' for '--level'"},
+        {{"--opponent", "god"}, "rackmoor: bad value 'god' for '--opponent'"},
+        {{"--server", "ftp://x"}, "rackmoor: bad value 'ftp://x' for '--server'"},
+        {{"--data-dir", ""}, "rackmoor: bad value '' for '--data-dir'"},
+        {{"--headless=yes"}, "rackmoor: option '--headless' takes no value"},
+        {{"--input"}, "rackmoor: option '--input' needs a value FILE"},
+    };
+    for (const BadCase& c : cases) {
+        CommandLineResult r = parseArgs(c.args);
+        std::string label = c.args.empty() ? "" : c.args[0];
+        EXPECT_FALSE(r.run) << label;
+        EXPECT_EQ(r.exitCode, 2) << label;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        size_t newline = r.err.find('\n');
+        ASSERT_NE(newline, std::string::npos);
+        EXPECT_EQ(r.err.substr(newline + 1), CommandLine::usage()) << label;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+} // namespace
