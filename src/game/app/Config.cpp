@@ -1,0 +1,48 @@
+#include "game/app/Config.h"
+
+#include "engine/core/Random.h"
+#include "engine/core/SettingsStore.h"
+#include "game/persistence/Save.h"
+
+GameSaveData Config::gameSaveData;
+LevelSaveData Config::levelSaveData;
+PlayerInfoSaveData Config::playerInfoSaveData;
+PlayerInfoSaveData Config::opponentInfo;
+float Config::gMusicVolume = 0.5f;
+float Config::gEffectsVolume = 0.5f;
+
+void Config::loadData()
+{
+    // The default style is drawn now rather than during static start-up, so that it follows the
+    // seed the application gave the generator.
+    playerInfoSaveData.style = engine::Random::shared().randInt(0, 7);
+
+    const engine::SettingsStore& store = engine::SettingsStore::getInstance();
+    bool firstRun = !store.hasKey(GameSaveData::KEY) && !store.hasKey(LevelSaveData::KEY) &&
+                    !store.hasKey(PlayerInfoSaveData::KEY);
+
+    Save::loadData(&gameSaveData, GameSaveData::KEY);
+    Save::loadData(&levelSaveData, LevelSaveData::KEY);
+    Save::loadData(&playerInfoSaveData, PlayerInfoSaveData::KEY);
+    // Stored values are outside input: whatever decodes is brought into range before use.
+    gameSaveData.sanitize();
+    levelSaveData.sanitize(LevelSaveData::LEVEL_COUNT);
+    playerInfoSaveData.sanitize();
+
+    applyVolumes();
+    if (firstRun)
+        saveData();
+}
+
+void Config::saveData()
+{
+    Save::enqueueSave(&gameSaveData, sizeof gameSaveData, GameSaveData::KEY);
+    Save::enqueueSave(&levelSaveData, sizeof levelSaveData, LevelSaveData::KEY);
+    Save::enqueueSave(&playerInfoSaveData, sizeof playerInfoSaveData, PlayerInfoSaveData::KEY);
+}
+
+void Config::applyVolumes()
+{
+    gMusicVolume = gameSaveData.musicVolume;
+    gEffectsVolume = gameSaveData.effectsVolume;
+}

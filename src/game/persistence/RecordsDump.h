@@ -1,0 +1,12 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// Prints the saved records of a data folder as one JSON object
+// {"gameSaveData": {...}, "levelSaveData": {...}, "playerInfoSaveData": {...}}, each record as the
+// game would load it (a record with nothing usable stored shows its defaults; impossible values
+// are shown brought into range). Reserved fields are left out. Opens the folder's settings store
+// read-only: nothing in the folder changes. Returns 0, or 1 with a message on stderr when the
+// folder does not exist or its store cannot be read.
+int printRecordsJson(std::ostream& out, const std::string& dataDir);

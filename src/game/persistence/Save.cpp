@@ -1,0 +1,243 @@
+#include "game/persistence/Save.h"
+
+#include "engine/core/SettingsStore.h"
+
+#include <atomic>
+#include <cstring>
+#include <iostream>
+#include <system_error>
+#include <thread>
+#include <zlib.h>
+
+namespace {
+
+constexpr uint8_t kMarker0 = 0x6D; // 'm', written over zlib's 0x78
+constexpr uint8_t kMarker1 = 0x01; // written over zlib's 0x9C
+constexpr uint8_t kZlibHeader0 = 0x78;
+constexpr uint8_t kZlibHeader1 = 0x9C;
+
+std::atomic<Save::CompressFunction> gCompress{&::compress};
+
+} // namespace
+
+std::deque<Save::Task>& Save::_taskList = *new std::deque<Save::Task>();
+std::mutex& Save::_taskMutex = *new std::mutex();
+std::condition_variable& Save::_idle = *new std::condition_variable();
+bool Save::_workerRunning = false;
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+bool Save::loadBytes(uint8_t* record, uint32_t len, const char* key)
+{
+    return decode(engine::SettingsStore::getInstance().getDataForKey(key), record, len);
+}
+
+// ---- Queue -------------------------------------------------------------------------------------
+
+void Save::enqueueSave(const void* record, uint32_t len, const char* key)
+{
+    Task task;
+    task.copy = std::make_unique<uint8_t[]>(len);
+    std::memcpy(task.copy.get(), record, len);
+    task.data = task.copy.get();
+    task.len = len;
+    task.key = key;
+    task.type = SAVE;
+    bool start = false;
+    {
+        // Appending and deciding to start a worker happen under one lock, so a worker that is
+        // just removing the last task either sees this one or has already marked itself idle.
+        std::lock_guard<std::mutex> lock(_taskMutex);
+        _taskList.push_back(std::move(task));
+        start = !_workerRunning;
+        _workerRunning = true;
+    }
+    if (start)
+        dispatchHead();
+}
+
+void Save::enqueueLoad(void* record, uint32_t len, const char* key)
+{
+    Task task;
+    task.data = static_cast<uint8_t*>(record);
+    task.len = len;
+    task.key = key;
+    task.type = LOAD;
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(_taskMutex);
+        _taskList.push_back(std::move(task));
+        start = !_workerRunning;
+        _workerRunning = true;
+    }
+    if (start)
+        dispatchHead();
+}
+
+void Save::excute()
+{
+    {
+        std::lock_guard<std::mutex> lock(_taskMutex);
+        if (_workerRunning || _taskList.empty())
+            return;
+        _workerRunning = true;
+    }
+    dispatchHead();
+}
+
+// Called by the thread that has just set _workerRunning for a non-empty queue.
+void Save::dispatchHead()
+{
+    int32_t type = SAVE;
+    {
+        std::lock_guard<std::mutex> lock(_taskMutex);
+        type = _taskList.front().type;
+    }
+    if (type == LOAD)
+        excuteLoadTask();
+    else
+        excuteSaveTask();
+}
+
+void Save::excuteSaveTask()
+{
+    try {
+        std::thread(&Save::runWorker).detach();
+    } catch (const std::system_error& e) {
+        // No thread to be had: do the work here rather than lose it.
+        std::cerr << "save: cannot start the save thread (" << e.what() << "), saving now\n";
+        runWorker();
+    }
+}
+
+void Save::excuteLoadTask()
+{
+    Task* head = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_taskMutex);
+        head = &_taskList.front();
+    }
+    process(*head);
+    if (finishHead())
+        dispatchHead();
+}
+
+void Save::runWorker()
+{
+    for (;;) {
+        Task* head = nullptr;
+        {
+            // Elements of a deque keep their address while others are appended.
+            std::lock_guard<std::mutex> lock(_taskMutex);
+            head = &_taskList.front();
+        }
+        process(*head);
+        if (!finishHead())
+            return;
+    }
+}
+
+bool Save::finishHead()
+{
+    std::lock_guard<std::mutex> lock(_taskMutex);
+    _taskList.pop_front();
+    if (!_taskList.empty())
+        return true;
+    _workerRunning = false;
+    _idle.notify_all();
+    return false;
+}
+
+void Save::process(Task& task)
+{
+    if (task.type == LOAD) {
+        loadBytes(task.data, task.len, task.key.c_str());
+        return;
+    }
+    std::vector<uint8_t> value;
+    // One retry: a failure that persists drops this save, and the queue goes on with the next.
+    if (!encode(task.data, task.len, value) && !encode(task.data, task.len, value)) {
+        std::cerr << "save: compressing the record '" << task.key << "' failed; this save is dropped\n";
+        return;
+    }
+    engine::SettingsStore& store = engine::SettingsStore::getInstance();
+    if (!store.setDataForKey(task.key, value))
+        std::cerr << "save: " << store.getLastError() << '\n';
+}
+
+bool Save::drain()
+{
+    {
+        std::unique_lock<std::mutex> lock(_taskMutex);
+        _idle.wait(lock, [] { return !_workerRunning && _taskList.empty(); });
+    }
+    return engine::SettingsStore::getInstance().flush();
+}
+
+size_t Save::pendingTasks()
+{
+    std::lock_guard<std::mutex> lock(_taskMutex);
+    return _taskList.size();
+}
+
+// ---- Encoding ----------------------------------------------------------------------------------
+
+bool Save::encode(const uint8_t* record, uint32_t len, std::vector<uint8_t>& out)
+{
+    uLongf outLen = compressBound(len);
+    out.resize(outLen);
+    CompressFunction compress = gCompress.load();
+    if (compress(out.data(), &outLen, record, len) != Z_OK || outLen < 2) {
+        out.clear();
+        return false;
+    }
+    out.resize(outLen);
+    out[0] = kMarker0;
+    out[1] = kMarker1;
+    crypto_01(out.data(), static_cast<uint32_t>(out.size()));
+    return true;
+}
+
+bool Save::decode(std::vector<uint8_t> value, uint8_t* record, uint32_t len)
+{
+    if (value.size() <= 1)
+        return false;
+    if (value[0] == kMarker0 && value[1] == kMarker1)
+        crypto_01(value.data(), static_cast<uint32_t>(value.size()));
+    value[0] = kZlibHeader0;
+    value[1] = kZlibHeader1;
+    std::vector<uint8_t> image(len);
+    uLongf imageLen = len;
+    if (uncompress(image.data(), &imageLen, value.data(), value.size()) != Z_OK)
+        return false;
+    std::memcpy(record, image.data(), imageLen);
+    return true;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Save::scramblePairs(uint32_t len)
+{
+    // Pair k is (2^(k+1), 3·2^k): (2,3), (4,6), (8,12), ... Each pair is twice the one before and
+    // lies below the next one, so the pairs are disjoint and positions 0 and 1 never move.
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint64_t low = 2; low + low / 2 < len; low *= 2)
+        pairs.emplace_back(static_cast<uint32_t>(low), static_cast<uint32_t>(low + low / 2));
+    return pairs;
+}
+
+void Save::crypto_01(uint8_t* bytes, uint32_t len)
+{
+    for (auto [a, b] : scramblePairs(len))
+        swap(bytes[a], bytes[b]);
+}
+
+void Save::swap(uint8_t& a, uint8_t& b)
+{
+    uint8_t t = a;
+    a = b;
+    b = t;
+}
+
+void Save::setCompressFunction(CompressFunction compress)
+{
+    gCompress.store(compress ? compress : &::compress);
+}
