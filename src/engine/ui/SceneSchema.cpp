@@ -133,4 +133,19 @@ const char* SceneSchema::describe(PropertyType type) {
     return "a value";
 }
 
+SceneSchema::Resource SceneSchema::resourceOf(std::string_view name) {
+    static const char* const pictures[] = {"image", "backgroundImage", "normal", "pressed", "disabled",
+                                           "bar", "progressBar", "ball", "ballPressed", "ballDisabled",
+                                           "background", "backgroundSelected", "backgroundDisabled",
+                                           "cross", "crossDisabled"};
+    static const char* const files[] = {"font", "titleFont", "atlas"};
+    for (const char* p : pictures)
+        if (name == p)
+            return Resource::Picture;
+    for (const char* f : files)
+        if (name == f)
+            return Resource::File;
+    return Resource::None;
+}
+
 } // namespace engine

@@ -49,6 +49,11 @@ public:
     static const std::vector<Property>& getWidgetProperties();
     // A short description of a type for messages ("a number 0..100", ...).
     static const char* describe(PropertyType type);
+
+    // What a string property names: nothing, a picture (a sprite frame or a file, as the node's
+    // "source" says) or always a file (fonts, digit atlases).
+    enum class Resource { None, Picture, File };
+    static Resource resourceOf(std::string_view propertyName);
 };
 
 } // namespace engine
