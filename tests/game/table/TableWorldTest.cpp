@@ -284,6 +284,32 @@ TEST(TableWorld, SinkingAndHiddenFilters) {
     EXPECT_FALSE(hidden.stayedInside);
 }
 
+// A full-force break of the racked table: every ball stays inside the outline and finite, and
+// the table comes to rest.
+TEST(TableWorld, FullForceBreakStaysOnTheTable) {
+    TableWorld table(Size(W, H));
+    std::vector<TableBody> tags(16, TableBody(BODY_BALL));
+    std::vector<b2Body*> balls{table.createBallBody(Vec2(W * 0.25f, H * 0.5f), BALL_RADIUS, &tags[0])};
+    const float d = BALL_RADIUS + 0.1f;
+    for (int row = 0; row < 5; ++row) {
+        for (int k = 0; k <= row; ++k) {
+            const Vec2 p(0.7f * W + 1.732f * d * row + 0.05f * k, 0.5f * H - d * row + 2.0f * d * k);
+            balls.push_back(table.createBallBody(p, BALL_RADIUS, &tags[balls.size()]));
+        }
+    }
+    balls[0]->ApplyLinearImpulseToCenter(b2Vec2(FULL_FORCE, 0.01f), true);
+    int frame = 0;
+    for (; frame < MAX_FRAMES && table.hasAwakeBall(); ++frame) {
+        table.stepFrame(FRAME);
+        for (size_t i = 0; i < balls.size(); ++i) {
+            const Vec2 p = tablePosition(balls[i]);
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << "ball " << i << " frame " << frame;
+            ASSERT_TRUE(insidePolygon(p, table.getOutline())) << "ball " << i << " frame " << frame;
+        }
+    }
+    EXPECT_LT(frame, MAX_FRAMES) << "the break came to rest";
+}
+
 TEST(TableWorld, BallsCollideOnTheTableButNotWhileSinking) {
     for (bool sinking : {false, true}) {
         SCOPED_TRACE(sinking);
