@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/KeyCode.h"
+#include "engine/core/Touch.h"
+#include "engine/core/Vec2.h"
+
+namespace engine {
+
+class EventListener;
+class EventListenerCustom;
+class EventCustom;
+class Node;
+class Scene;
+
+// EventDispatcher delivers touches, keys and custom events to registered listeners.
+//
+// Order for every event: fixed priorities below 0 (lowest first), then node listeners in the
+// running scene's draw order, topmost first, then fixed priorities above 0; equal priorities in
+// order of registration. Node listeners are skipped while their node is not running, is hidden
+// (itself or an ancestor) or paused. A listener that stops propagation, or a touch listener that
+// claims and swallows a touch, ends the dispatch.
+//
+// Listeners may add or remove listeners from inside a callback: a removed listener gets nothing
+// more at once; an added one starts with the next event. The bookkeeping is settled when the
+// outermost dispatch returns. The dispatcher retains registered listeners. Main thread only.
+class EventDispatcher {
+public:
+    EventDispatcher();
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+    // --- Registration (listener must be unregistered and have its callbacks; node must be
+    // non-null and is not retained: a node's listeners go away with its cleanup or deletion) --
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // fixedPriority 0 is reserved for node listeners and is taken as 1.
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    // A listener of eventName at fixed priority 1; returned so it can be removed.
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                std::function<void(EventCustom*)> callback);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node, bool recursive = false);
+    void removeCustomEventListeners(const std::string& eventName);
+    void removeAllEventListeners();
+    void pauseEventListenersForTarget(Node* node, bool recursive = false);
+    void resumeEventListenersForTarget(Node* node, bool recursive = false);
+    bool hasEventListenersForTarget(const Node* node) const;
+    size_t getListenerCount() const;
+
+    // A disabled dispatcher delivers nothing.
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
+
+    // --- Dispatch ---------------------------------------------------------------------------
+    // One single touch in design units (origin bottom-left). MOVED/ENDED/CANCELLED without a
+    // BEGAN are ignored; a BEGAN while a touch is down cancels the old touch first.
+    void dispatchTouch(TouchPhase phase, const Vec2& designLocation);
+    void dispatchKey(KeyCode key, bool pressed);
+    void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+    // Whether a touch is down, and the touch itself (null when none).
+    const Touch* getCurrentTouch() const { return _touchDown ? &_touch : nullptr; }
+
+private:
+    struct Registration;
+
+    void addListener(EventListener* listener);
+    // Listeners of type in delivery order (filtered by liveness), for one event.
+    std::vector<EventListener*> collect(int type, const std::string* customName) const;
+    bool isDeliverable(const EventListener* listener) const;
+    void settle();
+    void forEachTargetListener(Node* node, bool recursive, const std::function<void(EventListener*)>& fn);
+    void cancelClaims();
+
+    std::vector<EventListener*> _listeners;
+    std::vector<EventListener*> _added;
+    std::vector<EventListener*> _claimed;
+    Touch _touch;
+    bool _touchDown = false;
+    bool _enabled = true;
+    bool _dirty = false;
+    int _depth = 0;
+    unsigned long long _nextSerial = 1;
+};
+
+}  // namespace engine
