@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/TextLayout.h"
+#include "engine/render/TrueTypeFont.h"
+
+namespace engine {
+
+// A character of a TrueType font as placed in an atlas page.
+struct AtlasGlyph {
+    GlyphMetrics metrics;
+    int page = 0;
+    int x = 0;  // top-left corner in the page, y down
+    int y = 0;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+};
+
+// FontAtlas rasterises the characters of one TrueType font on first use and packs them, row by row
+// with a one-pixel gap, into square RGBA pages kept in memory (white, the coverage in alpha, rows
+// top to bottom). A page's version changes whenever a character is added to it, so whoever
+// uploads pages as textures knows when to upload again. No GL is used here.
+// The font is owned by the caller and must outlive the atlas; use both from one thread.
+class FontAtlas : public GlyphSource {
+public:
+    explicit FontAtlas(TrueTypeFont& font, int pageSize = 512);
+
+    // Characters.
+    // The packed character, rasterising it first; null when the font lacks it. A character too
+    // big for a page keeps its metrics but no picture (width and height 0).
+    const AtlasGlyph* getGlyph(uint32_t codepoint);
+    TrueTypeFont& getFont() { return _font; }
+
+    // Pages.
+    int getPageSize() const { return _pageSize; }
+    int getPageCount() const { return static_cast<int>(_pages.size()); }
+    // pageSize × pageSize × 4 bytes; empty for a page that does not exist.
+    const std::vector<uint8_t>& getPageRGBA(int page) const;
+    uint32_t getPageVersion(int page) const;
+
+    // GlyphSource.
+    bool findGlyph(uint32_t codepoint, LayoutGlyph& out) override;
+    float kerning(uint32_t first, uint32_t second) override;
+    float lineHeight() const override;
+
+private:
+    struct Page {
+        std::vector<uint8_t> rgba;
+        uint32_t version = 0;
+    };
+    // Finds room for a w × h picture; false when it can never fit a page.
+    bool reserve(int width, int height, int& page, int& x, int& y);
+
+    TrueTypeFont& _font;
+    int _pageSize;
+    std::vector<Page> _pages;
+    int _penX = 0;
+    int _penY = 0;
+    int _rowHeight = 0;
+    std::unordered_map<uint32_t, AtlasGlyph> _glyphs;
+};
+
+} // namespace engine

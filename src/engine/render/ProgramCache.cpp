@@ -1,0 +1,50 @@
+#include "engine/render/ProgramCache.h"
+
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/StandardShaders.h"
+
+namespace engine {
+
+ProgramCache& ProgramCache::getInstance() {
+    // Never destroyed: programs must not be released after the graphics context is gone.
+    static ProgramCache* cache = new ProgramCache();
+    return *cache;
+}
+
+void ProgramCache::addProgram(ShaderProgram* program, const std::string& name) {
+    if (program) program->retain();
+    auto it = _programs.find(name);
+    if (it != _programs.end()) {
+        it->second->release();
+        _programs.erase(it);
+    }
+    if (program) _programs.emplace(name, program);
+}
+
+ShaderProgram* ProgramCache::getProgram(const std::string& name) const {
+    auto it = _programs.find(name);
+    return it == _programs.end() ? nullptr : it->second;
+}
+
+void ProgramCache::removeProgram(const std::string& name) { addProgram(nullptr, name); }
+
+void ProgramCache::removeAllPrograms() {
+    auto programs = std::move(_programs);
+    _programs.clear();
+    for (auto& [name, program] : programs) program->release();
+}
+
+void ProgramCache::loadDefaultPrograms() {
+    if (!getProgram(ProgramNames::kPositionTextureColor)) {
+        addProgram(ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                    StandardShaders::positionTextureColorFrag),
+                   ProgramNames::kPositionTextureColor);
+    }
+    if (!getProgram(ProgramNames::kPositionColor)) {
+        addProgram(ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                    StandardShaders::positionColorFrag),
+                   ProgramNames::kPositionColor);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,289 @@
+#include "engine/render/Renderer.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Node.h"
+#include "engine/render/GLIncludes.h"
+#include "engine/render/GraphicsResource.h"
+#include "engine/render/Image.h"
+#include "engine/render/ProgramCache.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/StandardShaders.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+namespace {
+
+// Indices are 16-bit, so a batch holds at most this many vertices.
+constexpr size_t kMaxBatchVertices = 65535;
+
+Renderer* gCurrent = nullptr;
+
+void ortho(float left, float right, float bottom, float top, float out[16]) {
+    std::memset(out, 0, sizeof(float) * 16);
+    out[0] = 2.0f / (right - left);
+    out[5] = 2.0f / (top - bottom);
+    out[10] = -1.0f;
+    out[12] = -(right + left) / (right - left);
+    out[13] = -(top + bottom) / (top - bottom);
+    out[15] = 1.0f;
+}
+
+}  // namespace
+
+Renderer::Renderer(Mode mode) : _mode(mode), _clearColor(0, 0, 0, 1) {
+    _targets.push_back(Target{0, 0, 0, {}});
+    setVisibleRect(Vec2(0, 0), Size(1, 1));
+}
+
+Renderer::~Renderer() {
+    if (gCurrent == this) gCurrent = nullptr;
+    if (_mode == Mode::OpenGL && _initialised) {
+        deleteBuffers(true);
+        // Whatever outlives the renderer must not call GL on a context about to vanish.
+        GraphicsResource::setDeviceAvailable(false);
+    }
+}
+
+Renderer* Renderer::getCurrent() { return gCurrent; }
+
+void Renderer::setCurrent(Renderer* renderer) { gCurrent = renderer; }
+
+bool Renderer::init() {
+    if (_mode == Mode::Headless) {
+        ProgramCache::getInstance().loadDefaultPrograms();
+        _initialised = true;
+        return true;
+    }
+    const GLubyte* version = glGetString(GL_VERSION);
+    if (!version) {
+        std::fprintf(stderr, "Renderer: no current GL context\n");
+        return false;
+    }
+    GraphicsResource::setDeviceAvailable(true);
+    createBuffers();
+    ProgramCache& cache = ProgramCache::getInstance();
+    cache.loadDefaultPrograms();
+    ShaderProgram* standard = cache.getProgram(ProgramNames::kPositionTextureColor);
+    if (!standard || !standard->isLinked()) {
+        // The standard programs may have been made before a device existed: build them now.
+        if (standard) standard->reload();
+        if (ShaderProgram* colour = cache.getProgram(ProgramNames::kPositionColor)) colour->reload();
+    }
+    if (!standard || !standard->isLinked()) {
+        std::fprintf(stderr, "Renderer: the standard sprite program does not build on %s\n",
+                     reinterpret_cast<const char*>(version));
+        GraphicsResource::setDeviceAvailable(false);
+        deleteBuffers(true);
+        return false;
+    }
+    _initialised = true;
+    return true;
+}
+
+void Renderer::setFramebufferSize(int width, int height) {
+    _fbWidth = width;
+    _fbHeight = height;
+    _targets.front().width = width;
+    _targets.front().height = height;
+}
+
+void Renderer::setVisibleRect(const Vec2& origin, const Size& size) {
+    _visibleOrigin = origin;
+    _visibleSize = size;
+    float w = size.width > 0 ? size.width : 1.0f;
+    float h = size.height > 0 ? size.height : 1.0f;
+    ortho(origin.x, origin.x + w, origin.y, origin.y + h, _targets.front().projection);
+}
+
+void Renderer::setClearColor(const Color4F& color) { _clearColor = color; }
+
+void Renderer::beginFrame() {
+    _drawCalls.clear();
+    _vertices.clear();
+    _indices.clear();
+    // A frame always starts on the screen, even if a render target was left open.
+    _targets.resize(1);
+    if (_mode == Mode::Headless || !_initialised) return;
+    bindTarget(_targets.front());
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::renderScene(Node* scene) {
+    if (scene) scene->visit(this, AffineTransform::IDENTITY, 0);
+}
+
+void Renderer::endFrame() { flush(); }
+
+void Renderer::drawFrame(Node* scene) {
+    beginFrame();
+    renderScene(scene);
+    endFrame();
+}
+
+void Renderer::drawQuad(const Vertex quad[4], const DrawState& state) {
+    static const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+    drawTriangles(quad, 4, kQuadIndices, 6, state);
+}
+
+void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                             const DrawState& state) {
+    if (vertexCount <= 0 || indexCount <= 0 || static_cast<size_t>(vertexCount) > kMaxBatchVertices) return;
+    if (!_vertices.empty() && (!(state == _batchState) || _vertices.size() + vertexCount > kMaxBatchVertices)) {
+        flush();
+    }
+    _batchState = state;
+    const uint16_t base = static_cast<uint16_t>(_vertices.size());
+    _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
+    for (int i = 0; i < indexCount; ++i) {
+        // An index past this call's vertices would read another node's geometry: drop it.
+        if (indices[i] >= vertexCount) continue;
+        _indices.push_back(static_cast<uint16_t>(base + indices[i]));
+    }
+}
+
+void Renderer::flush() {
+    if (_vertices.empty() || _indices.empty()) {
+        _vertices.clear();
+        _indices.clear();
+        return;
+    }
+    _drawCalls.push_back(DrawCall{_batchState, static_cast<int>(_vertices.size()), static_cast<int>(_indices.size())});
+    if (_mode == Mode::OpenGL && _initialised) issue();
+    _vertices.clear();
+    _indices.clear();
+}
+
+ShaderProgram* Renderer::resolveProgram(const DrawState& state) const {
+    ShaderProgram* program = state.program;
+    if (state.state) program = state.state->getProgram();
+    ProgramCache& cache = ProgramCache::getInstance();
+    if (!program) {
+        program = cache.getProgram(state.texture ? ProgramNames::kPositionTextureColor : ProgramNames::kPositionColor);
+    }
+    if (!program || !program->isLinked()) {
+        // A program that failed to build falls back to the plain sprite program.
+        program = cache.getProgram(state.texture ? ProgramNames::kPositionTextureColor : ProgramNames::kPositionColor);
+    }
+    return program && program->isLinked() ? program : nullptr;
+}
+
+void Renderer::issue() {
+    ShaderProgram* program = resolveProgram(_batchState);
+    if (!program) return;
+    program->use();
+    int projection = program->getUniformLocation(ShaderProgram::kUniformProjection);
+    if (projection >= 0) glUniformMatrix4fv(projection, 1, GL_FALSE, _targets.back().projection);
+    if (_batchState.state && _batchState.state->getProgram() == program) _batchState.state->apply();
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _batchState.texture ? _batchState.texture->getName() : 0);
+
+    const BlendFunc& blend = _batchState.blend;
+    if (blend == BlendFunc::DISABLE) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(blend.src, blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint16_t)),
+                 _indices.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(ShaderProgram::kPosition);
+    glEnableVertexAttribArray(ShaderProgram::kTexCoord);
+    glEnableVertexAttribArray(ShaderProgram::kColor);
+    glVertexAttribPointer(ShaderProgram::kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(ShaderProgram::kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(ShaderProgram::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+}
+
+void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height) {
+    flush();
+    Target target{framebuffer, width, height, {}};
+    ortho(0, static_cast<float>(width), 0, static_cast<float>(height), target.projection);
+    _targets.push_back(target);
+    if (_mode == Mode::OpenGL && _initialised) bindTarget(target);
+}
+
+void Renderer::popRenderTarget() {
+    flush();
+    if (_targets.size() > 1) _targets.pop_back();
+    if (_mode == Mode::OpenGL && _initialised) bindTarget(_targets.back());
+}
+
+void Renderer::bindTarget(const Target& target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, target.width, target.height);
+}
+
+bool Renderer::readPixels(Image& out) {
+    if (_mode != Mode::OpenGL || !_initialised) return false;
+    flush();
+    const Target& target = _targets.back();
+    if (target.width <= 0 || target.height <= 0 || !out.initBlank(target.width, target.height)) return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, out.getData());
+    out.flipVertically();
+    if (target.framebuffer == 0) {
+        uint8_t* p = out.getData();
+        for (size_t i = 3; i < out.getDataSize(); i += 4) p[i] = 255;
+    }
+    return true;
+}
+
+bool Renderer::saveScreenshot(const std::string& fullPath, std::string* error) {
+    Image image;
+    if (!readPixels(image)) {
+        if (error) *error = "no pixels to read (headless or no frame size)";
+        return false;
+    }
+    return image.saveToPng(fullPath, error);
+}
+
+void Renderer::createBuffers() {
+    glGenBuffers(1, &_vertexBuffer);
+    glGenBuffers(1, &_indexBuffer);
+}
+
+void Renderer::deleteBuffers(bool contextAlive) {
+    if (contextAlive) {
+        if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
+        if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
+    }
+    _vertexBuffer = 0;
+    _indexBuffer = 0;
+}
+
+void Renderer::rebuild(bool contextAlive) {
+    _vertices.clear();
+    _indices.clear();
+    if (_mode == Mode::OpenGL && _initialised) {
+        deleteBuffers(contextAlive);
+        GraphicsResource::releaseAll(contextAlive);
+        GraphicsResource::recreateAll();
+        createBuffers();
+        _targets.resize(1);
+        bindTarget(_targets.front());
+    }
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kEventRendererRecreated);
+}
+
+void Renderer::recreateAfterContextLoss() { rebuild(false); }
+
+void Renderer::simulateContextLoss() { rebuild(true); }
+
+}  // namespace engine

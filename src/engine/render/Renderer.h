@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/AffineTransform.h"
+#include "engine/core/Color.h"
+#include "engine/core/Size.h"
+#include "engine/core/Vec2.h"
+#include "engine/render/BlendFunc.h"
+
+namespace engine {
+
+class Image;
+class Node;
+class ProgramState;
+class ShaderProgram;
+class Texture2D;
+
+// One vertex as nodes hand it to the renderer: world position (design units), colour, texture
+// coordinate (0,0 = top-left of the texture).
+struct Vertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+
+// What a run of triangles is drawn with. A null program means the standard one (textured when
+// texture is set, colour-only otherwise); a null state means the program's plain uniforms.
+struct DrawState {
+    Texture2D* texture = nullptr;
+    ShaderProgram* program = nullptr;
+    ProgramState* state = nullptr;
+    BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+
+    bool operator==(const DrawState& o) const {
+        return texture == o.texture && program == o.program && state == o.state && blend == o.blend;
+    }
+};
+
+// Draws the scene graph.
+//
+// Nodes hand over triangles in world space during visit; consecutive triangles with the same
+// texture, program, program state and blend function join one draw call, so order is kept and
+// an atlas of UI pictures costs one call. The projection maps the visible part of the design
+// resolution onto the framebuffer. A headless renderer forms the same batches and counts them
+// without touching GL, so batching and layout behave as with a window. Nodes receive the
+// renderer in visit(); a null renderer there means headless too (nothing is drawn).
+// Owned by the platform backend; main thread only.
+class Renderer {
+public:
+    enum class Mode { Headless, OpenGL };
+
+    // One draw call of the current or last frame (tests, benchmarks).
+    struct DrawCall {
+        DrawState state;
+        int vertexCount;
+        int indexCount;
+    };
+
+    explicit Renderer(Mode mode);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Start-up: with GL (a context must be current) marks the device available, creates the
+    // buffers and the standard programs. False when GL is unusable (the reason is logged).
+    bool init();
+    Mode getMode() const { return _mode; }
+    bool isHeadless() const { return _mode == Mode::Headless; }
+
+    // The renderer the platform made current (null when none): for code outside visit, such as
+    // render textures drawn from a scene's update. The pointer stays owned by the platform.
+    static Renderer* getCurrent();
+    static void setCurrent(Renderer* renderer);
+
+    // View.
+    // Framebuffer size in pixels (the window's drawable size).
+    void setFramebufferSize(int width, int height);
+    int getFramebufferWidth() const { return _fbWidth; }
+    int getFramebufferHeight() const { return _fbHeight; }
+    // The part of the design resolution shown: its bottom-left origin and size.
+    void setVisibleRect(const Vec2& origin, const Size& size);
+    void setClearColor(const Color4F& color);
+
+    // Frame.
+    // Binds the screen, clears it and starts counting.
+    void beginFrame();
+    // Visits the scene (null: nothing) with the identity transform.
+    void renderScene(Node* scene);
+    // Flushes what is left; counters then describe the finished frame.
+    void endFrame();
+    // beginFrame + renderScene + endFrame.
+    void drawFrame(Node* scene);
+
+    // Drawing, called by nodes while they draw.
+    // Four vertices in the order bottom-left, bottom-right, top-left, top-right.
+    void drawQuad(const Vertex quad[4], const DrawState& state);
+    // Indexed triangles; indices refer to vertices of this call.
+    void drawTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                       const DrawState& state);
+    // Issues the pending batch.
+    void flush();
+
+    // Counters since beginFrame (or since the last resetCounters).
+    int getDrawCallCount() const { return static_cast<int>(_drawCalls.size()); }
+    const std::vector<DrawCall>& getDrawCalls() const { return _drawCalls; }
+    void resetCounters() { _drawCalls.clear(); }
+
+    // Render targets (render textures). push flushes and draws into the framebuffer object
+    // with a projection of (0,0)-(width,height); pop flushes and returns to the previous target.
+    void pushRenderTarget(unsigned framebuffer, int width, int height);
+    void popRenderTarget();
+
+    // Reading back. The current target's pixels as RGBA, top row first; call before swapping.
+    // False headless. Screen pixels come out opaque.
+    bool readPixels(Image& out);
+    // readPixels and write a PNG file (full path).
+    bool saveScreenshot(const std::string& fullPath, std::string* error = nullptr);
+
+    // Context loss.
+    // After the platform made a new context current: forgets the old GL names, builds every
+    // texture, program and target again, then dispatches "event_renderer_recreated".
+    void recreateAfterContextLoss();
+    // Test hook: deletes every GL object as a lost context would, then recreates as above.
+    void simulateContextLoss();
+    // Name of the custom event sent once everything is rebuilt.
+    static constexpr const char* kEventRendererRecreated = "event_renderer_recreated";
+
+private:
+    struct Target {
+        unsigned framebuffer;
+        int width, height;
+        float projection[16];
+    };
+
+    void rebuild(bool contextAlive);
+    void createBuffers();
+    void deleteBuffers(bool contextAlive);
+    void bindTarget(const Target& target);
+    void issue();
+    ShaderProgram* resolveProgram(const DrawState& state) const;
+
+    Mode _mode;
+    bool _initialised = false;
+    int _fbWidth = 0;
+    int _fbHeight = 0;
+    Vec2 _visibleOrigin;
+    Size _visibleSize;
+    Color4F _clearColor;
+    std::vector<Target> _targets;
+
+    // The batch being collected.
+    DrawState _batchState;
+    std::vector<Vertex> _vertices;
+    std::vector<uint16_t> _indices;
+    std::vector<DrawCall> _drawCalls;
+
+    unsigned _vertexBuffer = 0;
+    unsigned _indexBuffer = 0;
+};
+
+}  // namespace engine

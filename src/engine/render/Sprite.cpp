@@ -1,0 +1,200 @@
+#include "engine/render/Sprite.h"
+
+#include "engine/render/ProgramState.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/VertexColor.h"
+
+namespace engine {
+namespace {
+
+template <typename Init>
+Sprite* make(Sprite* sprite, Init init) {
+    if (!init(sprite)) {
+        sprite->release();
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+}  // namespace
+
+Sprite::Sprite() = default;
+
+Sprite::~Sprite() {
+    if (_region.texture) _region.texture->release();
+    if (_frame) _frame->release();
+    if (_program) _program->release();
+    if (_state) _state->release();
+}
+
+Sprite* Sprite::create() {
+    return make(new Sprite(), [](Sprite* s) { return s->init(); });
+}
+
+Sprite* Sprite::create(const std::string& fileName) {
+    return make(new Sprite(), [&](Sprite* s) { return s->initWithFile(fileName); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    if (!texture) return nullptr;
+    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    return createWithTexture(texture, rect, false);
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    return make(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    return make(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
+    return createWithSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(frameName));
+}
+
+bool Sprite::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& fileName) {
+    Texture2D* texture = TextureCache::getInstance().addImage(fileName);
+    if (!texture) return false;
+    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    if (!texture || !init()) return false;
+    setTextureRetained(texture);
+    setTextureRect(rect, rotated, rect.size);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame || !init()) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+bool Sprite::setTexture(const std::string& fileName) {
+    Texture2D* texture = TextureCache::getInstance().addImage(fileName);
+    if (!texture) return false;
+    setTexture(texture);
+    return true;
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    setFrameRetained(nullptr);
+    setTextureRetained(texture);
+    if (!texture) {
+        setTextureRect(Rect(0, 0, 0, 0), false, Size(0, 0));
+        return;
+    }
+    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    setTextureRect(rect, false, rect.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    _region.rect = rect;
+    _region.rotated = rotated;
+    setContentSize(untrimmedSize);
+    _offset = Vec2((untrimmedSize.width - rect.size.width) / 2, (untrimmedSize.height - rect.size.height) / 2);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    frame->retain();
+    setTextureRetained(frame->getTexture());
+    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+    _offset = _offset + frame->getOffset();
+    setFrameRetained(frame);
+    frame->release();
+}
+
+bool Sprite::setSpriteFrame(const std::string& frameName) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(frameName);
+    if (!frame) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
+    if (!frame) return false;
+    const Rect& r = frame->getRect();
+    const Rect& mine = _region.rect;
+    return frame->getTexture() == _region.texture && r.origin.x == mine.origin.x && r.origin.y == mine.origin.y &&
+           r.size.width == mine.size.width && r.size.height == mine.size.height &&
+           frame->isRotated() == _region.rotated;
+}
+
+void Sprite::setProgram(ShaderProgram* program) {
+    if (program) program->retain();
+    if (_program) _program->release();
+    _program = program;
+    setProgramState(nullptr);
+}
+
+ShaderProgram* Sprite::getProgram() const { return _state ? _state->getProgram() : _program; }
+
+void Sprite::setProgramState(ProgramState* state) {
+    if (state) state->retain();
+    if (_state) _state->release();
+    _state = state;
+}
+
+void Sprite::setTextureRetained(Texture2D* texture) {
+    if (texture) texture->retain();
+    if (_region.texture) _region.texture->release();
+    _region.texture = texture;
+}
+
+void Sprite::setFrameRetained(SpriteFrame* frame) {
+    if (frame) frame->retain();
+    if (_frame) _frame->release();
+    _frame = frame;
+}
+
+void Sprite::computeQuad(const AffineTransform& t, Vertex quad[4]) const {
+    const Size& content = getContentSize();
+    const float w = _region.rect.size.width;
+    const float h = _region.rect.size.height;
+    float x0 = _flippedX ? content.width - _offset.x - w : _offset.x;
+    float y0 = _flippedY ? content.height - _offset.y - h : _offset.y;
+    // Corners in drawing order with their picture fractions from the top-left.
+    const float corners[4][4] = {
+        {x0, y0, 0, 1}, {x0 + w, y0, 1, 1}, {x0, y0 + h, 0, 0}, {x0 + w, y0 + h, 1, 0}};
+    const VertexColor colour = VertexColor::forNode(*this, _blend);
+    for (int i = 0; i < 4; ++i) {
+        const float x = corners[i][0], y = corners[i][1];
+        Vertex& v = quad[i];
+        v.x = t.a * x + t.c * y + t.tx;
+        v.y = t.b * x + t.d * y + t.ty;
+        float fx = _flippedX ? 1 - corners[i][2] : corners[i][2];
+        float fy = _flippedY ? 1 - corners[i][3] : corners[i][3];
+        _region.uvAt(fx, fy, v.u, v.v);
+        colour.apply(v);
+    }
+}
+
+void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) {
+    if (!renderer || !_region.texture || _region.rect.size.width <= 0 || _region.rect.size.height <= 0) return;
+    Vertex quad[4];
+    computeQuad(transform, quad);
+    DrawState state;
+    state.texture = _region.texture;
+    state.program = _program;
+    state.state = _state;
+    state.blend = _blend;
+    renderer->drawQuad(quad, state);
+}
+
+}  // namespace engine

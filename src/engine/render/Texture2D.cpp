@@ -1,0 +1,165 @@
+#include "engine/render/Texture2D.h"
+
+#include <cstdio>
+
+#include "engine/render/GLIncludes.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+Texture2D::Texture2D() : GraphicsResource(Phase::Texture) {}
+
+Texture2D::~Texture2D() { releaseDeviceObjects(GraphicsResource::isDeviceAvailable()); }
+
+Texture2D* Texture2D::createWithFile(const std::string& fullPath, std::string* error) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithFile(fullPath, error)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createWithImage(const Image& image, bool keepCopy) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(image, "", keepCopy)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createWithFileImage(const Image& image, const std::string& fullPath) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(image, fullPath, false)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createWithSize(int width, int height, const std::string& fullPath) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithSize(width, height, fullPath)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createEmpty(int width, int height) {
+    auto* texture = new Texture2D();
+    if (!texture->initEmpty(width, height)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+bool Texture2D::initWithFile(const std::string& fullPath, std::string* error) {
+    if (!GraphicsResource::isDeviceAvailable()) {
+        int w = 0, h = 0;
+        if (!Image::readPngSize(fullPath, w, h, error)) return false;
+        return initWithSize(w, h, fullPath);
+    }
+    Image image;
+    if (!image.initWithFile(fullPath, error)) return false;
+    return initWithImage(image, fullPath, false);
+}
+
+bool Texture2D::initWithImage(const Image& image, const std::string& sourcePath, bool keepCopy) {
+    if (image.getWidth() <= 0 || image.getHeight() <= 0) return false;
+    _width = image.getWidth();
+    _height = image.getHeight();
+    _path = sourcePath;
+    _keepCopy = keepCopy;
+    if (keepCopy) _copy.assign(image.getData(), image.getData() + image.getDataSize());
+    upload(image.getData());
+    return true;
+}
+
+bool Texture2D::initWithSize(int width, int height, const std::string& sourcePath) {
+    if (width <= 0 || height <= 0) return false;
+    _width = width;
+    _height = height;
+    _path = sourcePath;
+    return true;
+}
+
+bool Texture2D::initEmpty(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    _width = width;
+    _height = height;
+    upload(nullptr);
+    return true;
+}
+
+void Texture2D::setFilter(Filter filter) {
+    _filter = filter;
+    if (_name) applyFilter();
+}
+
+bool Texture2D::updatePixels(const Image& image) {
+    if (image.getWidth() != _width || image.getHeight() != _height) return false;
+    if (_keepCopy) _copy.assign(image.getData(), image.getData() + image.getDataSize());
+    if (_name) {
+        glBindTexture(GL_TEXTURE_2D, _name);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.getData());
+    }
+    return true;
+}
+
+void Texture2D::upload(const unsigned char* pixels) {
+    if (!GraphicsResource::isDeviceAvailable()) return;
+    if (!_name) glGenTextures(1, &_name);
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // No pixels means transparent, not whatever the driver leaves in new storage.
+    std::vector<unsigned char> zeros;
+    if (!pixels) {
+        zeros.assign(static_cast<size_t>(_width) * _height * 4, 0);
+        pixels = zeros.data();
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    applyFilter();
+}
+
+void Texture2D::applyFilter() {
+    GLint mode = _filter == Filter::Linear ? GL_LINEAR : GL_NEAREST;
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+}
+
+void Texture2D::releaseDeviceObjects(bool contextAlive) {
+    if (_name && contextAlive) glDeleteTextures(1, &_name);
+    _name = 0;
+}
+
+void Texture2D::recreateDeviceObjects() {
+    if (!GraphicsResource::isDeviceAvailable() || _width <= 0) return;
+    if (_keepCopy && !_copy.empty()) {
+        upload(_copy.data());
+    } else if (!_path.empty()) {
+        Image image;
+        std::string error;
+        if (image.initWithFile(_path, &error) && image.getWidth() == _width && image.getHeight() == _height) {
+            upload(image.getData());
+        } else {
+            // The file changed or vanished: keep the size (layout must not move) but show nothing.
+            std::fprintf(stderr, "Texture2D: cannot restore %s: %s\n", _path.c_str(), error.c_str());
+            upload(nullptr);
+        }
+    } else {
+        upload(nullptr);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/render/GraphicsResource.h"
+
+namespace engine {
+
+class Image;
+
+// A picture on the graphics device, with straight (not premultiplied) alpha; sprites blend it
+// with BlendFunc::ALPHA_NON_PREMULTIPLIED. Its pixel size is known in headless runs too (read from
+// the file header), so layout does not depend on GL. A texture remembers where its pixels came
+// from (a file, or a copy kept on request) and uploads them again after a lost context.
+// Main thread only.
+class Texture2D : public Ref, private GraphicsResource {
+public:
+    // Filtering.
+    enum class Filter { Linear, Nearest };
+
+    // A new autoreleased texture, or null when the file cannot be read (error filled in).
+    static Texture2D* createWithFile(const std::string& fullPath, std::string* error = nullptr);
+    // A new autoreleased texture from a decoded picture; keepCopy keeps the pixels for a rebuild
+    // (needed for pictures made in memory; files are read again instead).
+    static Texture2D* createWithImage(const Image& image, bool keepCopy);
+    // A new autoreleased texture from a picture decoded from fullPath elsewhere (a loader thread);
+    // the file is read again for a rebuild.
+    static Texture2D* createWithFileImage(const Image& image, const std::string& fullPath);
+    // A new autoreleased texture that only knows its size and file (headless loading).
+    static Texture2D* createWithSize(int width, int height, const std::string& fullPath);
+    // A new autoreleased, empty (transparent) texture of the size, for render targets.
+    static Texture2D* createEmpty(int width, int height);
+
+    // Initialisers behind the factories. With a GL device the pixels are uploaded; without one
+    // only the size is kept. initWithFile reads just the header when there is no device.
+    bool initWithFile(const std::string& fullPath, std::string* error = nullptr);
+    // sourcePath names the file the picture came from ("" for pictures made in memory).
+    bool initWithImage(const Image& image, const std::string& sourcePath, bool keepCopy);
+    // Size only: for headless loading, where the header gave the size.
+    bool initWithSize(int width, int height, const std::string& sourcePath);
+    bool initEmpty(int width, int height);
+
+    // Size in pixels.
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    // The file the pixels came from; empty for pictures made in memory.
+    const std::string& getPath() const { return _path; }
+    // The GL texture name; 0 headless or before upload.
+    unsigned getName() const { return _name; }
+
+    // Filtering, applied now and after a rebuild.
+    void setFilter(Filter filter);
+    Filter getFilter() const { return _filter; }
+    void setAntiAliasTexParameters() { setFilter(Filter::Linear); }
+    void setAliasTexParameters() { setFilter(Filter::Nearest); }
+
+    // Replaces the pixels (same size) from an RGBA buffer, top row first. False on size mismatch.
+    bool updatePixels(const Image& image);
+
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+protected:
+    Texture2D();
+    ~Texture2D() override;
+
+private:
+    void releaseDeviceObjects(bool contextAlive) override;
+    void recreateDeviceObjects() override;
+    void upload(const unsigned char* pixels);
+    void applyFilter();
+
+    int _width = 0;
+    int _height = 0;
+    unsigned _name = 0;
+    Filter _filter = Filter::Linear;
+    std::string _path;
+    // Pixels kept for a rebuild when there is no file to read them from.
+    std::vector<unsigned char> _copy;
+    bool _keepCopy = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,277 @@
+// Rendering with a real GL context (Xvfb or SDL's offscreen driver): shader builds, pixels read
+// back, draw-call counts, the rebuild after a lost context, render textures saved as PNG.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "GLTestContext.h"
+#include "RenderTestSupport.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
+#include "engine/core/Node.h"
+#include "engine/render/EffectShaders.h"
+#include "engine/render/GraphicsResource.h"
+#include "engine/render/Image.h"
+#include "engine/render/ProgramCache.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/StandardShaders.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSize = 64;
+
+uint8_t channel(uint32_t rgba, int shift) { return static_cast<uint8_t>(rgba >> shift); }
+
+// Expects the pixel (x, y from the top) to be within 2 of the colour in every channel.
+void expectPixel(const Image& image, int x, int y, uint32_t rgba) {
+    uint32_t got = image.getPixel(x, y);
+    for (int shift : {24, 16, 8, 0}) {
+        EXPECT_NEAR(channel(got, shift), channel(rgba, shift), 2)
+            << "pixel " << x << "," << y << " got " << std::hex << got << " want " << rgba;
+    }
+}
+
+class DisplayRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(context.ok()) << context.error();
+        Director::getInstance()->reset();
+        renderer = std::make_unique<Renderer>(Renderer::Mode::OpenGL);
+        ASSERT_TRUE(renderer->init());
+        Renderer::setCurrent(renderer.get());
+        renderer->setFramebufferSize(kSize, kSize);
+        renderer->setVisibleRect(Vec2(0, 0), Size(kSize, kSize));
+        renderer->setClearColor(Color4F(0, 0, 0, 1));
+        // Textures from an earlier context are gone with it.
+        TextureCache::getInstance().removeAllTextures();
+    }
+
+    void TearDown() override {
+        TextureCache::getInstance().removeAllTextures();
+        ProgramCache::getInstance().removeAllPrograms();
+        Renderer::setCurrent(nullptr);
+        renderer.reset();
+        Director::getInstance()->reset();
+    }
+
+    // A sprite of a w × h texture whose top half is `top` and bottom half `bottom`.
+    Sprite* twoToneSprite(int w, int h, uint32_t top, uint32_t bottom) {
+        Image image;
+        image.initBlank(w, h);
+        for (int y = 0; y < h; ++y) {
+            uint32_t c = y < h / 2 ? top : bottom;
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = image.getData() + (y * w + x) * 4;
+                p[0] = channel(c, 24);
+                p[1] = channel(c, 16);
+                p[2] = channel(c, 8);
+                p[3] = channel(c, 0);
+            }
+        }
+        Texture2D* texture = Texture2D::createWithImage(image, true);
+        texture->setAliasTexParameters();
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        return sprite;
+    }
+
+    Image frame(Node* scene) {
+        renderer->drawFrame(scene);
+        Image image;
+        EXPECT_TRUE(renderer->readPixels(image));
+        return image;
+    }
+
+    enginetest::GLTestContext context{kSize, kSize};
+    std::unique_ptr<Renderer> renderer;
+    enginetest::TempDir dir;
+};
+
+TEST_F(DisplayRender, EffectProgramsCompileAndLink) {
+    const char* fragments[] = {EffectShaders::roll_ball_fsh, EffectShaders::ball_thumb_fsh, EffectShaders::blur_fsh,
+                               EffectShaders::blur_plus_fsh, StandardShaders::positionTextureColorFrag,
+                               StandardShaders::positionColorFrag};
+    for (const char* fragment : fragments) {
+        ShaderProgram* program = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, fragment);
+        EXPECT_TRUE(program->isLinked()) << program->getErrorLog() << "\non " << context.version();
+    }
+    ShaderProgram* roll =
+        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::roll_ball_fsh);
+    for (const char* uniform : {"rotate", "light", "brightness", "radius"}) {
+        EXPECT_GE(roll->getUniformLocation(uniform), 0) << uniform;
+    }
+}
+
+TEST_F(DisplayRender, BrokenProgramKeepsTheLogAndFallsBackToThePlainSprite) {
+    ShaderProgram* broken =
+        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, "void main() { nonsense; }");
+    EXPECT_FALSE(broken->isLinked());
+    EXPECT_NE(broken->getErrorLog().find("fragment shader"), std::string::npos) << broken->getErrorLog();
+
+    Node* scene = Node::create();
+    Sprite* sprite = twoToneSprite(16, 16, 0xff0000ff, 0xff0000ff);
+    sprite->setPosition(Vec2(8, 8));
+    sprite->setProgram(broken);
+    scene->addChild(sprite);
+    Image image = frame(scene);
+    expectPixel(image, 16, kSize - 16, 0xff0000ff);
+}
+
+TEST_F(DisplayRender, DrawnSpriteAppearsUprightAtItsPosition) {
+    Node* scene = Node::create();
+    Sprite* sprite = twoToneSprite(16, 16, 0xff0000ff, 0x0000ffff);
+    sprite->setPosition(Vec2(10, 20));
+    scene->addChild(sprite);
+    Image image = frame(scene);
+    // Design y is up, image rows run down: the sprite spans rows 64-36 .. 64-20.
+    expectPixel(image, 18, kSize - 33, 0xff0000ff);  // top half red
+    expectPixel(image, 18, kSize - 23, 0x0000ffff);  // bottom half blue
+    expectPixel(image, 5, kSize - 25, 0x000000ff);   // left of it: clear colour
+    expectPixel(image, 30, kSize - 25, 0x000000ff);  // right of it
+
+    // Opacity and colour tint reach the pixels (straight alpha over black).
+    sprite->setOpacity(128);
+    sprite->setColor(Color3B(255, 255, 0));
+    image = frame(scene);
+    expectPixel(image, 18, kSize - 33, 0x800000ff);
+    expectPixel(image, 18, kSize - 23, 0x000000ff);
+}
+
+TEST_F(DisplayRender, DrawCallsFollowTextureProgramAndStateRuns) {
+    Node* scene = Node::create();
+    Sprite* first = twoToneSprite(4, 4, 0xffffffff, 0xffffffff);
+    Texture2D* shared = first->getTexture();
+    scene->addChild(first);
+    for (int i = 0; i < 9; ++i) scene->addChild(Sprite::createWithTexture(shared));
+    renderer->drawFrame(scene);
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+
+    ShaderProgram* roll =
+        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::roll_ball_fsh);
+    Sprite* a = Sprite::createWithTexture(shared);
+    Sprite* b = Sprite::createWithTexture(shared);
+    a->setProgramState(ProgramState::create(roll));
+    b->setProgramState(ProgramState::create(roll));
+    scene->addChild(a);
+    scene->addChild(b);
+    scene->addChild(Sprite::createWithTexture(shared));
+    renderer->drawFrame(scene);
+    // 10 plain, one per ball state, then plain again.
+    EXPECT_EQ(renderer->getDrawCallCount(), 4);
+    EXPECT_EQ(renderer->getDrawCalls()[0].indexCount, 60);
+}
+
+TEST_F(DisplayRender, BallRollShowsALitDiscWithTransparentCorners) {
+    ShaderProgram* roll =
+        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::roll_ball_fsh);
+    ASSERT_TRUE(roll->isLinked()) << roll->getErrorLog();
+    Node* scene = Node::create();
+    Sprite* ball = twoToneSprite(32, 32, 0x808080ff, 0x808080ff);
+    ball->setPosition(Vec2(16, 16));
+    ProgramState* state = ProgramState::create(roll);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    state->setUniformMat4("rotate", identity);
+    state->setUniformVec3("light", 0, 0, 1);
+    state->setUniformFloat("brightness", 0.5f);
+    state->setUniformFloat("radius", 16);
+    ball->setProgramState(state);
+    scene->addChild(ball);
+    Image image = frame(scene);
+    // Centre: grey × (0.65 + 0.33 + 1/5) × 0.5 = 0.5 × 1.18 × 0.5 ≈ 0.295 → 75.
+    expectPixel(image, 32, 32, 0x4b4b4bff);
+    // Corner of the quad lies outside the disc: clear colour.
+    expectPixel(image, 17, kSize - 17, 0x000000ff);
+}
+
+TEST_F(DisplayRender, LostContextRebuildsEverythingBeforeTheEvent) {
+    Node* scene = Node::create();
+    Sprite* sprite = twoToneSprite(16, 16, 0x00ff00ff, 0x00ff00ff);
+    sprite->setPosition(Vec2(20, 20));
+    scene->addChild(sprite);
+    std::string png = enginetest::writeSolidPng(dir.file("file.png"), 8, 8, 0xffff00ff);
+    Sprite* fromFile = Sprite::create(png);
+    ASSERT_NE(fromFile, nullptr);
+    fromFile->setPosition(Vec2(50, 50));
+    scene->addChild(fromFile);
+    ShaderProgram* roll =
+        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::roll_ball_fsh);
+    roll->retain();
+    const int generation = roll->getGeneration();
+    Image before = frame(scene);
+
+    int events = 0;
+    bool readyAtEvent = false;
+    auto* listener = EventListenerCustom::create(Renderer::kEventRendererRecreated, [&](EventCustom*) {
+        ++events;
+        readyAtEvent = sprite->getTexture()->getName() != 0 && fromFile->getTexture()->getName() != 0 &&
+                       roll->isLinked() && roll->getGeneration() == generation + 1;
+    });
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    renderer->simulateContextLoss();
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(readyAtEvent);
+
+    Image after = frame(scene);
+    expectPixel(after, 28, kSize - 28, 0x00ff00ff);
+    expectPixel(after, 54, kSize - 54, 0xffff00ff);
+    EXPECT_EQ(before.getPixel(28, kSize - 28), after.getPixel(28, kSize - 28));
+    Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+    roll->release();
+}
+
+TEST_F(DisplayRender, RenderTextureDrawsSavesAndShowsUpright) {
+    RenderTexture* target = RenderTexture::create(32, 32);
+    ASSERT_NE(target, nullptr);
+    Sprite* sprite = twoToneSprite(32, 32, 0xff0000ff, 0x0000ff80);
+    target->beginWithClear(0, 0, 0, 0);
+    target->renderNode(sprite);
+    target->end();
+
+    Image pixels;
+    ASSERT_TRUE(target->newImage(pixels));
+    expectPixel(pixels, 16, 4, 0xff0000ff);
+    // Half-transparent blue survives as straight alpha.
+    expectPixel(pixels, 16, 28, 0x0000ff80);
+
+    std::string path = dir.file("shot.png");
+    ASSERT_TRUE(target->saveToFile(path));
+    Image saved;
+    ASSERT_TRUE(saved.initWithFile(path));
+    EXPECT_EQ(saved.getWidth(), 32);
+    expectPixel(saved, 16, 4, 0xff0000ff);
+    expectPixel(saved, 16, 28, 0x0000ff80);
+
+    // Shown on screen through its sprite, the picture is the right way up.
+    Node* scene = Node::create();
+    target->setPosition(Vec2(0, 0));
+    scene->addChild(target);
+    Image screen = frame(scene);
+    expectPixel(screen, 16, kSize - 28, 0xff0000ff);
+    EXPECT_GT(channel(screen.getPixel(16, kSize - 4), 8), 100) << "blue half at the bottom";
+}
+
+TEST(DisplayRenderEs, EffectProgramsCompileUnderGlslEs) {
+    enginetest::GLTestContext es(16, 16, true);
+    ASSERT_TRUE(es.ok()) << es.error();
+    ASSERT_NE(es.version().find("OpenGL ES"), std::string::npos) << es.version();
+    GraphicsResource::setDeviceAvailable(true);
+    for (const char* fragment : {EffectShaders::roll_ball_fsh, EffectShaders::ball_thumb_fsh, EffectShaders::blur_fsh,
+                                 EffectShaders::blur_plus_fsh, StandardShaders::positionTextureColorFrag,
+                                 StandardShaders::positionColorFrag}) {
+        ShaderProgram* program = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, fragment);
+        EXPECT_TRUE(program->isLinked()) << program->getErrorLog();
+    }
+    GraphicsResource::setDeviceAvailable(false);
+}
+
+}  // namespace
