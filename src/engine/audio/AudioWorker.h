@@ -24,7 +24,8 @@ public:
 
     // Starts the thread; does nothing when it runs already.
     void start();
-    // Queues a task; false (and the task is dropped) when the worker is not running.
+    // Queues a task; the worker owns it from then on and runs it on its thread. False (and the
+    // task is dropped) when the worker is not running.
     bool post(Task task);
     // Blocks until every task posted before the call has run.
     void flush();
