@@ -89,7 +89,12 @@ TEST(SettingsStore, KilledWriterLeavesOldOrNewState)
             SettingsStore store;
             if (!store.open(dir.path()))
                 ::_exit(2);
-            for (int n = store.getIntegerForKey("counter", 0) + 1;; ++n) {
+            // A writer killed between its two writes left the blob one step behind: catch up
+            // first, so every state on disk stays (counter, blob of counter or counter − 1).
+            int start = store.getIntegerForKey("counter", 0);
+            if (start > 0 && !store.setDataForKey("blob", blobFor(start)))
+                ::_exit(3);
+            for (int n = start + 1;; ++n) {
                 if (!store.setIntegerForKey("counter", n) || !store.setDataForKey("blob", blobFor(n)))
                     ::_exit(3);
                 if (::write(fds[1], &n, sizeof n) != sizeof n)

@@ -86,7 +86,7 @@ TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord)
 {
     store().close();
     std::mt19937 rng(77);
-    int confirmed = 0;
+    int confirmed = 0, previousLoaded = 0;
     for (int round = 0; round < 15; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -115,18 +115,22 @@ TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord)
         ASSERT_TRUE(Save::drain());
         SCOPED_TRACE("round " + std::to_string(round) + ", confirmed " + std::to_string(confirmed));
         store().close();
+        // The next saver goes on from the state this restart loaded.
+        int loaded = Config::gameSaveData.eightWins;
+        int upper = std::max(confirmed, previousLoaded) + 2;
+        previousLoaded = std::max(previousLoaded, loaded);
         if (confirmed == 0)
             continue; // killed before the first confirmed save: nothing to hold it to
         int g = gameState(Config::gameSaveData);
         int p = playerState(Config::playerInfoSaveData);
-        // The child may have saved up to two states past the confirmed one before it died.
+        // A saver may have stored up to two states past the last one confirmed or loaded.
         int l = -1;
-        for (int candidate = confirmed; candidate <= confirmed + 2; ++candidate)
+        for (int candidate = confirmed; candidate <= upper; ++candidate)
             if (levelState(Config::levelSaveData, candidate) == candidate)
                 l = candidate;
         for (int state : {g, l, p}) {
             EXPECT_GE(state, confirmed) << "a record holds garbage, defaults or an older state";
-            EXPECT_LE(state, confirmed + 2);
+            EXPECT_LE(state, upper);
         }
         // Records are saved in order: game, level, profile.
         EXPECT_GE(g, l);
