@@ -1,9 +1,5 @@
 // Cost of saving the records: what the main thread pays for Config::saveData() (three copies and
 // enqueues; the worker runs outside the timed part), and one record's compress + scramble + store.
-#include "engine/core/SettingsStore.h"
-#include "game/app/Config.h"
-#include "game/persistence/Save.h"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,19 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SettingsStore.h"
+#include "game/app/Config.h"
+#include "game/persistence/Save.h"
+
 namespace {
 
 // A data folder for the run, removed at the end.
 struct BenchFolder {
-    BenchFolder()
-    {
+    BenchFolder() {
         char tmpl[] = "/tmp/rackmoor-bench-XXXXXX";
-        if (::mkdtemp(tmpl))
-            path = tmpl;
+        if (::mkdtemp(tmpl)) path = tmpl;
         engine::SettingsStore::getInstance().open(path);
     }
-    ~BenchFolder()
-    {
+    ~BenchFolder() {
         Save::drain();
         engine::SettingsStore::getInstance().close();
         std::error_code ec;
@@ -33,19 +30,16 @@ struct BenchFolder {
     std::string path;
 };
 
-void fillRecords()
-{
+void fillRecords() {
     Config::gameSaveData.eightWins = 31;
     Config::gameSaveData.nineBestScore = 4200;
     Config::levelSaveData.unlockedLevel = 41;
-    for (int i = 0; i < 41; ++i)
-        Config::levelSaveData.stars[i] = i % 4;
+    for (int i = 0; i < 41; ++i) Config::levelSaveData.stars[i] = i % 4;
     Config::playerInfoSaveData.setNickName("bench player");
     Config::playerInfoSaveData.coins = 1234;
 }
 
-void BM_ConfigSaveDataMainThread(benchmark::State& state)
-{
+void BM_ConfigSaveDataMainThread(benchmark::State& state) {
     BenchFolder folder;
     fillRecords();
     for (auto _ : state) {
@@ -60,32 +54,30 @@ void BM_ConfigSaveDataMainThread(benchmark::State& state)
 }
 BENCHMARK(BM_ConfigSaveDataMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_RecordCompressScrambleStore(benchmark::State& state)
-{
+void BM_RecordCompressScrambleStore(benchmark::State& state) {
     BenchFolder folder;
     fillRecords();
     engine::SettingsStore& store = engine::SettingsStore::getInstance();
     std::vector<uint8_t> value;
     for (auto _ : state) {
-        Save::encode(reinterpret_cast<const uint8_t*>(&Config::levelSaveData),
-                     sizeof Config::levelSaveData, value);
+        Save::encode(reinterpret_cast<const uint8_t*>(&Config::levelSaveData), sizeof Config::levelSaveData,
+                     value);
         benchmark::DoNotOptimize(store.setDataForKey(LevelSaveData::KEY, value));
     }
 }
 BENCHMARK(BM_RecordCompressScrambleStore)->Unit(benchmark::kMicrosecond);
 
-void BM_RecordCompressScrambleOnly(benchmark::State& state)
-{
+void BM_RecordCompressScrambleOnly(benchmark::State& state) {
     fillRecords();
     std::vector<uint8_t> value;
     for (auto _ : state) {
-        Save::encode(reinterpret_cast<const uint8_t*>(&Config::levelSaveData),
-                     sizeof Config::levelSaveData, value);
+        Save::encode(reinterpret_cast<const uint8_t*>(&Config::levelSaveData), sizeof Config::levelSaveData,
+                     value);
         benchmark::DoNotOptimize(value.data());
     }
 }
 BENCHMARK(BM_RecordCompressScrambleOnly)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -1,34 +1,29 @@
 #pragma once
 
-#include <cstdlib>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 // A fresh folder under /tmp, removed with everything in it when the test ends.
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         std::string tmpl = "/tmp/rackmoor-test-XXXXXX";
         std::vector<char> name(tmpl.begin(), tmpl.end());
         name.push_back('\0');
-        if (::mkdtemp(name.data()))
-            _path = name.data();
+        if (::mkdtemp(name.data())) _path = name.data();
     }
-    ~TempDir()
-    {
-        if (_path.empty())
-            return;
+    ~TempDir() {
+        if (_path.empty()) return;
         std::error_code ec;
         // Give write permission back to folders a test made read-only, so they can be removed.
         for (auto it = std::filesystem::recursive_directory_iterator(_path, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec))
-                ::chmod(it->path().c_str(), 0700);
+            if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
         std::filesystem::remove_all(_path, ec);
     }
     TempDir(const TempDir&) = delete;

@@ -1,52 +1,44 @@
 #include "engine/core/FileUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 
 namespace {
 
-bool isAbsolute(const std::string& path)
-{
+bool isAbsolute(const std::string& path) {
     return !path.empty() && path[0] == '/';
 }
 
-std::string joinPath(const std::string& a, const std::string& b)
-{
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    if (a.back() == '/')
-        return a + b;
+std::string joinPath(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    if (a.back() == '/') return a + b;
     return a + "/" + b;
 }
 
-bool isRegularFile(const std::string& path)
-{
+bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string errnoText(const std::string& what, const std::string& path)
-{
+std::string errnoText(const std::string& what, const std::string& path) {
     return what + " '" + path + "': " + std::strerror(errno);
 }
 
 // Writes all bytes, retrying short writes and interrupted calls.
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
+bool writeAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         data += n;
@@ -55,40 +47,34 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-FileUtils& FileUtils::getInstance()
-{
+FileUtils& FileUtils::getInstance() {
     // Never destroyed: worker threads may still use it while static objects go away.
     static FileUtils* instance = new FileUtils();
     return *instance;
 }
 
-void FileUtils::setResourceRoot(const std::string& root)
-{
+void FileUtils::setResourceRoot(const std::string& root) {
     std::lock_guard<std::mutex> lock(_mutex);
     _resourceRoot = root;
 }
 
-std::string FileUtils::getResourceRoot() const
-{
+std::string FileUtils::getResourceRoot() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _resourceRoot;
 }
 
-void FileUtils::addSearchPath(const std::string& path, bool front)
-{
+void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (std::find(_searchPaths.begin(), _searchPaths.end(), path) != _searchPaths.end())
-        return;
+    if (std::find(_searchPaths.begin(), _searchPaths.end(), path) != _searchPaths.end()) return;
     if (front)
         _searchPaths.insert(_searchPaths.begin(), path);
     else
         _searchPaths.push_back(path);
 }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
-{
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lock(_mutex);
     _searchPaths.clear();
     for (const std::string& p : paths)
@@ -96,83 +82,67 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
             _searchPaths.push_back(p);
 }
 
-std::vector<std::string> FileUtils::getSearchPaths() const
-{
+std::vector<std::string> FileUtils::getSearchPaths() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _searchPaths;
 }
 
-std::string FileUtils::resolveUnderRoot(const std::string& path) const
-{
+std::string FileUtils::resolveUnderRoot(const std::string& path) const {
     return isAbsolute(path) ? path : joinPath(_resourceRoot, path);
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& filename) const
-{
-    if (filename.empty())
-        return {};
-    if (isAbsolute(filename))
-        return isRegularFile(filename) ? filename : std::string();
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return {};
+    if (isAbsolute(filename)) return isRegularFile(filename) ? filename : std::string();
     std::lock_guard<std::mutex> lock(_mutex);
     for (const std::string& dir : _searchPaths) {
         std::string candidate = joinPath(resolveUnderRoot(dir), filename);
-        if (isRegularFile(candidate))
-            return candidate;
+        if (isRegularFile(candidate)) return candidate;
     }
     std::string candidate = joinPath(_resourceRoot, filename);
     return isRegularFile(candidate) ? candidate : std::string();
 }
 
-bool FileUtils::createDirectories(const std::string& path, std::string* error)
-{
+bool FileUtils::createDirectories(const std::string& path, std::string* error) {
     if (path.empty()) {
-        if (error)
-            *error = "empty folder name";
+        if (error) *error = "empty folder name";
         return false;
     }
     std::string partial;
     size_t pos = 0;
     while (pos <= path.size()) {
         size_t next = path.find('/', pos);
-        if (next == std::string::npos)
-            next = path.size();
+        if (next == std::string::npos) next = path.size();
         partial = path.substr(0, next);
         pos = next + 1;
-        if (partial.empty())
-            continue;
+        if (partial.empty()) continue;
         struct stat st {};
         if (::stat(partial.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode)) {
-                if (error)
-                    *error = "cannot create folder '" + path + "': '" + partial + "' is not a folder";
+                if (error) *error = "cannot create folder '" + path + "': '" + partial + "' is not a folder";
                 return false;
             }
             continue;
         }
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (error)
-                *error = errnoText("cannot create folder", partial);
+            if (error) *error = errnoText("cannot create folder", partial);
             return false;
         }
     }
     return true;
 }
 
-bool FileUtils::setWritablePath(const std::string& path, std::string* error)
-{
-    if (!createDirectories(path, error))
-        return false;
+bool FileUtils::setWritablePath(const std::string& path, std::string* error) {
+    if (!createDirectories(path, error)) return false;
     std::lock_guard<std::mutex> lock(_mutex);
     _writablePath = path.back() == '/' ? path : path + "/";
     return true;
 }
 
-std::string FileUtils::getWritablePath()
-{
+std::string FileUtils::getWritablePath() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (!_writablePath.empty())
-            return _writablePath;
+        if (!_writablePath.empty()) return _writablePath;
     }
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -183,58 +153,48 @@ std::string FileUtils::getWritablePath()
         base = "/tmp";
     std::string path = joinPath(base, "rackmoor");
     std::string error;
-    if (!setWritablePath(path, &error))
-        return {};
+    if (!setWritablePath(path, &error)) return {};
     return getWritablePath();
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const
-{
+bool FileUtils::isFileExist(const std::string& filename) const {
     return !fullPathForFilename(filename).empty();
 }
 
-bool FileUtils::readWholeFile(const std::string& path, std::vector<uint8_t>& out)
-{
+bool FileUtils::readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     uint8_t buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             ::close(fd);
             out.clear();
             return false;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         out.insert(out.end(), buffer, buffer + n);
     }
     ::close(fd);
     return true;
 }
 
-std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const
-{
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
     std::vector<uint8_t> data;
     std::string path = fullPathForFilename(filename);
-    if (!path.empty())
-        readWholeFile(path, data);
+    if (!path.empty()) readWholeFile(path, data);
     return data;
 }
 
-std::string FileUtils::getStringFromFile(const std::string& filename) const
-{
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
     std::vector<uint8_t> data = getDataFromFile(filename);
     return std::string(data.begin(), data.end());
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const uint8_t* data, size_t size,
-                                    std::string* error)
-{
+                                    std::string* error) {
     std::string folder = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos)
         folder = slash == 0 ? "/" : path.substr(0, slash);
@@ -244,23 +204,19 @@ bool FileUtils::writeFileAtomically(const std::string& path, const uint8_t* data
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        if (error)
-            *error = errnoText("cannot create a temporary file for", path);
+        if (error) *error = errnoText("cannot create a temporary file for", path);
         return false;
     }
     std::string tmpPath(name.data());
     bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
-    if (!ok && error)
-        *error = errnoText("cannot write", tmpPath);
+    if (!ok && error) *error = errnoText("cannot write", tmpPath);
     if (::close(fd) != 0 && ok) {
         ok = false;
-        if (error)
-            *error = errnoText("cannot close", tmpPath);
+        if (error) *error = errnoText("cannot close", tmpPath);
     }
     if (ok && ::rename(tmpPath.c_str(), path.c_str()) != 0) {
         ok = false;
-        if (error)
-            *error = errnoText("cannot rename the temporary file over", path);
+        if (error) *error = errnoText("cannot rename the temporary file over", path);
     }
     if (!ok) {
         ::unlink(tmpPath.c_str());
@@ -276,16 +232,13 @@ bool FileUtils::writeFileAtomically(const std::string& path, const uint8_t* data
 }
 
 bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& path,
-                                std::string* error) const
-{
+                                std::string* error) const {
     return writeFileAtomically(path, data.data(), data.size(), error);
 }
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& path,
-                                  std::string* error) const
-{
-    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                               error);
+                                  std::string* error) const {
+    return writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -71,4 +71,4 @@ private:
     std::string _writablePath;
 };
 
-} // namespace engine
+}  // namespace engine

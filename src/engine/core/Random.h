@@ -44,4 +44,4 @@ private:
     uint64_t _state;
 };
 
-} // namespace engine
+}  // namespace engine

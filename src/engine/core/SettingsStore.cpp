@@ -1,14 +1,15 @@
 #include "engine/core/SettingsStore.h"
 
-#include "engine/core/FileUtils.h"
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <iostream>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "engine/core/FileUtils.h"
 
 namespace engine {
 
@@ -19,55 +20,44 @@ constexpr uint32_t kVersion = 1;
 constexpr uint8_t kTypeInteger = 1;
 constexpr uint8_t kTypeData = 2;
 
-uint32_t crc32(const uint8_t* data, size_t size)
-{
+uint32_t crc32(const uint8_t* data, size_t size) {
     static const std::array<uint32_t, 256> table = [] {
         std::array<uint32_t, 256> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[i] = c;
         }
         return t;
     }();
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
-void putU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+void putU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // Bounds-checked little-endian reader over the file body.
 struct Reader {
     const uint8_t* p;
     size_t left;
-    bool u8(uint8_t& v)
-    {
-        if (left < 1)
-            return false;
+    bool u8(uint8_t& v) {
+        if (left < 1) return false;
         v = *p++;
         --left;
         return true;
     }
-    bool u32(uint32_t& v)
-    {
-        if (left < 4)
-            return false;
+    bool u32(uint32_t& v) {
+        if (left < 4) return false;
         v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         p += 4;
         left -= 4;
         return true;
     }
-    bool bytes(size_t n, const uint8_t*& out)
-    {
-        if (left < n)
-            return false;
+    bool bytes(size_t n, const uint8_t*& out) {
+        if (left < n) return false;
         out = p;
         p += n;
         left -= n;
@@ -75,28 +65,23 @@ struct Reader {
     }
 };
 
-std::string folderOf(const std::string& path)
-{
+std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string baseName(const std::string& path)
-{
+std::string baseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Temporary files of writes that were killed halfway are useless: the rename never happened.
-void removeStaleTemporaries(const std::string& path)
-{
+void removeStaleTemporaries(const std::string& path) {
     std::string folder = folderOf(path);
     std::string prefix = baseName(path) + ".tmp";
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
+    if (!dir) return;
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
@@ -106,29 +91,25 @@ void removeStaleTemporaries(const std::string& path)
 }
 
 // Moves a damaged file aside without replacing an earlier damaged copy.
-bool keepAside(const std::string& path, std::string& aside)
-{
+bool keepAside(const std::string& path, std::string& aside) {
     for (int i = 0; i < 1000; ++i) {
         aside = path + ".corrupt" + (i == 0 ? std::string() : "." + std::to_string(i));
         struct stat st {};
-        if (::lstat(aside.c_str(), &st) == 0)
-            continue;
+        if (::lstat(aside.c_str(), &st) == 0) continue;
         return ::rename(path.c_str(), aside.c_str()) == 0;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
-SettingsStore& SettingsStore::getInstance()
-{
+SettingsStore& SettingsStore::getInstance() {
     // Never destroyed: the save worker may still write while static objects go away.
     static SettingsStore* instance = new SettingsStore();
     return *instance;
 }
 
-std::vector<uint8_t> SettingsStore::encode(const Entries& entries)
-{
+std::vector<uint8_t> SettingsStore::encode(const Entries& entries) {
     std::vector<uint8_t> out(kMagic, kMagic + 4);
     putU32(out, kVersion);
     putU32(out, static_cast<uint32_t>(entries.size()));
@@ -149,27 +130,22 @@ std::vector<uint8_t> SettingsStore::encode(const Entries& entries)
     return out;
 }
 
-bool SettingsStore::decode(const std::vector<uint8_t>& bytes, Entries& out)
-{
+bool SettingsStore::decode(const std::vector<uint8_t>& bytes, Entries& out) {
     out.clear();
-    if (bytes.size() < 16 || std::memcmp(bytes.data(), kMagic, 4) != 0)
-        return false;
+    if (bytes.size() < 16 || std::memcmp(bytes.data(), kMagic, 4) != 0) return false;
     size_t bodySize = bytes.size() - 4;
     Reader crcReader{bytes.data() + bodySize, 4};
     uint32_t storedCrc = 0;
-    if (!crcReader.u32(storedCrc) || storedCrc != crc32(bytes.data(), bodySize))
-        return false;
+    if (!crcReader.u32(storedCrc) || storedCrc != crc32(bytes.data(), bodySize)) return false;
     Reader r{bytes.data() + 4, bodySize - 4};
     uint32_t version = 0, count = 0;
-    if (!r.u32(version) || version != kVersion || !r.u32(count))
-        return false;
+    if (!r.u32(version) || version != kVersion || !r.u32(count)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t type = 0;
         uint32_t keyLen = 0, valueLen = 0;
         const uint8_t* keyBytes = nullptr;
         const uint8_t* valueBytes = nullptr;
-        if (!r.u8(type) || !r.u32(keyLen) || !r.bytes(keyLen, keyBytes) || !r.u32(valueLen))
-            return false;
+        if (!r.u8(type) || !r.u32(keyLen) || !r.bytes(keyLen, keyBytes) || !r.u32(valueLen)) return false;
         std::string key(reinterpret_cast<const char*>(keyBytes), keyLen);
         if (type == kTypeInteger)
             out[key] = static_cast<int32_t>(valueLen);
@@ -185,15 +161,12 @@ bool SettingsStore::decode(const std::vector<uint8_t>& bytes, Entries& out)
     return true;
 }
 
-void SettingsStore::fail(const std::string& message, std::string* error)
-{
+void SettingsStore::fail(const std::string& message, std::string* error) {
     _lastError = message;
-    if (error)
-        *error = message;
+    if (error) *error = message;
 }
 
-bool SettingsStore::open(const std::string& folder, std::string* error, Mode mode)
-{
+bool SettingsStore::open(const std::string& folder, std::string* error, Mode mode) {
     if (folder.empty()) {
         std::lock_guard<std::mutex> lock(_mutex);
         fail("settings store: no data folder given", error);
@@ -212,8 +185,7 @@ bool SettingsStore::open(const std::string& folder, std::string* error, Mode mod
             close();
             errno = savedErrno;
             std::lock_guard<std::mutex> lock(_mutex);
-            fail("settings store: data folder '" + folder + "' is not writable: " +
-                     std::strerror(errno),
+            fail("settings store: data folder '" + folder + "' is not writable: " + std::strerror(errno),
                  error);
             return false;
         }
@@ -222,27 +194,23 @@ bool SettingsStore::open(const std::string& folder, std::string* error, Mode mod
     return setFile(path, error, mode);
 }
 
-bool SettingsStore::setFile(const std::string& path, std::string* error, Mode mode)
-{
+bool SettingsStore::setFile(const std::string& path, std::string* error, Mode mode) {
     std::lock_guard<std::mutex> fileLock(_fileMutex);
     std::lock_guard<std::mutex> lock(_mutex);
     _entries.clear();
     _path.clear();
     _mode = mode;
     _lastError.clear();
-    if (!loadFile(path, error))
-        return false;
+    if (!loadFile(path, error)) return false;
     _path = path;
     _writtenGeneration = _generation;
     return true;
 }
 
-bool SettingsStore::loadFile(const std::string& path, std::string* error)
-{
+bool SettingsStore::loadFile(const std::string& path, std::string* error) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT)
-            return true;
+        if (errno == ENOENT) return true;
         fail("settings store: cannot read '" + path + "': " + std::strerror(errno), error);
         return false;
     }
@@ -252,8 +220,7 @@ bool SettingsStore::loadFile(const std::string& path, std::string* error)
         return false;
     }
     if (decode(bytes, _entries)) {
-        if (_mode == Mode::ReadWrite)
-            removeStaleTemporaries(path);
+        if (_mode == Mode::ReadWrite) removeStaleTemporaries(path);
         return true;
     }
     _entries.clear();
@@ -263,8 +230,7 @@ bool SettingsStore::loadFile(const std::string& path, std::string* error)
     }
     std::string aside;
     if (!keepAside(path, aside)) {
-        fail("settings store: '" + path + "' is damaged and cannot be moved aside: " +
-                 std::strerror(errno),
+        fail("settings store: '" + path + "' is damaged and cannot be moved aside: " + std::strerror(errno),
              error);
         return false;
     }
@@ -274,57 +240,48 @@ bool SettingsStore::loadFile(const std::string& path, std::string* error)
     return true;
 }
 
-void SettingsStore::close()
-{
+void SettingsStore::close() {
     std::lock_guard<std::mutex> lock(_mutex);
     _entries.clear();
     _path.clear();
 }
 
-bool SettingsStore::isOpen() const
-{
+bool SettingsStore::isOpen() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return !_path.empty();
 }
 
-std::string SettingsStore::getFilePath() const
-{
+std::string SettingsStore::getFilePath() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _path;
 }
 
-std::string SettingsStore::getLastError() const
-{
+std::string SettingsStore::getLastError() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _lastError;
 }
 
-int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const
-{
+int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _entries.find(key);
-    if (it == _entries.end() || !std::holds_alternative<int32_t>(it->second))
-        return defaultValue;
+    if (it == _entries.end() || !std::holds_alternative<int32_t>(it->second)) return defaultValue;
     return std::get<int32_t>(it->second);
 }
 
-std::vector<uint8_t> SettingsStore::getDataForKey(const std::string& key) const
-{
+std::vector<uint8_t> SettingsStore::getDataForKey(const std::string& key) const {
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _entries.find(key);
-    if (it == _entries.end() || !std::holds_alternative<std::vector<uint8_t>>(it->second))
-        return {};
+    if (it == _entries.end() || !std::holds_alternative<std::vector<uint8_t>>(it->second)) return {};
     return std::get<std::vector<uint8_t>>(it->second);
 }
 
-bool SettingsStore::hasKey(const std::string& key) const
-{
+bool SettingsStore::hasKey(const std::string& key) const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _entries.count(key) != 0;
 }
 
-template <class Change> bool SettingsStore::change(Change&& apply)
-{
+template <class Change>
+bool SettingsStore::change(Change&& apply) {
     std::vector<uint8_t> bytes;
     uint64_t generation = 0;
     {
@@ -344,8 +301,7 @@ template <class Change> bool SettingsStore::change(Change&& apply)
     return persist(std::move(bytes), generation);
 }
 
-bool SettingsStore::persist(std::vector<uint8_t> bytes, uint64_t generation)
-{
+bool SettingsStore::persist(std::vector<uint8_t> bytes, uint64_t generation) {
     std::lock_guard<std::mutex> fileLock(_fileMutex);
     std::string path;
     {
@@ -353,8 +309,7 @@ bool SettingsStore::persist(std::vector<uint8_t> bytes, uint64_t generation)
         path = _path;
     }
     // A newer snapshot may already be on disk; writing this one would bring old values back.
-    if (generation <= _writtenGeneration)
-        return true;
+    if (generation <= _writtenGeneration) return true;
     std::string error;
     if (!FileUtils::writeFileAtomically(path, bytes.data(), bytes.size(), &error)) {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -365,28 +320,23 @@ bool SettingsStore::persist(std::vector<uint8_t> bytes, uint64_t generation)
     return true;
 }
 
-bool SettingsStore::setIntegerForKey(const std::string& key, int value)
-{
+bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
     return change([&](Entries& e) { e[key] = static_cast<int32_t>(value); });
 }
 
-bool SettingsStore::setDataForKey(const std::string& key, const std::vector<uint8_t>& value)
-{
+bool SettingsStore::setDataForKey(const std::string& key, const std::vector<uint8_t>& value) {
     return change([&](Entries& e) { e[key] = value; });
 }
 
-bool SettingsStore::setDataForKey(const std::string& key, const uint8_t* data, size_t size)
-{
+bool SettingsStore::setDataForKey(const std::string& key, const uint8_t* data, size_t size) {
     return change([&](Entries& e) { e[key] = std::vector<uint8_t>(data, data + size); });
 }
 
-bool SettingsStore::removeKey(const std::string& key)
-{
+bool SettingsStore::removeKey(const std::string& key) {
     return change([&](Entries& e) { e.erase(key); });
 }
 
-bool SettingsStore::flush()
-{
+bool SettingsStore::flush() {
     std::vector<uint8_t> bytes;
     uint64_t generation = 0;
     {
@@ -395,12 +345,11 @@ bool SettingsStore::flush()
             _lastError = "settings store: not open";
             return false;
         }
-        if (_mode == Mode::ReadOnly)
-            return true;
+        if (_mode == Mode::ReadOnly) return true;
         bytes = encode(_entries);
         generation = _generation;
     }
     return persist(std::move(bytes), generation);
 }
 
-} // namespace engine
+}  // namespace engine

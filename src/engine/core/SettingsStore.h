@@ -64,19 +64,20 @@ public:
     static bool decode(const std::vector<uint8_t>& bytes, Entries& out);
 
 private:
-    template <class Change> bool change(Change&& apply);
+    template <class Change>
+    bool change(Change&& apply);
     bool persist(std::vector<uint8_t> bytes, uint64_t generation);
     bool loadFile(const std::string& path, std::string* error);
     void fail(const std::string& message, std::string* error);
 
-    mutable std::mutex _mutex; // contents, path, mode, generations, last error
-    std::mutex _fileMutex;     // serialises file writes; taken without _mutex held
+    mutable std::mutex _mutex;  // contents, path, mode, generations, last error
+    std::mutex _fileMutex;      // serialises file writes; taken without _mutex held
     Entries _entries;
     std::string _path;
     Mode _mode = Mode::ReadWrite;
-    uint64_t _generation = 0;        // bumped by every change
-    uint64_t _writtenGeneration = 0; // newest generation on disk
+    uint64_t _generation = 0;         // bumped by every change
+    uint64_t _writtenGeneration = 0;  // newest generation on disk
     std::string _lastError;
 };
 
-} // namespace engine
+}  // namespace engine

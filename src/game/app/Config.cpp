@@ -11,8 +11,7 @@ PlayerInfoSaveData Config::opponentInfo;
 float Config::gMusicVolume = 0.5f;
 float Config::gEffectsVolume = 0.5f;
 
-void Config::loadData()
-{
+void Config::loadData() {
     // The default style is drawn now rather than during static start-up, so that it follows the
     // seed the application gave the generator.
     playerInfoSaveData.style = engine::Random::shared().randInt(0, 7);
@@ -30,19 +29,16 @@ void Config::loadData()
     playerInfoSaveData.sanitize();
 
     applyVolumes();
-    if (firstRun)
-        saveData();
+    if (firstRun) saveData();
 }
 
-void Config::saveData()
-{
+void Config::saveData() {
     Save::enqueueSave(&gameSaveData, sizeof gameSaveData, GameSaveData::KEY);
     Save::enqueueSave(&levelSaveData, sizeof levelSaveData, LevelSaveData::KEY);
     Save::enqueueSave(&playerInfoSaveData, sizeof playerInfoSaveData, PlayerInfoSaveData::KEY);
 }
 
-void Config::applyVolumes()
-{
+void Config::applyVolumes() {
     gMusicVolume = gameSaveData.musicVolume;
     gEffectsVolume = gameSaveData.effectsVolume;
 }

@@ -10,10 +10,10 @@
 class Config {
 public:
     // Saved records.
-    static GameSaveData gameSaveData;             // statistics and settings
-    static LevelSaveData levelSaveData;           // challenge-level progress
-    static PlayerInfoSaveData playerInfoSaveData; // the player's profile
-    static PlayerInfoSaveData opponentInfo;       // current online opponent; never saved
+    static GameSaveData gameSaveData;              // statistics and settings
+    static LevelSaveData levelSaveData;            // challenge-level progress
+    static PlayerInfoSaveData playerInfoSaveData;  // the player's profile
+    static PlayerInfoSaveData opponentInfo;        // current online opponent; never saved
 
     // Loads the three records from the settings store (open it first), brings impossible values
     // into range and applies the volumes. A record with nothing usable stored keeps its defaults
@@ -28,6 +28,6 @@ public:
     // loaded volumes take effect. Until the audio engine exists it records them in the two
     // members below.
     static void applyVolumes();
-    static float gMusicVolume;   // music volume last applied
-    static float gEffectsVolume; // effects volume last applied
+    static float gMusicVolume;    // music volume last applied
+    static float gEffectsVolume;  // effects volume last applied
 };

@@ -1,12 +1,11 @@
 #include "game/persistence/GameSaveData.h"
 
-#include "game/persistence/RecordSanitizing.h"
-
 #include <cstdint>
 #include <initializer_list>
 
-bool GameSaveData::sanitize()
-{
+#include "game/persistence/RecordSanitizing.h"
+
+bool GameSaveData::sanitize() {
     bool changed = false;
     for (int32_t* counter : {&eightWins, &eightLosses, &eightBestCombo, &eightBestScore, &nineWins,
                              &nineLosses, &nineBestCombo, &nineBestScore})

@@ -9,11 +9,11 @@
 // It is stored as its exact memory image (108 bytes, little-endian), so the field order, widths and
 // explicit padding below are the stored format; docs/save-format.md lists the offsets.
 struct GameSaveData {
-    static constexpr const char* KEY = "IapmgB1"; // settings-store key
+    static constexpr const char* KEY = "IapmgB1";  // settings-store key
 
-    uint8_t tutorialPending = 1;  // the main menu still has to offer the tutorial
-    uint8_t levelHelpPending = 1; // the challenge mode still has to show its help
-    uint8_t reservedFlag = 1;     // kept as loaded
+    uint8_t tutorialPending = 1;   // the main menu still has to offer the tutorial
+    uint8_t levelHelpPending = 1;  // the challenge mode still has to show its help
+    uint8_t reservedFlag = 1;      // kept as loaded
     uint8_t padding0 = 0;
     int32_t reservedA[2] = {0, 0};
     int32_t eightWins = 0;
@@ -27,9 +27,9 @@ struct GameSaveData {
     uint8_t musicOn = 1;
     uint8_t effectsOn = 1;
     uint8_t padding1[2] = {0, 0};
-    float musicVolume = 0.5f;   // 0 to 1
-    float effectsVolume = 0.5f; // 0 to 1
-    int32_t aiLevel = 1;        // 0 Easy, 1 Medium, 2 Hard
+    float musicVolume = 0.5f;    // 0 to 1
+    float effectsVolume = 0.5f;  // 0 to 1
+    int32_t aiLevel = 1;         // 0 Easy, 1 Medium, 2 Hard
     int32_t reservedB[12] = {};
 
     // Brings loaded values into range: counters >= 0, volumes in [0, 1] (else 0.5, NaN included),

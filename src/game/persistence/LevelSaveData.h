@@ -7,15 +7,15 @@
 // LevelSaveData is the saved record of challenge-level progress, stored as its exact memory image
 // (728 bytes, little-endian). Up to MAX_LEVELS levels can be recorded; the game has LEVEL_COUNT.
 struct LevelSaveData {
-    static constexpr const char* KEY = "wwMp9xI"; // settings-store key
+    static constexpr const char* KEY = "wwMp9xI";  // settings-store key
     static constexpr int MAX_LEVELS = 80;
-    static constexpr int LEVEL_COUNT = 60; // size of the challenge level table
+    static constexpr int LEVEL_COUNT = 60;  // size of the challenge level table
 
-    int32_t currentLevel = 0;  // the level chosen last
-    int32_t unlockedLevel = 0; // index of the highest unlocked level
+    int32_t currentLevel = 0;   // the level chosen last
+    int32_t unlockedLevel = 0;  // index of the highest unlocked level
     int32_t reserved[MAX_LEVELS] = {};
-    int32_t stars[MAX_LEVELS] = {};   // best stars 0 to 3 per level
-    uint8_t newMark[MAX_LEVELS] = {}; // 1: unlocked and not yet played
+    int32_t stars[MAX_LEVELS] = {};    // best stars 0 to 3 per level
+    uint8_t newMark[MAX_LEVELS] = {};  // 1: unlocked and not yet played
 
     // Brings loaded values into range: both level indexes into [0, levelCount − 1], stars 0 to 3.
     // Returns whether anything changed.

@@ -1,31 +1,31 @@
 #pragma once
 
-#include "game/persistence/PlayerInfo.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
+#include "game/persistence/PlayerInfo.h"
+
 // PlayerInfoSaveData is the saved form of a player profile (the player's own, and the current
 // online opponent's, which is never saved). It is stored as its exact memory image (104 bytes,
 // little-endian); PlayerInfo is the form passed around in memory.
 struct PlayerInfoSaveData {
-    static constexpr const char* KEY = "q8Jjq0r"; // settings-store key
-    static constexpr size_t NICKNAME_BYTES = 64;    // text bytes; one more holds the terminator
-    static constexpr int DISPLAY_WIDTH = 12;        // width of getNickName()
+    static constexpr const char* KEY = "q8Jjq0r";  // settings-store key
+    static constexpr size_t NICKNAME_BYTES = 64;   // text bytes; one more holds the terminator
+    static constexpr int DISPLAY_WIDTH = 12;       // width of getNickName()
 
-    char nickname[NICKNAME_BYTES + 1]; // UTF-8, zero-terminated
+    char nickname[NICKNAME_BYTES + 1];  // UTF-8, zero-terminated
     uint8_t padding0[3];
-    int32_t icon;      // flag index, -1 before the first choice
-    int32_t score;     // experience points, never negative
-    int32_t hasbuygun; // 1 once the premium cue was bought
-    int32_t style;     // play style 0 to 7 when used as a simulated opponent
+    int32_t icon;       // flag index, -1 before the first choice
+    int32_t score;      // experience points, never negative
+    int32_t hasbuygun;  // 1 once the premium cue was bought
+    int32_t style;      // play style 0 to 7 when used as a simulated opponent
     int32_t successtimes;
     int32_t failedtimes;
     int32_t escaperate;
     int32_t coins;
-    uint8_t nicknamePending; // the user has not chosen a nickname yet
+    uint8_t nicknamePending;  // the user has not chosen a nickname yet
     uint8_t padding1[3];
 
     // Construction.

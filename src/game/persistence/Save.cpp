@@ -1,24 +1,25 @@
 #include "game/persistence/Save.h"
 
-#include "engine/core/SettingsStore.h"
+#include <zlib.h>
 
 #include <atomic>
 #include <cstring>
 #include <iostream>
 #include <system_error>
 #include <thread>
-#include <zlib.h>
+
+#include "engine/core/SettingsStore.h"
 
 namespace {
 
-constexpr uint8_t kMarker0 = 0x6D; // 'm', written over zlib's 0x78
-constexpr uint8_t kMarker1 = 0x01; // written over zlib's 0x9C
+constexpr uint8_t kMarker0 = 0x6D;  // 'm', written over zlib's 0x78
+constexpr uint8_t kMarker1 = 0x01;  // written over zlib's 0x9C
 constexpr uint8_t kZlibHeader0 = 0x78;
 constexpr uint8_t kZlibHeader1 = 0x9C;
 
 std::atomic<Save::CompressFunction> gCompress{&::compress};
 
-} // namespace
+}  // namespace
 
 std::deque<Save::Task>& Save::_taskList = *new std::deque<Save::Task>();
 std::mutex& Save::_taskMutex = *new std::mutex();
@@ -27,15 +28,13 @@ bool Save::_workerRunning = false;
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-bool Save::loadBytes(uint8_t* record, uint32_t len, const char* key)
-{
+bool Save::loadBytes(uint8_t* record, uint32_t len, const char* key) {
     return decode(engine::SettingsStore::getInstance().getDataForKey(key), record, len);
 }
 
 // ---- Queue -------------------------------------------------------------------------------------
 
-void Save::enqueueSave(const void* record, uint32_t len, const char* key)
-{
+void Save::enqueueSave(const void* record, uint32_t len, const char* key) {
     Task task;
     task.copy = std::make_unique<uint8_t[]>(len);
     std::memcpy(task.copy.get(), record, len);
@@ -52,12 +51,10 @@ void Save::enqueueSave(const void* record, uint32_t len, const char* key)
         start = !_workerRunning;
         _workerRunning = true;
     }
-    if (start)
-        dispatchHead();
+    if (start) dispatchHead();
 }
 
-void Save::enqueueLoad(void* record, uint32_t len, const char* key)
-{
+void Save::enqueueLoad(void* record, uint32_t len, const char* key) {
     Task task;
     task.data = static_cast<uint8_t*>(record);
     task.len = len;
@@ -70,24 +67,20 @@ void Save::enqueueLoad(void* record, uint32_t len, const char* key)
         start = !_workerRunning;
         _workerRunning = true;
     }
-    if (start)
-        dispatchHead();
+    if (start) dispatchHead();
 }
 
-void Save::excute()
-{
+void Save::excute() {
     {
         std::lock_guard<std::mutex> lock(_taskMutex);
-        if (_workerRunning || _taskList.empty())
-            return;
+        if (_workerRunning || _taskList.empty()) return;
         _workerRunning = true;
     }
     dispatchHead();
 }
 
 // Called by the thread that has just set _workerRunning for a non-empty queue.
-void Save::dispatchHead()
-{
+void Save::dispatchHead() {
     int32_t type = SAVE;
     {
         std::lock_guard<std::mutex> lock(_taskMutex);
@@ -99,8 +92,7 @@ void Save::dispatchHead()
         excuteSaveTask();
 }
 
-void Save::excuteSaveTask()
-{
+void Save::excuteSaveTask() {
     try {
         std::thread(&Save::runWorker).detach();
     } catch (const std::system_error& e) {
@@ -110,20 +102,17 @@ void Save::excuteSaveTask()
     }
 }
 
-void Save::excuteLoadTask()
-{
+void Save::excuteLoadTask() {
     Task* head = nullptr;
     {
         std::lock_guard<std::mutex> lock(_taskMutex);
         head = &_taskList.front();
     }
     process(*head);
-    if (finishHead())
-        dispatchHead();
+    if (finishHead()) dispatchHead();
 }
 
-void Save::runWorker()
-{
+void Save::runWorker() {
     for (;;) {
         Task* head = nullptr;
         {
@@ -132,24 +121,20 @@ void Save::runWorker()
             head = &_taskList.front();
         }
         process(*head);
-        if (!finishHead())
-            return;
+        if (!finishHead()) return;
     }
 }
 
-bool Save::finishHead()
-{
+bool Save::finishHead() {
     std::lock_guard<std::mutex> lock(_taskMutex);
     _taskList.pop_front();
-    if (!_taskList.empty())
-        return true;
+    if (!_taskList.empty()) return true;
     _workerRunning = false;
     _idle.notify_all();
     return false;
 }
 
-void Save::process(Task& task)
-{
+void Save::process(Task& task) {
     if (task.type == LOAD) {
         loadBytes(task.data, task.len, task.key.c_str());
         return;
@@ -161,12 +146,10 @@ void Save::process(Task& task)
         return;
     }
     engine::SettingsStore& store = engine::SettingsStore::getInstance();
-    if (!store.setDataForKey(task.key, value))
-        std::cerr << "save: " << store.getLastError() << '\n';
+    if (!store.setDataForKey(task.key, value)) std::cerr << "save: " << store.getLastError() << '\n';
 }
 
-bool Save::drain()
-{
+bool Save::drain() {
     {
         std::unique_lock<std::mutex> lock(_taskMutex);
         _idle.wait(lock, [] { return !_workerRunning && _taskList.empty(); });
@@ -174,16 +157,14 @@ bool Save::drain()
     return engine::SettingsStore::getInstance().flush();
 }
 
-size_t Save::pendingTasks()
-{
+size_t Save::pendingTasks() {
     std::lock_guard<std::mutex> lock(_taskMutex);
     return _taskList.size();
 }
 
 // ---- Encoding ----------------------------------------------------------------------------------
 
-bool Save::encode(const uint8_t* record, uint32_t len, std::vector<uint8_t>& out)
-{
+bool Save::encode(const uint8_t* record, uint32_t len, std::vector<uint8_t>& out) {
     uLongf outLen = compressBound(len);
     out.resize(outLen);
     CompressFunction compress = gCompress.load();
@@ -198,24 +179,20 @@ bool Save::encode(const uint8_t* record, uint32_t len, std::vector<uint8_t>& out
     return true;
 }
 
-bool Save::decode(std::vector<uint8_t> value, uint8_t* record, uint32_t len)
-{
-    if (value.size() <= 1)
-        return false;
+bool Save::decode(std::vector<uint8_t> value, uint8_t* record, uint32_t len) {
+    if (value.size() <= 1) return false;
     if (value[0] == kMarker0 && value[1] == kMarker1)
         crypto_01(value.data(), static_cast<uint32_t>(value.size()));
     value[0] = kZlibHeader0;
     value[1] = kZlibHeader1;
     std::vector<uint8_t> image(len);
     uLongf imageLen = len;
-    if (uncompress(image.data(), &imageLen, value.data(), value.size()) != Z_OK)
-        return false;
+    if (uncompress(image.data(), &imageLen, value.data(), value.size()) != Z_OK) return false;
     std::memcpy(record, image.data(), imageLen);
     return true;
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> Save::scramblePairs(uint32_t len)
-{
+std::vector<std::pair<uint32_t, uint32_t>> Save::scramblePairs(uint32_t len) {
     // Pair k is (2^(k+1), 3·2^k): (2,3), (4,6), (8,12), ... Each pair is twice the one before and
     // lies below the next one, so the pairs are disjoint and positions 0 and 1 never move.
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
@@ -224,20 +201,16 @@ std::vector<std::pair<uint32_t, uint32_t>> Save::scramblePairs(uint32_t len)
     return pairs;
 }
 
-void Save::crypto_01(uint8_t* bytes, uint32_t len)
-{
-    for (auto [a, b] : scramblePairs(len))
-        swap(bytes[a], bytes[b]);
+void Save::crypto_01(uint8_t* bytes, uint32_t len) {
+    for (auto [a, b] : scramblePairs(len)) swap(bytes[a], bytes[b]);
 }
 
-void Save::swap(uint8_t& a, uint8_t& b)
-{
+void Save::swap(uint8_t& a, uint8_t& b) {
     uint8_t t = a;
     a = b;
     b = t;
 }
 
-void Save::setCompressFunction(CompressFunction compress)
-{
+void Save::setCompressFunction(CompressFunction compress) {
     gCompress.store(compress ? compress : &::compress);
 }

@@ -22,18 +22,19 @@ class Save {
 public:
     // One queued job.
     struct Task {
-        uint8_t* data = nullptr; // save: the record copy (in `copy`); load: the record to fill
-        uint32_t len = 0;        // record size in bytes
-        std::string key;         // settings-store key
-        int32_t type = 0;        // SAVE or LOAD
-        std::unique_ptr<uint8_t[]> copy; // owns a save task's bytes
+        uint8_t* data = nullptr;          // save: the record copy (in `copy`); load: the record to fill
+        uint32_t len = 0;                 // record size in bytes
+        std::string key;                  // settings-store key
+        int32_t type = 0;                 // SAVE or LOAD
+        std::unique_ptr<uint8_t[]> copy;  // owns a save task's bytes
     };
     enum TaskType : int32_t { SAVE = 0, LOAD = 1 };
 
     // Loading.
     // Decodes the value stored under key into *record (owned by the caller). The record keeps its
     // contents and false is returned when nothing usable is stored.
-    template <class Record> static bool loadData(Record* record, const char* key);
+    template <class Record>
+    static bool loadData(Record* record, const char* key);
     static bool loadBytes(uint8_t* record, uint32_t len, const char* key);
 
     // Queue.
@@ -64,8 +65,8 @@ public:
 
     // The compressor, with zlib's compress() signature. Replaceable so tests can make it fail;
     // nullptr restores zlib. Set it only while the queue is idle.
-    using CompressFunction = int (*)(unsigned char* dest, unsigned long* destLen,
-                                     const unsigned char* source, unsigned long sourceLen);
+    using CompressFunction = int (*)(unsigned char* dest, unsigned long* destLen, const unsigned char* source,
+                                     unsigned long sourceLen);
     static void setCompressFunction(CompressFunction compress);
 
 private:
@@ -74,7 +75,7 @@ private:
     static void excuteLoadTask();
     static void runWorker();
     static void process(Task& task);
-    static bool finishHead(); // pops the head; true when another task follows
+    static bool finishHead();  // pops the head; true when another task follows
 
     // Never destroyed (see the class comment).
     static std::deque<Task>& _taskList;
@@ -83,8 +84,8 @@ private:
     static bool _workerRunning;             // a thread is processing the head task
 };
 
-template <class Record> bool Save::loadData(Record* record, const char* key)
-{
+template <class Record>
+bool Save::loadData(Record* record, const char* key) {
     static_assert(std::is_trivially_copyable_v<Record>, "records are stored as memory images");
     return loadBytes(reinterpret_cast<uint8_t*>(record), sizeof(Record), key);
 }

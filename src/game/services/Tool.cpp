@@ -5,8 +5,7 @@
 namespace {
 
 // Byte length and display width of the character whose first byte is `lead`.
-void measureCharacter(unsigned char lead, size_t& length, int& width)
-{
+void measureCharacter(unsigned char lead, size_t& length, int& width) {
     if (lead < 0x80) {
         length = 1;
         width = 1;
@@ -36,10 +35,9 @@ void measureCharacter(unsigned char lead, size_t& length, int& width)
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string Tool::getSubStrForUtf8(const std::string& text, int width)
-{
+std::string Tool::getSubStrForUtf8(const std::string& text, int width) {
     int total = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -47,8 +45,7 @@ std::string Tool::getSubStrForUtf8(const std::string& text, int width)
         int charWidth = 0;
         measureCharacter(static_cast<unsigned char>(text[i]), length, charWidth);
         total += charWidth;
-        if (total > width)
-            return text.substr(0, i) + "...";
+        if (total > width) return text.substr(0, i) + "...";
         // A sequence cut short by the end of the text ends there.
         i += std::min(length, text.size() - i);
     }

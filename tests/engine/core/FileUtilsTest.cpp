@@ -1,32 +1,28 @@
-#include "engine/core/FileUtils.h"
-
-#include "support/TempDir.h"
-
-#include <gtest/gtest.h>
-
 #include <dirent.h>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <fstream>
+
+#include "engine/core/FileUtils.h"
+#include "support/TempDir.h"
 
 using engine::FileUtils;
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text)
-{
+void writeText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << text;
 }
 
 class FileUtilsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         savedRoot = fu().getResourceRoot();
         savedPaths = fu().getSearchPaths();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fu().setResourceRoot(savedRoot);
         fu().setSearchPaths(savedPaths);
     }
@@ -37,10 +33,9 @@ protected:
     std::vector<std::string> savedPaths;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRoot)
-{
+TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRoot) {
     TempDir other;
     writeText(dir.file("hi/both.txt"), "hi");
     writeText(dir.file("res/both.txt"), "res");
@@ -61,10 +56,9 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRoot)
         {"missing.txt", ""},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(fu().fullPathForFilename(c.name), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(fu().fullPathForFilename(c.name), c.expected) << c.name;
 
-    fu().addSearchPath("res", true); // already listed: order unchanged
+    fu().addSearchPath("res", true);  // already listed: order unchanged
     EXPECT_EQ(fu().fullPathForFilename("both.txt"), dir.file("hi/both.txt"));
     fu().setSearchPaths({"res"});
     fu().addSearchPath("hi", true);
@@ -82,8 +76,7 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRoot)
     EXPECT_TRUE(fu().getDataFromFile("missing.txt").empty());
 }
 
-TEST_F(FileUtilsTest, WritesReplaceAtomicallyWithOwnerOnlyPermission)
-{
+TEST_F(FileUtilsTest, WritesReplaceAtomicallyWithOwnerOnlyPermission) {
     std::string path = dir.file("out.bin");
     std::vector<uint8_t> first(100000, 0xAB), second = {1, 2, 3};
     std::string error;
@@ -107,8 +100,7 @@ TEST_F(FileUtilsTest, WritesReplaceAtomicallyWithOwnerOnlyPermission)
     EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
 }
 
-TEST_F(FileUtilsTest, WritablePathIsCreatedAndRefusedWhenBlocked)
-{
+TEST_F(FileUtilsTest, WritablePathIsCreatedAndRefusedWhenBlocked) {
     std::string nested = dir.file("a/b/c");
     std::string error;
     ASSERT_TRUE(fu().setWritablePath(nested, &error)) << error;
@@ -120,5 +112,5 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedAndRefusedWhenBlocked)
     writeText(dir.file("plainfile"), "x");
     EXPECT_FALSE(fu().setWritablePath(dir.file("plainfile/sub"), &error));
     EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
-    EXPECT_EQ(fu().getWritablePath(), nested + "/"); // unchanged after a failure
+    EXPECT_EQ(fu().getWritablePath(), nested + "/");  // unchanged after a failure
 }

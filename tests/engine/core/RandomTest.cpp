@@ -1,29 +1,32 @@
-#include "engine/core/Random.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "engine/core/Random.h"
+
 using engine::Random;
 
 // The game's computer player was tuned against the C library's generator: match it bit for bit.
-TEST(Random, MatchesTheCLibrary48BitGeneratorForEverySeed)
-{
+TEST(Random, MatchesTheCLibrary48BitGeneratorForEverySeed) {
     for (long seedValue : {0L, 1L, 42L, 1700000000L, -7L, 0x7FFFFFFFL}) {
         Random r(seedValue);
         ::srand48(seedValue);
         for (int i = 0; i < 200; ++i) {
             switch (i % 3) {
-            case 0: ASSERT_EQ(r.rand01(), ::drand48()) << "seed " << seedValue << " draw " << i; break;
-            case 1: ASSERT_EQ(r.lrand48(), ::lrand48()) << "seed " << seedValue << " draw " << i; break;
-            default: ASSERT_EQ(r.mrand48(), ::mrand48()) << "seed " << seedValue << " draw " << i;
+                case 0:
+                    ASSERT_EQ(r.rand01(), ::drand48()) << "seed " << seedValue << " draw " << i;
+                    break;
+                case 1:
+                    ASSERT_EQ(r.lrand48(), ::lrand48()) << "seed " << seedValue << " draw " << i;
+                    break;
+                default:
+                    ASSERT_EQ(r.mrand48(), ::mrand48()) << "seed " << seedValue << " draw " << i;
             }
         }
     }
 }
 
-TEST(Random, SameSeedSameSequenceAndReseedingRestarts)
-{
+TEST(Random, SameSeedSameSequenceAndReseedingRestarts) {
     Random a(123), b(123), c(124);
     bool differs = false;
     for (int i = 0; i < 50; ++i) {
@@ -38,8 +41,7 @@ TEST(Random, SameSeedSameSequenceAndReseedingRestarts)
     EXPECT_EQ(a.rand01(), fresh.rand01());
 }
 
-TEST(Random, RangesAreRespectedAndCovered)
-{
+TEST(Random, RangesAreRespectedAndCovered) {
     Random r(9);
     int seen[8] = {};
     for (int i = 0; i < 4000; ++i) {
@@ -55,10 +57,9 @@ TEST(Random, RangesAreRespectedAndCovered)
         ASSERT_LT(m, 1.0);
         ASSERT_GE(r.lrand48(), 0);
     }
-    for (int count : seen)
-        EXPECT_GT(count, 350); // each of 8 values expected ~500 times
+    for (int count : seen) EXPECT_GT(count, 350);  // each of 8 values expected ~500 times
     EXPECT_EQ(r.randInt(5, 5), 5);
     EXPECT_EQ(r.randInt(5, 2), 5);
     int wide = r.randInt(INT32_MIN, INT32_MAX);
-    (void)wide; // must not overflow (UBSan checks it in the asan preset)
+    (void)wide;  // must not overflow (UBSan checks it in the asan preset)
 }

@@ -1,54 +1,48 @@
-#include "engine/core/SettingsStore.h"
-
-#include "engine/core/FileUtils.h"
-#include "support/TempDir.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
-#include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/SettingsStore.h"
+#include "support/TempDir.h"
 
 using engine::SettingsStore;
 
 namespace {
 
 // A blob whose size and contents follow from n, so a loaded blob tells which write it came from.
-std::vector<uint8_t> blobFor(int n)
-{
+std::vector<uint8_t> blobFor(int n) {
     std::vector<uint8_t> b(static_cast<size_t>(1000 + (n * 7919) % 150000));
-    for (size_t i = 0; i < b.size(); ++i)
-        b[i] = static_cast<uint8_t>(n * 31 + i);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(n * 31 + i);
     return b;
 }
 
-bool fileExists(const std::string& path)
-{
+bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::vector<uint8_t> readFile(const std::string& path)
-{
+std::vector<uint8_t> readFile(const std::string& path) {
     std::vector<uint8_t> bytes;
     engine::FileUtils::readWholeFile(path, bytes);
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
-TEST(SettingsStore, ValuesSurviveReopeningWithOwnerOnlyFile)
-{
+TEST(SettingsStore, ValuesSurviveReopeningWithOwnerOnlyFile) {
     TempDir dir;
     {
         SettingsStore store;
         std::string error;
-        ASSERT_TRUE(store.open(dir.file("data"), &error)) << error; // folder is created
+        ASSERT_TRUE(store.open(dir.file("data"), &error)) << error;  // folder is created
         EXPECT_EQ(store.getIntegerForKey("missing", -3), -3);
         EXPECT_TRUE(store.getDataForKey("missing").empty());
         EXPECT_TRUE(store.setIntegerForKey("i", -123456));
@@ -74,8 +68,7 @@ TEST(SettingsStore, ValuesSurviveReopeningWithOwnerOnlyFile)
 // A real process writes in a loop and is killed with SIGKILL at a random moment: the file must
 // always load as one of the states the writer produced, never as garbage or an older state than the
 // last completed write.
-TEST(SettingsStore, KilledWriterLeavesOldOrNewState)
-{
+TEST(SettingsStore, KilledWriterLeavesOldOrNewState) {
     TempDir dir;
     std::mt19937 rng(20261222);
     int lastSeen = 0;
@@ -87,18 +80,15 @@ TEST(SettingsStore, KilledWriterLeavesOldOrNewState)
         if (pid == 0) {
             ::close(fds[0]);
             SettingsStore store;
-            if (!store.open(dir.path()))
-                ::_exit(2);
+            if (!store.open(dir.path())) ::_exit(2);
             // A writer killed between its two writes left the blob one step behind: catch up
             // first, so every state on disk stays (counter, blob of counter or counter − 1).
             int start = store.getIntegerForKey("counter", 0);
-            if (start > 0 && !store.setDataForKey("blob", blobFor(start)))
-                ::_exit(3);
+            if (start > 0 && !store.setDataForKey("blob", blobFor(start))) ::_exit(3);
             for (int n = start + 1;; ++n) {
                 if (!store.setIntegerForKey("counter", n) || !store.setDataForKey("blob", blobFor(n)))
                     ::_exit(3);
-                if (::write(fds[1], &n, sizeof n) != sizeof n)
-                    ::_exit(4);
+                if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(4);
             }
         }
         ::close(fds[1]);
@@ -108,8 +98,7 @@ TEST(SettingsStore, KilledWriterLeavesOldOrNewState)
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself with " << WEXITSTATUS(status);
         int n = 0, acknowledged = lastSeen;
-        while (::read(fds[0], &n, sizeof n) == sizeof n)
-            acknowledged = n;
+        while (::read(fds[0], &n, sizeof n) == sizeof n) acknowledged = n;
         ::close(fds[0]);
 
         testing::internal::CaptureStderr();
@@ -130,13 +119,11 @@ TEST(SettingsStore, KilledWriterLeavesOldOrNewState)
     EXPECT_GT(lastSeen, 12) << "the writer made too little progress to test anything";
     // Killed writes leave temporary files behind; opening the store clears them.
     int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path()))
-        files += e.is_regular_file() ? 1 : 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
 }
 
-TEST(SettingsStore, WorkersWriteWhileTheMainThreadReads)
-{
+TEST(SettingsStore, WorkersWriteWhileTheMainThreadReads) {
     TempDir dir;
     SettingsStore store;
     ASSERT_TRUE(store.open(dir.path()));
@@ -161,13 +148,11 @@ TEST(SettingsStore, WorkersWriteWhileTheMainThreadReads)
             ASSERT_GE(v, last[t]) << "a value went backwards";
             last[t] = v;
             std::vector<uint8_t> b = store.getDataForKey("k" + std::to_string(t) + "b");
-            for (uint8_t byte : b)
-                ASSERT_EQ(byte, t);
+            for (uint8_t byte : b) ASSERT_EQ(byte, t);
             done &= v == kWrites;
         }
     }
-    for (auto& w : workers)
-        w.join();
+    for (auto& w : workers) w.join();
     EXPECT_EQ(failures.load(), 0);
     SettingsStore reopened;
     ASSERT_TRUE(reopened.open(dir.path()));
@@ -177,11 +162,10 @@ TEST(SettingsStore, WorkersWriteWhileTheMainThreadReads)
     }
 }
 
-TEST(SettingsStore, DamagedFileLoadsEmptyAndIsKeptAside)
-{
+TEST(SettingsStore, DamagedFileLoadsEmptyAndIsKeptAside) {
     // Build one valid file, then damage it in several ways.
-    std::vector<uint8_t> valid = SettingsStore::encode(
-        {{"a", int32_t(5)}, {"blob", std::vector<uint8_t>(300, 7)}});
+    std::vector<uint8_t> valid =
+        SettingsStore::encode({{"a", int32_t(5)}, {"blob", std::vector<uint8_t>(300, 7)}});
     std::vector<uint8_t> flipped = valid;
     flipped[valid.size() / 2] ^= 0x10;
     std::vector<uint8_t> badVersion = valid;
@@ -226,8 +210,7 @@ TEST(SettingsStore, DamagedFileLoadsEmptyAndIsKeptAside)
     EXPECT_EQ(std::get<int32_t>(decoded.at("a")), 5);
 }
 
-TEST(SettingsStore, ReadOnlyOpenChangesNothingOnDisk)
-{
+TEST(SettingsStore, ReadOnlyOpenChangesNothingOnDisk) {
     TempDir dir;
     std::string path = dir.file(SettingsStore::kFileName);
     ASSERT_TRUE(engine::FileUtils::getInstance().writeDataToFile({9, 9, 9, 9}, path));
@@ -243,8 +226,7 @@ TEST(SettingsStore, ReadOnlyOpenChangesNothingOnDisk)
     EXPECT_FALSE(fileExists(dir.file("nowhere")));
 }
 
-TEST(SettingsStore, UnwritableFolderGivesAnErrorNotACrash)
-{
+TEST(SettingsStore, UnwritableFolderGivesAnErrorNotACrash) {
     TempDir dir;
     ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile("x", dir.file("file")));
     SettingsStore store;
@@ -273,10 +255,8 @@ TEST(SettingsStore, UnwritableFolderGivesAnErrorNotACrash)
     EXPECT_EQ(reopened.getIntegerForKey("x"), 42);
 }
 
-TEST(SettingsStore, ReadOnlyFolderIsRefused)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
+TEST(SettingsStore, ReadOnlyFolderIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
     TempDir dir;
     SettingsStore store;
     std::string error;

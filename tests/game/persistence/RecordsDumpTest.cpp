@@ -1,37 +1,32 @@
-#include "RecordsFixture.h"
-
-#include "game/persistence/RecordsDump.h"
-
 #include <rapidjson/document.h>
 
 #include <filesystem>
 #include <sstream>
 
+#include "RecordsFixture.h"
+#include "game/persistence/RecordsDump.h"
+
 namespace {
 
 using RecordsDump = RecordsFixture;
 
-rapidjson::Document parse(const std::string& text)
-{
+rapidjson::Document parse(const std::string& text) {
     rapidjson::Document doc;
     doc.Parse(text.c_str());
     EXPECT_FALSE(doc.HasParseError()) << text;
     return doc;
 }
 
-std::vector<std::string> folderEntries(const std::string& path)
-{
+std::vector<std::string> folderEntries(const std::string& path) {
     std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(path))
-        names.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(RecordsDump, PrintsTheStoredRecordsAsJson)
-{
+TEST_F(RecordsDump, PrintsTheStoredRecordsAsJson) {
     Config::gameSaveData.nineWins = 4;
     Config::gameSaveData.musicVolume = 0.25f;
     Config::gameSaveData.aiLevel = 2;
@@ -73,8 +68,7 @@ TEST_F(RecordsDump, PrintsTheStoredRecordsAsJson)
     EXPECT_EQ(folderEntries(dir.path()), before) << "printing changes nothing in the folder";
 }
 
-TEST_F(RecordsDump, EmptyOrDamagedFolderShowsDefaultsAndMissingFolderFails)
-{
+TEST_F(RecordsDump, EmptyOrDamagedFolderShowsDefaultsAndMissingFolderFails) {
     std::ostringstream out;
     ASSERT_EQ(printRecordsJson(out, dir.path()), 0);
     rapidjson::Document doc = parse(out.str());

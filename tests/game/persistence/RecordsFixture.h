@@ -1,42 +1,39 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
 #include "engine/core/FileUtils.h"
 #include "engine/core/SettingsStore.h"
 #include "game/app/Config.h"
 #include "game/persistence/Save.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
-
 // Opens the game's settings store on a fresh folder and resets the records to their defaults.
 class RecordsFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Save::drain();
         std::string error;
         ASSERT_TRUE(store().open(dir.path(), &error)) << error;
         resetRecords();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Save::drain();
         Save::setCompressFunction(nullptr);
         store().close();
     }
 
     static engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
-    static void resetRecords()
-    {
+    static void resetRecords() {
         Config::gameSaveData = GameSaveData();
         Config::levelSaveData = LevelSaveData();
         Config::playerInfoSaveData = PlayerInfoSaveData();
     }
-    template <class Record> static bool sameBytes(const Record& a, const Record& b)
-    {
+    template <class Record>
+    static bool sameBytes(const Record& a, const Record& b) {
         return std::memcmp(&a, &b, sizeof(Record)) == 0;
     }
 
@@ -44,9 +41,8 @@ protected:
 };
 
 // Every field of the loaded records is in the range the game relies on.
-inline void expectRecordsValid(const GameSaveData& g, const LevelSaveData& l,
-                               const PlayerInfoSaveData& p, const std::string& context)
-{
+inline void expectRecordsValid(const GameSaveData& g, const LevelSaveData& l, const PlayerInfoSaveData& p,
+                               const std::string& context) {
     SCOPED_TRACE(context);
     for (int32_t c : {g.eightWins, g.eightLosses, g.eightBestCombo, g.eightBestScore, g.nineWins,
                       g.nineLosses, g.nineBestCombo, g.nineBestScore})
@@ -69,6 +65,5 @@ inline void expectRecordsValid(const GameSaveData& g, const LevelSaveData& l,
     EXPECT_GE(p.icon, -1);
     EXPECT_LE(p.icon, 254);
     EXPECT_TRUE(p.hasbuygun == 0 || p.hasbuygun == 1);
-    for (int32_t c : {p.score, p.successtimes, p.failedtimes, p.escaperate, p.coins})
-        EXPECT_GE(c, 0);
+    for (int32_t c : {p.score, p.successtimes, p.failedtimes, p.escaperate, p.coins}) EXPECT_GE(c, 0);
 }

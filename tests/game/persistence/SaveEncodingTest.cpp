@@ -1,23 +1,20 @@
-#include "game/persistence/Save.h"
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <random>
 #include <set>
-#include <zlib.h>
+
+#include "game/persistence/Save.h"
 
 namespace {
 
-std::vector<uint8_t> randomBytes(std::mt19937& rng, size_t n)
-{
+std::vector<uint8_t> randomBytes(std::mt19937& rng, size_t n) {
     std::vector<uint8_t> b(n);
-    for (auto& x : b)
-        x = static_cast<uint8_t>(rng());
+    for (auto& x : b) x = static_cast<uint8_t>(rng());
     return b;
 }
 
-std::vector<uint8_t> plainZlib(const std::vector<uint8_t>& image, int level)
-{
+std::vector<uint8_t> plainZlib(const std::vector<uint8_t>& image, int level) {
     uLongf len = compressBound(image.size());
     std::vector<uint8_t> out(len);
     EXPECT_EQ(compress2(out.data(), &len, image.data(), image.size(), level), Z_OK);
@@ -25,10 +22,9 @@ std::vector<uint8_t> plainZlib(const std::vector<uint8_t>& image, int level)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-TEST(SaveScramble, IsItsOwnInverseAndLeavesTheMarkerInPlace)
-{
+TEST(SaveScramble, IsItsOwnInverseAndLeavesTheMarkerInPlace) {
     std::mt19937 rng(5);
     for (uint32_t len : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 13u, 97u, 200u, 777u, 4096u}) {
         std::vector<uint8_t> original = randomBytes(rng, len);
@@ -50,8 +46,7 @@ TEST(SaveScramble, IsItsOwnInverseAndLeavesTheMarkerInPlace)
     EXPECT_EQ(shortValue, (std::vector<uint8_t>{9, 8, 7}));
 }
 
-TEST(SaveScramble, PairsAreDisjointGeometricAndWithinTheValue)
-{
+TEST(SaveScramble, PairsAreDisjointGeometricAndWithinTheValue) {
     auto pairs = Save::scramblePairs(100);
     std::vector<std::pair<uint32_t, uint32_t>> expected = {{2, 3},   {4, 6},   {8, 12},
                                                            {16, 24}, {32, 48}, {64, 96}};
@@ -71,8 +66,7 @@ TEST(SaveScramble, PairsAreDisjointGeometricAndWithinTheValue)
     EXPECT_EQ(Save::scramblePairs(4).size(), 1u);
 }
 
-TEST(SaveEncoding, RoundTripsWithTheMarkerAndReadsPlainZlib)
-{
+TEST(SaveEncoding, RoundTripsWithTheMarkerAndReadsPlainZlib) {
     std::mt19937 rng(11);
     for (uint32_t len : {104u, 108u, 728u}) {
         std::vector<uint8_t> image = randomBytes(rng, len);
@@ -94,8 +88,7 @@ TEST(SaveEncoding, RoundTripsWithTheMarkerAndReadsPlainZlib)
     }
 }
 
-TEST(SaveEncoding, UndecodableValuesLeaveTheRecordAlone)
-{
+TEST(SaveEncoding, UndecodableValuesLeaveTheRecordAlone) {
     std::vector<uint8_t> image(108, 3);
     std::vector<uint8_t> value;
     ASSERT_TRUE(Save::encode(image.data(), 108, value));

@@ -1,18 +1,18 @@
-#include "RecordsFixture.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <random>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+
+#include "RecordsFixture.h"
 
 namespace {
 
 using SaveKill = RecordsFixture;
 
 // State number n of the three records; each record can tell which state it holds.
-void setState(int n)
-{
+void setState(int n) {
     GameSaveData& g = Config::gameSaveData;
     g.eightWins = n;
     g.nineBestScore = n * 3;
@@ -32,34 +32,28 @@ void setState(int n)
 }
 
 // The state number a loaded game record holds, or -1 when it matches no state.
-int gameState(const GameSaveData& g)
-{
+int gameState(const GameSaveData& g) {
     int n = g.eightWins;
     bool ok = g.nineBestScore == n * 3 && g.musicVolume == static_cast<float>(n % 11) / 10.0f;
     return ok ? n : -1;
 }
 
-int levelState(const LevelSaveData& l, int n)
-{
+int levelState(const LevelSaveData& l, int n) {
     bool ok = l.currentLevel == n % 60 && l.unlockedLevel == (n * 7) % 60;
     for (int i = 0; ok && i < LevelSaveData::MAX_LEVELS; ++i)
         ok = l.stars[i] == (n + i) % 4 && l.newMark[i] == ((n + i) % 5 == 0);
     return ok ? n : -1;
 }
 
-int playerState(const PlayerInfoSaveData& p)
-{
+int playerState(const PlayerInfoSaveData& p) {
     int n = p.coins;
-    bool ok = p.getStoredNickName() == "player " + std::to_string(n) && p.score == 2 * n &&
-              p.style == n % 8;
+    bool ok = p.getStoredNickName() == "player " + std::to_string(n) && p.score == 2 * n && p.style == n % 8;
     return ok ? n : -1;
 }
 
 // The child: saves state after state, reporting each one that drain() confirmed stored.
-[[noreturn]] void saveLoop(const std::string& folder, int reportFd)
-{
-    if (!engine::SettingsStore::getInstance().open(folder))
-        ::_exit(2);
+[[noreturn]] void saveLoop(const std::string& folder, int reportFd) {
+    if (!engine::SettingsStore::getInstance().open(folder)) ::_exit(2);
     Config::loadData();
     Save::drain();
     for (int n = Config::gameSaveData.eightWins + 1;; ++n) {
@@ -70,20 +64,17 @@ int playerState(const PlayerInfoSaveData& p)
             setState(++n);
             Config::saveData();
         }
-        if (!Save::drain())
-            ::_exit(3);
-        if (::write(reportFd, &n, sizeof n) != sizeof n)
-            ::_exit(4);
+        if (!Save::drain()) ::_exit(3);
+        if (::write(reportFd, &n, sizeof n) != sizeof n) ::_exit(4);
     }
 }
 
-} // namespace
+}  // namespace
 
 // A real process saves in a loop and is killed with SIGKILL at random moments: each restart loads,
 // for every record, the last confirmed state or a newer one, never garbage and never the defaults
 // once a save was confirmed.
-TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord)
-{
+TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord) {
     store().close();
     std::mt19937 rng(77);
     int confirmed = 0, previousLoaded = 0;
@@ -102,8 +93,7 @@ TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord)
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "saver stopped by itself with " << WEXITSTATUS(status);
-        for (int n = 0; ::read(fds[0], &n, sizeof n) == sizeof n;)
-            confirmed = n;
+        for (int n = 0; ::read(fds[0], &n, sizeof n) == sizeof n;) confirmed = n;
         ::close(fds[0]);
 
         // Restart: load as the game does.
@@ -119,15 +109,13 @@ TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord)
         int loaded = Config::gameSaveData.eightWins;
         int upper = std::max(confirmed, previousLoaded) + 2;
         previousLoaded = std::max(previousLoaded, loaded);
-        if (confirmed == 0)
-            continue; // killed before the first confirmed save: nothing to hold it to
+        if (confirmed == 0) continue;  // killed before the first confirmed save: nothing to hold it to
         int g = gameState(Config::gameSaveData);
         int p = playerState(Config::playerInfoSaveData);
         // A saver may have stored up to two states past the last one confirmed or loaded.
         int l = -1;
         for (int candidate = confirmed; candidate <= upper; ++candidate)
-            if (levelState(Config::levelSaveData, candidate) == candidate)
-                l = candidate;
+            if (levelState(Config::levelSaveData, candidate) == candidate) l = candidate;
         for (int state : {g, l, p}) {
             EXPECT_GE(state, confirmed) << "a record holds garbage, defaults or an older state";
             EXPECT_LE(state, upper);

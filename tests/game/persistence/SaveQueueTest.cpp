@@ -1,19 +1,18 @@
-#include "RecordsFixture.h"
-
-#include "engine/core/Random.h"
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
-#include <zlib.h>
+
+#include "RecordsFixture.h"
+#include "engine/core/Random.h"
 
 namespace {
 
 using SaveQueue = RecordsFixture;
 
-int32_t storedInt(const char* key)
-{
+int32_t storedInt(const char* key) {
     int32_t value = -1;
     Save::loadData(&value, key);
     return value;
@@ -22,8 +21,7 @@ int32_t storedInt(const char* key)
 // Compressor wrappers the tests install to watch or break the worker.
 std::atomic<int> gCalls{0}, gInside{0}, gMaxInside{0}, gFailuresLeft{0};
 
-int watchingCompress(unsigned char* d, unsigned long* dl, const unsigned char* s, unsigned long sl)
-{
+int watchingCompress(unsigned char* d, unsigned long* dl, const unsigned char* s, unsigned long sl) {
     int now = ++gInside;
     for (int seen = gMaxInside.load(); now > seen && !gMaxInside.compare_exchange_weak(seen, now);)
         ;
@@ -34,18 +32,15 @@ int watchingCompress(unsigned char* d, unsigned long* dl, const unsigned char* s
     return rc;
 }
 
-int failingCompress(unsigned char* d, unsigned long* dl, const unsigned char* s, unsigned long sl)
-{
+int failingCompress(unsigned char* d, unsigned long* dl, const unsigned char* s, unsigned long sl) {
     ++gCalls;
-    if (gFailuresLeft.fetch_sub(1) > 0)
-        return Z_MEM_ERROR;
+    if (gFailuresLeft.fetch_sub(1) > 0) return Z_MEM_ERROR;
     return ::compress(d, dl, s, sl);
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(SaveQueue, SavingTwiceInQuickSuccessionLeavesTheSecondState)
-{
+TEST_F(SaveQueue, SavingTwiceInQuickSuccessionLeavesTheSecondState) {
     Config::gameSaveData.eightWins = 1;
     Config::playerInfoSaveData.setNickName("first");
     Config::saveData();
@@ -53,7 +48,7 @@ TEST_F(SaveQueue, SavingTwiceInQuickSuccessionLeavesTheSecondState)
     Config::playerInfoSaveData.setNickName("second");
     Config::levelSaveData.stars[3] = 2;
     Config::saveData();
-    Config::gameSaveData.eightWins = 3; // not saved: only the copies taken reach the store
+    Config::gameSaveData.eightWins = 3;  // not saved: only the copies taken reach the store
     ASSERT_TRUE(Save::drain());
     EXPECT_EQ(Save::pendingTasks(), 0u);
 
@@ -78,8 +73,7 @@ TEST_F(SaveQueue, SavingTwiceInQuickSuccessionLeavesTheSecondState)
 
 // Appends race with the worker removing the last task: every task must be processed exactly once,
 // by one worker at a time, in order.
-TEST_F(SaveQueue, AppendsRacingTheWorkerLoseNothingAndNeverRunTwoWorkers)
-{
+TEST_F(SaveQueue, AppendsRacingTheWorkerLoseNothingAndNeverRunTwoWorkers) {
     gCalls = 0;
     gInside = 0;
     gMaxInside = 0;
@@ -88,8 +82,7 @@ TEST_F(SaveQueue, AppendsRacingTheWorkerLoseNothingAndNeverRunTwoWorkers)
     constexpr int kTasks = 400;
     for (int32_t i = 1; i <= kTasks; ++i) {
         Save::enqueueSave(&i, sizeof i, "counter");
-        if (rng() % 3 == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
+        if (rng() % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
     }
     ASSERT_TRUE(Save::drain());
     EXPECT_EQ(gCalls.load(), kTasks);
@@ -97,18 +90,17 @@ TEST_F(SaveQueue, AppendsRacingTheWorkerLoseNothingAndNeverRunTwoWorkers)
     EXPECT_EQ(storedInt("counter"), kTasks);
 }
 
-TEST_F(SaveQueue, CompressionFailureDropsOnlyThatSaveAfterOneRetry)
-{
+TEST_F(SaveQueue, CompressionFailureDropsOnlyThatSaveAfterOneRetry) {
     struct Case {
         int failures;
-        int32_t expectedFirst; // what the first save leaves under its key
+        int32_t expectedFirst;  // what the first save leaves under its key
     } cases[] = {{1, 11}, {2, -1}, {5, -1}};
     Save::setCompressFunction(&failingCompress);
     for (const Case& c : cases) {
         store().removeKey("first");
         gFailuresLeft = 0;
         ASSERT_TRUE(Save::drain());
-        gFailuresLeft = std::min(c.failures, 2); // one try and one retry for the first task
+        gFailuresLeft = std::min(c.failures, 2);  // one try and one retry for the first task
         int32_t first = 11, second = 22;
         testing::internal::CaptureStderr();
         Save::enqueueSave(&first, sizeof first, "first");
@@ -122,8 +114,7 @@ TEST_F(SaveQueue, CompressionFailureDropsOnlyThatSaveAfterOneRetry)
     }
 }
 
-TEST_F(SaveQueue, LoadTaskOnAnIdleQueueRunsAtOnce)
-{
+TEST_F(SaveQueue, LoadTaskOnAnIdleQueueRunsAtOnce) {
     int32_t value = 5150;
     Save::enqueueSave(&value, sizeof value, "v");
     ASSERT_TRUE(Save::drain());
@@ -133,8 +124,7 @@ TEST_F(SaveQueue, LoadTaskOnAnIdleQueueRunsAtOnce)
     Save::drain();
 }
 
-TEST_F(SaveQueue, FirstRunStoresTheDefaults)
-{
+TEST_F(SaveQueue, FirstRunStoresTheDefaults) {
     engine::Random::shared().seed(77);
     int expectedStyle = engine::Random(77).randInt(0, 7);
     Config::loadData();
@@ -171,8 +161,7 @@ TEST_F(SaveQueue, FirstRunStoresTheDefaults)
     EXPECT_EQ(Config::playerInfoSaveData.style, expectedStyle);
 }
 
-TEST_F(SaveQueue, LoadAppliesStoredVolumesAndSanitizes)
-{
+TEST_F(SaveQueue, LoadAppliesStoredVolumesAndSanitizes) {
     GameSaveData g;
     g.musicVolume = 0.25f;
     g.effectsVolume = std::numeric_limits<float>::quiet_NaN();
@@ -194,13 +183,11 @@ TEST_F(SaveQueue, LoadAppliesStoredVolumesAndSanitizes)
 
 // Random, truncated, bit-flipped and oversized values under the three keys never crash the load and
 // always leave valid records; values that decode are used.
-TEST_F(SaveQueue, LoadFuzzingLeavesValidRecords)
-{
+TEST_F(SaveQueue, LoadFuzzingLeavesValidRecords) {
     std::mt19937 rng(1234);
     auto randomBytes = [&](size_t n) {
         std::vector<uint8_t> b(n);
-        for (auto& x : b)
-            x = static_cast<uint8_t>(rng());
+        for (auto& x : b) x = static_cast<uint8_t>(rng());
         return b;
     };
     const char* keys[] = {GameSaveData::KEY, LevelSaveData::KEY, PlayerInfoSaveData::KEY};
@@ -214,15 +201,22 @@ TEST_F(SaveQueue, LoadFuzzingLeavesValidRecords)
             std::vector<uint8_t> value;
             Save::encode(images[k].data(), sizes[k], value);
             switch (rng() % 6) {
-            case 0: value = randomBytes(rng() % 3000); break;
-            case 1: value.resize(rng() % value.size()); break;
-            case 2: value[2 + rng() % (value.size() - 2)] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
-            case 3: {
-                std::vector<uint8_t> big = randomBytes(sizes[k] + 1 + rng() % 5000);
-                Save::encode(big.data(), static_cast<uint32_t>(big.size()), value);
-                break;
-            }
-            default: expectDecoded[k] = true; // a well-formed value of random contents
+                case 0:
+                    value = randomBytes(rng() % 3000);
+                    break;
+                case 1:
+                    value.resize(rng() % value.size());
+                    break;
+                case 2:
+                    value[2 + rng() % (value.size() - 2)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+                    break;
+                case 3: {
+                    std::vector<uint8_t> big = randomBytes(sizes[k] + 1 + rng() % 5000);
+                    Save::encode(big.data(), static_cast<uint32_t>(big.size()), value);
+                    break;
+                }
+                default:
+                    expectDecoded[k] = true;  // a well-formed value of random contents
             }
             store().setDataForKey(keys[k], value);
         }
@@ -242,8 +236,7 @@ TEST_F(SaveQueue, LoadFuzzingLeavesValidRecords)
             std::memcpy(&fromImage, images[2].data(), sizeof fromImage);
             EXPECT_EQ(Config::playerInfoSaveData.coins, std::max(0, fromImage.coins));
         }
-        if (::testing::Test::HasFailure())
-            break;
+        if (::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(decoded, 50);
     EXPECT_EQ(Save::pendingTasks(), 0u);

@@ -1,16 +1,15 @@
-#include "engine/core/Random.h"
-#include "game/persistence/GameSaveData.h"
-#include "game/persistence/LevelSaveData.h"
-#include "game/persistence/PlayerInfoSaveData.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-TEST(SavedRecords, DefaultsAreTheFirstRunState)
-{
+#include "engine/core/Random.h"
+#include "game/persistence/GameSaveData.h"
+#include "game/persistence/LevelSaveData.h"
+#include "game/persistence/PlayerInfoSaveData.h"
+
+TEST(SavedRecords, DefaultsAreTheFirstRunState) {
     GameSaveData g;
     EXPECT_EQ(g.tutorialPending, 1);
     EXPECT_EQ(g.levelHelpPending, 1);
@@ -39,13 +38,11 @@ TEST(SavedRecords, DefaultsAreTheFirstRunState)
     EXPECT_EQ(p.nicknamePending, 1);
     EXPECT_EQ(p.score + p.hasbuygun + p.successtimes + p.failedtimes + p.escaperate + p.coins, 0);
     const auto* pb = reinterpret_cast<const uint8_t*>(&p);
-    for (int i = 8; i < 68; ++i)
-        ASSERT_EQ(pb[i], 0) << "byte " << i;
+    for (int i = 8; i < 68; ++i) ASSERT_EQ(pb[i], 0) << "byte " << i;
     EXPECT_EQ(pb[101] + pb[102] + pb[103], 0);
 }
 
-TEST(SavedRecords, ProfileConversionsCleanWhatTheServerSends)
-{
+TEST(SavedRecords, ProfileConversionsCleanWhatTheServerSends) {
     PlayerInfo info;
     info.udid = "device";
     info.nickname = "Rita";
@@ -64,8 +61,8 @@ TEST(SavedRecords, ProfileConversionsCleanWhatTheServerSends)
     saved.convertToPlayerInfo(&back);
     EXPECT_EQ(back.udid, "kept");
     EXPECT_EQ(back.nickname, "Rita");
-    EXPECT_EQ(std::tie(back.icon, back.score, back.hasbuygun, back.style, back.successtimes,
-                       back.failedtimes, back.escaperate, back.coins),
+    EXPECT_EQ(std::tie(back.icon, back.score, back.hasbuygun, back.style, back.successtimes, back.failedtimes,
+                       back.escaperate, back.coins),
               std::make_tuple(12, 340, 1, 5, 3, 4, 1, 90));
 
     struct Case {
@@ -80,8 +77,7 @@ TEST(SavedRecords, ProfileConversionsCleanWhatTheServerSends)
     }
 }
 
-TEST(SavedRecords, NicknamesAreCutAtWholeCharactersWithin64Bytes)
-{
+TEST(SavedRecords, NicknamesAreCutAtWholeCharactersWithin64Bytes) {
     const std::string a62(62, 'a'), a63(63, 'a'), a61(61, 'a'), a60(60, 'a');
     const std::string eAcute = "\xc3\xa9", euro = "\xe2\x82\xac", grin = "\xf0\x9f\x98\x80";
     struct Case {
@@ -89,10 +85,10 @@ TEST(SavedRecords, NicknamesAreCutAtWholeCharactersWithin64Bytes)
     } cases[] = {
         {std::string(70, 'x'), std::string(64, 'x')},
         {std::string(64, 'y'), std::string(64, 'y')},
-        {a63 + eAcute, a63},           // é would need bytes 63 and 64
-        {a62 + euro + "b", a62},        // € would need bytes 62 to 64
-        {a61 + grin, a61},              // the 4-byte character is cut whole
-        {a60 + grin + "z", a60 + grin}, // exactly 64 bytes of whole characters
+        {a63 + eAcute, a63},             // é would need bytes 63 and 64
+        {a62 + euro + "b", a62},         // € would need bytes 62 to 64
+        {a61 + grin, a61},               // the 4-byte character is cut whole
+        {a60 + grin + "z", a60 + grin},  // exactly 64 bytes of whole characters
         {a62 + eAcute + "tail", a62 + eAcute},
         {"", ""},
     };
@@ -110,8 +106,7 @@ TEST(SavedRecords, NicknamesAreCutAtWholeCharactersWithin64Bytes)
     EXPECT_EQ(p.getNickName(), "short");
 }
 
-TEST(SavedRecords, SanitizeBringsImpossibleValuesIntoRange)
-{
+TEST(SavedRecords, SanitizeBringsImpossibleValuesIntoRange) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     GameSaveData g;
     g.eightWins = -4;
