@@ -54,23 +54,24 @@ protected:
 };
 
 // An action that spreads update(0..1) over its duration. Elapsed time adds up from the first step
-// after start, so a 1 s action stepped at 1/60 s ends exactly on the 60th step (time within a
-// microsecond of the duration counts as the end).
+// after start, so a 1 s action stepped at 1/60 s ends exactly on the 60th step (time within
+// 10 µs of the duration counts as the end).
 class ActionInterval : public FiniteTimeAction {
 public:
-    static constexpr float TIME_EPSILON = 1e-6f;
+    static constexpr double TIME_EPSILON = 1e-5;
 
     ActionInterval* clone() const override = 0;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
-    float getElapsed() const { return _elapsed; }
+    float getElapsed() const { return static_cast<float>(_elapsed); }
 
 protected:
     // A negative duration counts as 0.
     void initWithDuration(float duration);
 
-    float _elapsed = 0.0f;
+    // Summed in double so that many float frame steps land on the duration.
+    double _elapsed = 0.0;
 };
 
 // An action that happens at once on its first step.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,9 @@ class Scene;
 // order of registration. Node listeners are skipped while their node is not running, is hidden
 // (itself or an ancestor) or paused. A listener that stops propagation, or a touch listener that
 // claims and swallows a touch, ends the dispatch.
+//
+// A claimed touch is followed to its end by its listeners even if their node is hidden or paused
+// meanwhile, so a press never misses its release.
 //
 // Listeners may add or remove listeners from inside a callback: a removed listener gets nothing
 // more at once; an added one starts with the next event. The bookkeeping is settled when the
@@ -67,18 +69,18 @@ public:
     const Touch* getCurrentTouch() const { return _touchDown ? &_touch : nullptr; }
 
 private:
-    struct Registration;
-
     void addListener(EventListener* listener);
-    // Listeners of type in delivery order (filtered by liveness), for one event.
+    // Deliverable listeners of one kind (and custom name) in delivery order.
     std::vector<EventListener*> collect(int type, const std::string* customName) const;
     bool isDeliverable(const EventListener* listener) const;
+    // Releases listeners removed during a dispatch once the outermost dispatch is over.
     void settle();
-    void forEachTargetListener(Node* node, bool recursive, const std::function<void(EventListener*)>& fn);
-    void cancelClaims();
+    void forEachTargetListener(const Node* node, bool recursive, const std::function<void(EventListener*)>& fn);
+    void deliverToClaimed(TouchPhase phase);
 
+    // Every registration in order (removed ones stay, unregistered, until settled).
     std::vector<EventListener*> _listeners;
-    std::vector<EventListener*> _added;
+    // Listeners that claimed the current touch, in claim order.
     std::vector<EventListener*> _claimed;
     Touch _touch;
     bool _touchDown = false;

@@ -18,8 +18,8 @@ using SchedulerFunc = std::function<void(float)>;
 // Time comes only from update(dt), so the same frames give the same calls. In one update, the
 // per-frame updates run first (lowest priority value first, equal priorities in order of
 // registration), then the timed callbacks in order of scheduling. A timed callback fires when its
-// accumulated time reaches its delay (first call) or interval (later calls), to within a
-// microsecond so that frame-sized steps land exactly; a long frame fires it several times, each
+// accumulated time reaches its delay (first call) or interval (later calls), to within
+// 10 µs so that frame-sized steps land exactly; a long frame fires it several times, each
 // call receiving the time since its previous call. Anything may be (un)scheduled from inside a
 // callback: removals take effect at once, new entries start counting with the next update.
 // Targets are opaque keys (usually a Node*); the scheduler never dereferences them. Main thread
