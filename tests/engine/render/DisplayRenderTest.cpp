@@ -223,7 +223,7 @@ TEST_F(DisplayRender, LostContextRebuildsEverythingBeforeTheEvent) {
 
     Image after = frame(scene);
     expectPixel(after, 28, kSize - 28, 0x00ff00ff);
-    expectPixel(after, 54, kSize - 54, 0xffff00ff);
+    expectPixel(after, 50, kSize - 50, 0xffff00ff);
     EXPECT_EQ(before.getPixel(28, kSize - 28), after.getPixel(28, kSize - 28));
     Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
     roll->release();

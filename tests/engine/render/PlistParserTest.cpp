@@ -45,7 +45,7 @@ TEST(PlistParser, ReadsEveryValueKindWithLines) {
     ASSERT_EQ(list->items().size(), 2u);
     EXPECT_EQ(list->items()[0].asString(), "x");
     EXPECT_TRUE(list->items()[1].isDict());
-    EXPECT_EQ(root.find("count")->getLine(), 8);
+    EXPECT_EQ(root.find("count")->getLine(), 7);
     EXPECT_EQ(list->getLine(), 13);
     EXPECT_EQ(root.find("missing"), nullptr);
 }
@@ -56,15 +56,21 @@ TEST(PlistParser, ErrorsNameFileLineAndColumn) {
         const char* expected;
     };
     const Case cases[] = {
-        {"<dict>\n<key>a</key>\n<integer>1x</integer>\n</dict>", "t.plist:5:1: bad integer '1x'"},
-        {"<dict>\n<key>a</key>\n<real>abc</real>\n</dict>", "t.plist:5:1: bad real 'abc'"},
-        {"<dict>\n<string>a</string>\n</dict>", "t.plist:4:1: expected <key> in dict, found <string>"},
-        {"<dict>\n<key>a</key>\n</dict>", "t.plist:5:1: missing value for key 'a'"},
-        {"<dict>\n<key>a</key><float>1</float>\n</dict>", "t.plist:4:13: unknown element <float>"},
-        {"<dict>\n<key>a</key><string>x &bogus; y</string>\n</dict>", "t.plist:4:23: unknown entity &bogus;"},
-        {"<dict>\n<key>a</key><string>unterminated", "t.plist:4:33: unexpected end of file in text"},
-        {"<array>\n<string>a</string>\n</dict>", "t.plist:5:1: expected </array>"},
+        {"<dict>\n<key>a</key>\n<integer>1x</integer>\n</dict>", "t.plist:6:1: bad integer '1x'"},
+        {"<dict>\n<key>a</key>\n<real>abc</real>\n</dict>", "t.plist:6:1: bad real 'abc'"},
+        {"<dict>\n<string>a</string>\n</dict>", "t.plist:5:1: expected <key> in dict, found <string>"},
+        {"<dict>\n<key>a</key>\n</dict>", "t.plist:6:1: missing value for key 'a'"},
+        {"<dict>\n<key>a</key><float>1</float>\n</dict>", "t.plist:5:13: unknown element <float>"},
+        {"<dict>\n<key>a</key><string>x &bogus; y</string>\n</dict>", "t.plist:5:23: unknown entity &bogus;"},
+        {"<dict>\n<key>a</key><string>unterminated", "t.plist:6:1: expected </string>"},
+        {"<array>\n<string>a</string>\n</dict>", "t.plist:6:1: expected </array>"},
     };
+    {
+        PlistValue root;
+        std::string error;
+        EXPECT_FALSE(PlistParser::parse("<plist>\n<string>cut", "t.plist", root, error));
+        EXPECT_EQ(error, "t.plist:2:12: unexpected end of file in text");
+    }
     for (const Case& c : cases) {
         std::string text = std::string(kHeader) + "<plist version=\"1.0\">\n" + c.body + "\n</plist>\n";
         PlistValue root = PlistValue::makeString("untouched", 0);

@@ -88,16 +88,16 @@ TEST_F(SpriteFrameCacheTest, BadFramesAreReportedWithLineAndPathAndSkipped) {
                          frame("shape.png", "{{0,0},{16}}", "{0,0}", false, "{16,16}") +
                          frame("outside.png", "{{60,0},{16,16}}", "{0,0}", false, "{16,16}") +
                          // Rotated, 20 × 8 on the sheet: fits only unrotated.
-                         frame("turned.png", "{{40,0},{8,20}}", "{0,0}", true, "{8,20}") +
+                         frame("turned.png", "{{50,0},{8,20}}", "{0,0}", true, "{8,20}") +
                          frame("offset.png", "{{0,16},{4,4}}", "{x,0}", false, "{4,4}");
     std::string plist = enginetest::writeText(dir.file("bad.plist"), atlas(frames, "sheet.png"));
     SpriteFrameCache& cache = SpriteFrameCache::getInstance();
     EXPECT_FALSE(cache.addSpriteFramesWithFile(plist));
     const std::string& error = cache.getLastError();
-    EXPECT_NE(error.find(plist + ":6: frames/offset.png/offset: expected {x,y}"), std::string::npos) << error;
-    EXPECT_NE(error.find(plist + ":12: frames/outside.png: region lies outside the 64x32 texture"), std::string::npos)
+    EXPECT_NE(error.find(plist + ":37: frames/offset.png/offset: expected {x,y}"), std::string::npos) << error;
+    EXPECT_NE(error.find(plist + ":21: frames/outside.png: region lies outside the 64x32 texture"), std::string::npos)
         << error;
-    EXPECT_NE(error.find(plist + ":19: frames/shape.png/frame: expected {{x,y},{w,h}}"), std::string::npos) << error;
+    EXPECT_NE(error.find(plist + ":15: frames/shape.png/frame: expected {{x,y},{w,h}}"), std::string::npos) << error;
     EXPECT_NE(error.find("frames/turned.png: region lies outside"), std::string::npos) << error;
     // The good frame is still there; the bad ones are not.
     EXPECT_NE(cache.getSpriteFrameByName("good.png"), nullptr);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "RenderTestSupport.h"
+#include "engine/core/AutoreleasePool.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
@@ -159,6 +160,8 @@ TEST_F(TextureHeadless, RemovingTexturesReleasesOnlyUnused) {
     Texture2D* kept = cache.addImage(enginetest::writeSolidPng(dir.file("k.png"), 2, 2, 0xffffffff));
     cache.addImage(enginetest::writeSolidPng(dir.file("u.png"), 2, 2, 0xffffffff));
     kept->retain();
+    // Until the frame ends the autorelease pool still holds the new textures.
+    engine::AutoreleasePool::getInstance().clear();
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.getTextureCount(), 1);
     EXPECT_EQ(cache.getTextureForKey(dir.file("k.png")), kept);
