@@ -6,6 +6,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
@@ -136,6 +137,21 @@ TEST_F(TextureHeadless, CachedTextureStillCompletesOnNextPumpAndCallbacksMayChai
     EXPECT_EQ(gotA, cached);
     ASSERT_NE(gotB, nullptr);
     EXPECT_EQ(gotB->getPixelsWide(), 8);
+}
+
+TEST_F(TextureHeadless, TheFrameLoopPumpsPendingLoads) {
+    engine::Director::getInstance()->reset();
+    std::string a = enginetest::writeSolidPng(dir.file("a.png"), 6, 7, 0xffffffff);
+    Texture2D* got = nullptr;
+    TextureCache::getInstance().addImageAsync(a, [&](Texture2D* t) { got = t; });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!got && std::chrono::steady_clock::now() < deadline) {
+        engine::Director::getInstance()->mainLoop(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->getPixelsHigh(), 7);
+    engine::Director::getInstance()->reset();
 }
 
 TEST_F(TextureHeadless, UnbindDropsCallbacksButKeepsTheTexture) {
