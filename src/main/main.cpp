@@ -1,1 +1,15 @@
-int main() { return 0; }
+#include <cstdio>
+
+#include "game/app/CommandLine.h"
+#include "game/app/Launcher.h"
+
+int main(int argc, char** argv)
+{
+    CommandLineResult parsed = CommandLine::parse(argc, argv);
+    if (!parsed.run) {
+        std::fputs(parsed.out.c_str(), stdout);
+        std::fputs(parsed.err.c_str(), stderr);
+        return parsed.exitCode;
+    }
+    return Launcher::run(parsed.options);
+}

@@ -50,8 +50,14 @@ TEST(CommandLineTest, DefaultDataDirFollowsXdg)
     setenv("XDG_DATA_HOME", "/srv/xdg", 1);
     EXPECT_EQ(CommandLine::defaultDataDir(), "/srv/xdg/rackmoor");
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
-    EXPECT_EQ(CommandLine::defaultDataDir(), std::string(std::getenv("HOME")) + "/.local/share/rackmoor");
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(CommandLine::defaultDataDir(), "/home/player/.local/share/rackmoor");
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
     if (oldXdg)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else

@@ -1,0 +1,55 @@
+#include "engine/platform/HeadlessPlatform.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/HeadlessGLView.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+HeadlessPlatform::HeadlessPlatform() : _renderer(std::make_unique<Renderer>(Renderer::Mode::Headless))
+{
+    _renderer->init();
+    Renderer::setCurrent(_renderer.get());
+}
+
+HeadlessPlatform::~HeadlessPlatform()
+{
+    if (Renderer::getCurrent() == _renderer.get())
+        Renderer::setCurrent(nullptr);
+}
+
+std::unique_ptr<Platform> Platform::createHeadless()
+{
+    return std::make_unique<HeadlessPlatform>();
+}
+
+GLView* HeadlessPlatform::makeView(const std::string& name, const Rect& rect, float frameZoomFactor)
+{
+    return HeadlessGLView::create(name, rect, frameZoomFactor);
+}
+
+void HeadlessPlatform::pollEvents()
+{
+    if (GLView* view = Director::getInstance()->getOpenGLView())
+        view->pollEvents();
+}
+
+float HeadlessPlatform::waitForFrame(float interval)
+{
+    _time += interval;
+    return interval;
+}
+
+void HeadlessPlatform::presentFrame()
+{
+    Director* director = Director::getInstance();
+    if (GLView* view = director->getOpenGLView()) {
+        const Size& frame = view->getFrameSize();
+        _renderer->setFramebufferSize(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    }
+    _renderer->setVisibleRect(director->getVisibleOrigin(), director->getVisibleSize());
+    _renderer->drawFrame(director->getRunningScene());
+}
+
+} // namespace engine

@@ -1,0 +1,230 @@
+#include "engine/platform/Platform.h"
+
+#include <csignal>
+
+#include "engine/core/Director.h"
+#include "engine/core/Event.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/GLView.h"
+#include "engine/core/KeyCode.h"
+#include "engine/platform/Application.h"
+
+namespace engine {
+
+namespace {
+
+Platform* gCurrent = nullptr;
+
+// Set from the signal handler; read by the frame loop.
+volatile std::sig_atomic_t gTerminationSignal = 0;
+
+extern "C" void onTerminationSignal(int signal)
+{
+    gTerminationSignal = signal;
+}
+
+KeyCode keyCodeFor(char key)
+{
+    switch (key) {
+    case '\x1b':
+        return KeyCode::ESCAPE;
+    case '\b':
+        return KeyCode::BACKSPACE;
+    case '\n':
+        return KeyCode::ENTER;
+    default:
+        if (key >= 'a' && key <= 'z')
+            return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - 'a'));
+        return KeyCode::NONE;
+    }
+}
+
+// Installs the termination handlers for the lifetime of a run and restores the old ones after.
+class TerminationSignals {
+public:
+    TerminationSignals()
+    {
+        gTerminationSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &_oldTerm);
+        sigaction(SIGINT, &action, &_oldInt);
+    }
+    ~TerminationSignals()
+    {
+        sigaction(SIGTERM, &_oldTerm, nullptr);
+        sigaction(SIGINT, &_oldInt, nullptr);
+    }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+private:
+    struct sigaction _oldTerm {};
+    struct sigaction _oldInt {};
+};
+
+} // namespace
+
+Platform::Platform()
+{
+    gCurrent = this;
+}
+
+Platform::~Platform()
+{
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+Platform* Platform::getCurrent()
+{
+    return gCurrent;
+}
+
+GLView* Platform::createView(const std::string& name, const Rect& rect, float frameZoomFactor)
+{
+    return gCurrent ? gCurrent->makeView(name, rect, frameZoomFactor) : nullptr;
+}
+
+int Platform::run(Application& app, const RunOptions& options)
+{
+    TerminationSignals signals;
+    if (!launch(app, options)) {
+        shutdown();
+        return 1;
+    }
+    while (stepFrame()) {
+    }
+    shutdown();
+    return 0;
+}
+
+bool Platform::launch(Application& app, const RunOptions& options)
+{
+    _app = &app;
+    _options = options;
+    _nextScriptEvent = 0;
+    _frameCount = 0;
+    _background = false;
+    _quitRequested = false;
+    _touching = false;
+    _launched = app.applicationDidFinishLaunching();
+    return _launched;
+}
+
+bool Platform::stepFrame()
+{
+    Director* director = Director::getInstance();
+    applyTerminationSignal();
+    if (!_launched || _quitRequested || director->isEnded() ||
+        (_options.maxFrames && _frameCount >= _options.maxFrames))
+        return false;
+    float dt = waitForFrame(director->getAnimationInterval());
+    pollEvents();
+    applyTerminationSignal();
+    if (GLView* view = director->getOpenGLView(); view && view->windowShouldClose())
+        requestQuit();
+    if (_quitRequested)
+        return false;
+    deliverScript();
+    director->mainLoop(dt);
+    if (director->isAnimating() && !director->isEnded())
+        presentFrame();
+    ++_frameCount;
+    return true;
+}
+
+void Platform::shutdown()
+{
+    if (!_launched)
+        return;
+    _launched = false;
+    Director* director = Director::getInstance();
+    director->end();
+    director->mainLoop(0.0f);
+    _app = nullptr;
+}
+
+void Platform::enterBackground()
+{
+    if (_background || !_app)
+        return;
+    _background = true;
+    _app->applicationDidEnterBackground();
+}
+
+void Platform::enterForeground()
+{
+    if (!_background || !_app)
+        return;
+    _background = false;
+    _app->applicationWillEnterForeground();
+}
+
+void Platform::touchDown(const Vec2& location)
+{
+    _touching = true;
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::BEGAN, location);
+}
+
+void Platform::touchMove(const Vec2& location)
+{
+    if (_touching)
+        Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::MOVED, location);
+}
+
+void Platform::touchUp(const Vec2& location)
+{
+    if (!_touching)
+        return;
+    _touching = false;
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::ENDED, location);
+}
+
+void Platform::keyEvent(char key, bool pressed)
+{
+    KeyCode code = keyCodeFor(key);
+    if (code != KeyCode::NONE)
+        Director::getInstance()->getEventDispatcher()->dispatchKey(code, pressed);
+}
+
+void Platform::keyPress(char key)
+{
+    keyEvent(key, true);
+    keyEvent(key, false);
+}
+
+void Platform::deliverScript()
+{
+    const std::vector<InputScript::Event>& events = _options.script.getEvents();
+    while (_nextScriptEvent < events.size() && events[_nextScriptEvent].frame <= _frameCount) {
+        const InputScript::Event& event = events[_nextScriptEvent++];
+        Vec2 location(event.x, event.y);
+        switch (event.kind) {
+        case InputScript::Kind::Key:
+            keyPress(event.key);
+            break;
+        case InputScript::Kind::Down:
+            touchDown(location);
+            break;
+        case InputScript::Kind::Move:
+            touchMove(location);
+            break;
+        case InputScript::Kind::Up:
+            touchUp(location);
+            break;
+        }
+    }
+}
+
+void Platform::applyTerminationSignal()
+{
+    if (!gTerminationSignal || !_launched)
+        return;
+    gTerminationSignal = 0;
+    enterBackground();
+    requestQuit();
+}
+
+} // namespace engine

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Rect.h"
+#include "engine/core/Vec2.h"
+#include "engine/platform/InputScript.h"
+
+namespace engine {
+
+class Application;
+class GLView;
+class Renderer;
+
+// Platform is the frame loop and the bridge to the outside world: it starts the Application,
+// calls the Director once per frame, draws the running scene, feeds keys and the single touch to
+// the event dispatcher, and turns the outside lifecycle (minimise, focus, SIGTERM, window close)
+// into the application's background and foreground hooks. Two backends implement it: a window
+// (SDL with OpenGL) and a headless one (no window, no GL, a virtual clock).
+//
+// Only one platform exists at a time; it is the "current" one from construction to destruction,
+// and everything here belongs to the main thread.
+class Platform {
+public:
+    // What run() does besides the game's own frames.
+    struct RunOptions {
+        uint64_t maxFrames = 0; // stop after this many frames; 0: until the game ends
+        InputScript script;     // keys and touches injected at their frames
+    };
+
+    // Backends.
+    static std::unique_ptr<Platform> createHeadless();
+    // The SDL window backend; null + error when video cannot start.
+    static std::unique_ptr<Platform> createWindowed(std::string* error);
+    // The platform that exists now, or null.
+    static Platform* getCurrent();
+
+    virtual ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // Views.
+    // Creates a view of the current backend named `name` whose window covers `rect` (pixels) at
+    // frame zoom `frameZoomFactor`. The view is autoreleased: whoever keeps it retains it (the
+    // Director does when it is installed). Null when there is no platform or the backend fails.
+    static GLView* createView(const std::string& name, const Rect& rect, float frameZoomFactor);
+
+    // Running.
+    // launch + frames until the game ends, the window closes, a termination signal arrives or
+    // maxFrames have run, then shutdown. Returns 0, or 1 when launching failed.
+    // SIGTERM and SIGINT go through the application's background hook (which saves) before the end.
+    int run(Application& app, const RunOptions& options);
+    // Stepwise use (headless tests): launch calls applicationDidFinishLaunching; `app` is owned
+    // by the caller and must outlive shutdown().
+    bool launch(Application& app, const RunOptions& options);
+    // One frame: events, scripted input for this frame, Director::mainLoop, drawing. False when
+    // the loop should end (no frame ran then).
+    bool stepFrame();
+    // Ends the Director and releases the scene graph; safe to call twice.
+    void shutdown();
+    uint64_t getFrameCount() const { return _frameCount; }
+
+    // Lifecycle.
+    // Stops the frame callbacks through the application's hook; nothing when already background.
+    void enterBackground();
+    // Restarts them through the application's hook; nothing when already foreground.
+    void enterForeground();
+    bool isInBackground() const { return _background; }
+    // The loop ends before the next frame.
+    void requestQuit() { _quitRequested = true; }
+    bool isQuitRequested() const { return _quitRequested; }
+
+    // Input in design units (origin bottom-left), delivered to the Director's event dispatcher.
+    void touchDown(const Vec2& location);
+    void touchMove(const Vec2& location);
+    void touchUp(const Vec2& location);
+    bool isTouching() const { return _touching; }
+    // A key going down or up, and a press followed by its release; `key` as in
+    // InputScript::Event (other characters are ignored).
+    void keyEvent(char key, bool pressed);
+    void keyPress(char key);
+
+    // The renderer the backend draws with (headless: a counting renderer); owned by the platform.
+    virtual Renderer* getRenderer() = 0;
+
+protected:
+    Platform();
+
+    // Backend parts of a frame.
+    // Makes a view for createView.
+    virtual GLView* makeView(const std::string& name, const Rect& rect, float frameZoomFactor) = 0;
+    // Handles the outside events that arrived since the last frame.
+    virtual void pollEvents() = 0;
+    // Waits until the next frame is due; returns the seconds since the last frame.
+    virtual float waitForFrame(float interval) = 0;
+    // Draws the running scene and shows it.
+    virtual void presentFrame() = 0;
+
+private:
+    void deliverScript();
+    void applyTerminationSignal();
+
+    Application* _app = nullptr;
+    RunOptions _options;
+    size_t _nextScriptEvent = 0;
+    uint64_t _frameCount = 0;
+    bool _launched = false;
+    bool _background = false;
+    bool _quitRequested = false;
+    bool _touching = false;
+};
+
+} // namespace engine

@@ -1,0 +1,118 @@
+#include "engine/platform/SdlPlatform.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/SdlGLView.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+// The longest step handed to the game: after a stall (a dragged window, a debugger) the game
+// resumes instead of catching up on the lost time.
+constexpr float kMaxFrameSeconds = 0.25f;
+
+} // namespace
+
+std::unique_ptr<Platform> Platform::createWindowed(std::string* error)
+{
+    return SdlPlatform::create(error);
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error)
+            *error = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<SdlPlatform>(new SdlPlatform());
+}
+
+SdlPlatform::~SdlPlatform()
+{
+    Director* director = Director::getInstance();
+    if (_view && director->getOpenGLView() == _view.get())
+        director->setOpenGLView(nullptr);
+    if (Renderer::getCurrent() == _renderer.get())
+        Renderer::setCurrent(nullptr);
+    _renderer.reset();
+    if (_view)
+        _view->detach();
+    _view.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+GLView* SdlPlatform::makeView(const std::string& name, const Rect& rect, float frameZoomFactor)
+{
+    std::string error;
+    if (_view) {
+        std::fprintf(stderr, "rackmoor: the window exists already; view '%s' not created\n", name.c_str());
+        return nullptr;
+    }
+    SdlGLView* view = SdlGLView::create(*this, name, rect, frameZoomFactor, &error);
+    if (!view) {
+        std::fprintf(stderr, "rackmoor: %s\n", error.c_str());
+        return nullptr;
+    }
+    auto renderer = std::make_unique<Renderer>(Renderer::Mode::OpenGL);
+    if (!renderer->init()) {
+        view->detach();
+        return nullptr;
+    }
+    _view = view;
+    _renderer = std::move(renderer);
+    Renderer::setCurrent(_renderer.get());
+    return view;
+}
+
+void SdlPlatform::pollEvents()
+{
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        view->pollEvents();
+        return;
+    }
+    // Without a view, still notice a quit request.
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT)
+            requestQuit();
+}
+
+float SdlPlatform::waitForFrame(float interval)
+{
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (_lastFrame != 0) {
+        double due = static_cast<double>(_lastFrame) + interval * frequency;
+        double remainingMs = (due - static_cast<double>(now)) * 1000.0 / frequency;
+        if (remainingMs >= 1.0)
+            SDL_Delay(static_cast<uint32_t>(remainingMs));
+        while (static_cast<double>(SDL_GetPerformanceCounter()) < due) {
+        }
+        now = SDL_GetPerformanceCounter();
+    }
+    float dt = _lastFrame == 0 ? interval : static_cast<float>((now - _lastFrame) / frequency);
+    _lastFrame = now;
+    return std::min(dt, kMaxFrameSeconds);
+}
+
+void SdlPlatform::presentFrame()
+{
+    if (!_view || !_renderer)
+        return;
+    Director* director = Director::getInstance();
+    int width = 0, height = 0;
+    _view->getWindow().getDrawableSize(width, height);
+    _renderer->setFramebufferSize(width, height);
+    _renderer->setVisibleRect(director->getVisibleOrigin(), director->getVisibleSize());
+    _renderer->drawFrame(director->getRunningScene());
+    _view->swapBuffers();
+}
+
+} // namespace engine

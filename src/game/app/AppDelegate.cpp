@@ -1,0 +1,85 @@
+#include "game/app/AppDelegate.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/Platform.h"
+#include "game/app/Config.h"
+
+AppDelegate::AppDelegate(std::string resourceSearchPath) : _resourceSearchPath(std::move(resourceSearchPath)) {}
+
+AppDelegate::~AppDelegate()
+{
+    // The Director outlives the application object: leave no callback pointing at it.
+    engine::Director::getInstance()->getScheduler()->unschedule(kMusicKey, this);
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = engine::Platform::createView(kViewName, engine::Rect(0.0f, 0.0f, kViewWidth, kViewHeight),
+                                            kFrameZoomFactor);
+        if (!view)
+            return false;
+        director->setOpenGLView(view);
+    }
+    step("view");
+
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FIXED_WIDTH);
+    step("designResolution");
+
+    director->setAnimationInterval(kFrameInterval);
+    step("frameInterval");
+
+    engine::FileUtils::getInstance().addSearchPath(_resourceSearchPath);
+    step("searchPath");
+
+    Config::loadData();
+    step("loadRecords");
+
+    director->getScheduler()->schedule([this](float) { startBackgroundMusic(); }, this, 0.0f, 0, kMusicDelay,
+                                       false, kMusicKey);
+    step("scheduleMusic");
+
+    engine::Scene* scene = engine::Scene::create();
+    scene->setName(kFirstSceneName);
+    director->runWithScene(scene);
+    step("firstScene");
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->stopAnimation();
+    step("stopFrameLoop");
+    Config::saveData();
+    step("saveRecords");
+    director->getEventDispatcher()->dispatchCustomEvent(kEventEnterBackground);
+    step("eventBackground");
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->startAnimation();
+    step("startFrameLoop");
+    director->getEventDispatcher()->dispatchCustomEvent(kEventEnterForeground);
+    step("eventForeground");
+}
+
+void AppDelegate::step(const char* name)
+{
+    if (_stepListener)
+        _stepListener(name);
+}
+
+void AppDelegate::startBackgroundMusic()
+{
+    step("startMusic");
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/platform/Application.h"
+
+// AppDelegate is the application object: the platform creates it once and calls it when the app
+// has finished launching, goes to the background and returns. Launching configures the view and
+// the frame loop, adds the resource search path, loads the saved records, schedules the background
+// music and runs the first scene; the background stops the frame loop and saves, the foreground
+// restarts it, and each broadcasts its custom event for the scenes that care.
+class AppDelegate : public engine::Application {
+public:
+    // Fixed values of start-up.
+    static constexpr const char* kViewName = "KELDAR";
+    static constexpr float kViewWidth = 1280.0f;
+    static constexpr float kViewHeight = 720.0f;
+    static constexpr float kFrameZoomFactor = 0.6f;
+    static constexpr float kDesignWidth = 1280.0f;
+    static constexpr float kDesignHeight = 720.0f;
+    static constexpr float kFrameInterval = 1.0f / 60.0f;
+    static constexpr const char* kMusicKey = "BGM"; // scheduler key of the delayed music start
+    static constexpr float kMusicDelay = 1.0f;
+    static constexpr const char* kFirstSceneName = "Rackmoor";
+    // Custom events broadcast without payload.
+    static constexpr const char* kEventEnterBackground = "CE_ENTER_BACKGROUND";
+    static constexpr const char* kEventEnterForeground = "CE_ENTER_FOREGROUND";
+
+    // resourceSearchPath is the search path added at launch, relative to the resource root.
+    explicit AppDelegate(std::string resourceSearchPath = "res");
+    ~AppDelegate() override;
+
+    // The three hooks, called by the platform on the main thread.
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // Observation: listener(step) runs right after each step of the three hooks is done, with the
+    // step's name ("view", "designResolution", "frameInterval", "searchPath", "loadRecords",
+    // "scheduleMusic", "firstScene"; "stopFrameLoop", "saveRecords", "eventBackground";
+    // "startFrameLoop", "eventForeground"; "startMusic" when the delayed start runs). The listener
+    // is kept by value; set it before launching.
+    using StepListener = std::function<void(const std::string& step)>;
+    void setStepListener(StepListener listener) { _stepListener = std::move(listener); }
+
+private:
+    void step(const char* name);
+    void startBackgroundMusic();
+
+    std::string _resourceSearchPath;
+    StepListener _stepListener;
+};

@@ -1,0 +1,105 @@
+#include "game/app/Launcher.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <random>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Random.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/platform/InputScript.h"
+#include "engine/platform/Platform.h"
+#include "game/app/AppDelegate.h"
+#include "game/persistence/RecordsDump.h"
+#include "game/persistence/Save.h"
+
+namespace {
+
+std::string executableFolder()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::filesystem::current_path(ec).string();
+    return exe.parent_path().string();
+}
+
+// Points the settings store and the writable folder at dataDir; false + message when unusable.
+bool openDataFolder(const std::string& dataDir)
+{
+    std::string error;
+    if (!engine::FileUtils::getInstance().setWritablePath(dataDir, &error) ||
+        !engine::SettingsStore::getInstance().open(dataDir, &error)) {
+        std::cerr << "rackmoor: cannot use the data folder " << dataDir << ": " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+uint32_t entropySeed()
+{
+    std::random_device device;
+    return device();
+}
+
+} // namespace
+
+std::string Launcher::resourceFolder()
+{
+    const char* overridden = std::getenv("RACKMOOR_RES");
+    if (overridden && *overridden)
+        return overridden;
+    return executableFolder() + "/res";
+}
+
+int Launcher::run(const LaunchOptions& options)
+{
+    if (options.records)
+        return printRecordsJson(std::cout, options.dataDir);
+
+    engine::InputScript script;
+    std::string error;
+    if (!options.inputFile.empty() && !script.loadFile(options.inputFile, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+
+    std::filesystem::path res = std::filesystem::absolute(resourceFolder()).lexically_normal();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(res, ec)) {
+        std::cerr << "rackmoor: resource folder not found: " << res.string()
+                  << " (build the game, or set RACKMOOR_RES to the folder holding its resources)\n";
+        return 1;
+    }
+    if (!res.has_filename())
+        res = res.parent_path();
+
+    if (!openDataFolder(options.dataDir))
+        return 1;
+
+    engine::Random::shared().seed(options.seed ? *options.seed : entropySeed());
+
+    std::unique_ptr<engine::Platform> platform =
+        options.headless ? engine::Platform::createHeadless() : engine::Platform::createWindowed(&error);
+    if (!platform) {
+        std::cerr << "rackmoor: cannot open the window: " << error << "\n";
+        return 1;
+    }
+
+    engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
+    AppDelegate app(res.filename().string());
+    engine::Platform::RunOptions runOptions;
+    runOptions.maxFrames = options.frames;
+    runOptions.script = script;
+    int status = platform->run(app, runOptions);
+    platform.reset();
+
+    if (!Save::drain()) {
+        std::cerr << "rackmoor: the records could not be written: "
+                  << engine::SettingsStore::getInstance().getLastError() << "\n";
+        return status == 0 ? 1 : status;
+    }
+    return status;
+}

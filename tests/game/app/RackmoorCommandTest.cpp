@@ -1,0 +1,139 @@
+// Runs the built `rackmoor` binary as a user would.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `env rackmoor args` through the shell, capturing both streams.
+Outcome runRackmoor(const TempDir& scratch, const std::string& args, const std::string& env = "")
+{
+    std::string command = env + " " + RACKMOOR_BINARY_DIR "/rackmoor " + args + " >" + scratch.file("out") +
+                          " 2>" + scratch.file("err");
+    Outcome outcome;
+    int raw = std::system(command.c_str());
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = readFile(scratch.file("out"));
+    outcome.err = readFile(scratch.file("err"));
+    return outcome;
+}
+
+TEST(RackmoorCommandTest, HeadlessRunOfFramesExitsZeroAndStoresTheRecords)
+{
+    TempDir dir;
+    Outcome run = runRackmoor(dir, "--headless --frames 120 --data-dir " + dir.file("data"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/settings.dat")));
+
+    Outcome records = runRackmoor(dir, "--records --data-dir " + dir.file("data"));
+    EXPECT_EQ(records.status, 0) << records.err;
+    EXPECT_NE(records.out.find("\"playerInfoSaveData\""), std::string::npos) << records.out;
+}
+
+TEST(RackmoorCommandTest, TheSameSeedGivesTheSameRunAndSeedsMatter)
+{
+    TempDir dir;
+    std::vector<std::string> dumps;
+    for (const char* seed : {"7", "7", "1", "2", "3", "4"}) {
+        std::string data = dir.file(std::string("data") + std::to_string(dumps.size()));
+        Outcome run = runRackmoor(dir, std::string("--headless --frames 30 --seed ") + seed + " --data-dir " + data);
+        ASSERT_EQ(run.status, 0) << run.err;
+        Outcome records = runRackmoor(dir, "--records --data-dir " + data);
+        ASSERT_EQ(records.status, 0) << records.err;
+        dumps.push_back(records.out);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+    bool anyDifferent = false;
+    for (size_t i = 3; i < dumps.size(); ++i)
+        anyDifferent = anyDifferent || dumps[i] != dumps[2];
+    EXPECT_TRUE(anyDifferent) << "the seed changes nothing";
+}
+
+TEST(RackmoorCommandTest, StartFailuresExitWithClearMessages)
+{
+    TempDir dir;
+    // Bad options: usage and exit 2.
+    Outcome bad = runRackmoor(dir, "--frames ten");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("rackmoor: bad value 'ten' for '--frames'", 0), 0u) << bad.err;
+    EXPECT_NE(bad.err.find("usage: rackmoor"), std::string::npos);
+
+    // A bad input script: FILE:LINE and exit 2, before anything is written.
+    std::ofstream(dir.file("in.txt")) << "# ok\n3 key escape\n4 hop\n";
+    Outcome script = runRackmoor(dir, "--headless --frames 5 --input " + dir.file("in.txt") + " --data-dir " +
+                                          dir.file("d1"));
+    EXPECT_EQ(script.status, 2);
+    EXPECT_EQ(script.err.rfind(dir.file("in.txt") + ":3: unknown event 'hop'", 0), 0u) << script.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d1")));
+
+    // A missing resource folder names the path.
+    Outcome res = runRackmoor(dir, "--headless --frames 5 --data-dir " + dir.file("d2"),
+                              "RACKMOOR_RES=" + dir.file("nores"));
+    EXPECT_EQ(res.status, 1);
+    EXPECT_NE(res.err.find("resource folder not found: " + dir.file("nores")), std::string::npos) << res.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("d2")));
+
+    // A data folder that cannot be made (a file is in the way): exit 1, nothing written.
+    std::ofstream(dir.file("blocker")) << "x";
+    Outcome data = runRackmoor(dir, "--headless --frames 5 --data-dir " + dir.file("blocker/data"));
+    EXPECT_EQ(data.status, 1);
+    EXPECT_NE(data.err.find("cannot use the data folder " + dir.file("blocker/data")), std::string::npos)
+        << data.err;
+    EXPECT_EQ(readFile(dir.file("blocker")), "x");
+}
+
+TEST(RackmoorCommandTest, ScriptedInputRunsHeadless)
+{
+    TempDir dir;
+    std::ofstream(dir.file("in.txt")) << "0 down 640 360\n1 move 650 350\n2 up 650 350\n3 key escape\n";
+    Outcome run = runRackmoor(dir, "--headless --frames 10 --input " + dir.file("in.txt") + " --data-dir " +
+                                       dir.file("data"));
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly)
+{
+    TempDir dir;
+    std::string data = dir.file("data");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string binary = RACKMOOR_BINARY_DIR "/rackmoor";
+        execl(binary.c_str(), binary.c_str(), "--headless", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Without --frames the headless game runs until it is told to stop.
+    for (int i = 0; i < 100 && !std::filesystem::exists(data + "/settings.dat"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child, SIGTERM);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(WIFEXITED(raw)) << "killed by the signal instead of ending cleanly";
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_TRUE(std::filesystem::exists(data + "/settings.dat"));
+}
+
+} // namespace
