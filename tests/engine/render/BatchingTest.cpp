@@ -1,12 +1,15 @@
 // Headless rendering: the batches a frame forms and the geometry nodes hand over, without GL.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
+
 #include "engine/core/Node.h"
 #include "engine/render/DrawNode.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/ProgressTimer.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/ShaderProgram.h"
@@ -224,6 +227,25 @@ TEST_F(Batching, DrawNodeShapesAreOneUntexturedRun) {
     EXPECT_EQ(renderer.getDrawCalls()[0].state.texture, nullptr);
     shapes->clear();
     EXPECT_EQ(drawCalls(), 0);
+}
+
+TEST_F(Batching, HeadlessRenderTextureSavesABlankPictureOfItsSize) {
+    enginetest::TempDir dir;
+    RenderTexture* target = RenderTexture::create(24, 12);
+    ASSERT_NE(target, nullptr);
+    EXPECT_FLOAT_EQ(target->getContentSize().width, 24);
+    target->beginWithClear(1, 0, 0, 1);
+    target->renderNode(Sprite::createWithTexture(texture(4, 4)));
+    target->end();
+    std::string path = dir.file("blank.png");
+    ASSERT_TRUE(target->saveToFile(path));
+    Image saved;
+    ASSERT_TRUE(saved.initWithFile(path));
+    EXPECT_EQ(saved.getWidth(), 24);
+    EXPECT_EQ(saved.getHeight(), 12);
+    EXPECT_EQ(saved.getPixel(3, 3), 0u);
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+    EXPECT_FALSE(target->saveToFile(dir.file("no/such/folder/x.png")));
 }
 
 }  // namespace

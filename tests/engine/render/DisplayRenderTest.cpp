@@ -193,6 +193,27 @@ TEST_F(DisplayRender, BallRollShowsALitDiscWithTransparentCorners) {
     expectPixel(image, 17, kSize - 17, 0x000000ff);
 }
 
+TEST_F(DisplayRender, ThumbnailAddsItsHighlightTextureFromASecondUnit) {
+    ShaderProgram* thumb =
+        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::ball_thumb_fsh);
+    ASSERT_TRUE(thumb->isLinked()) << thumb->getErrorLog();
+    Node* scene = Node::create();
+    Sprite* ball = twoToneSprite(32, 32, 0x808080ff, 0x808080ff);
+    ball->setPosition(Vec2(16, 16));
+    ProgramState* state = ProgramState::create(thumb);
+    state->setUniformTexture("u_texture1", twoToneSprite(4, 4, 0x33000000, 0x33000000)->getTexture());
+    ball->setProgramState(state);
+    scene->addChild(ball);
+    Image image = frame(scene);
+    // Centre: 0.5 × (0.9 × n·light + 0.3) × 0.9 with n·light = 1/√1.5 (the pixel centre sits half a
+    // texel off, hence the wider margin), plus exactly the highlight's 0.2 red.
+    const float lit = 0.502f * (0.9f / std::sqrt(1.5f) + 0.3f) * 0.9f * 255;
+    const uint32_t centre = image.getPixel(32, 32);
+    EXPECT_NEAR(channel(centre, 16), lit, 4);
+    EXPECT_EQ(channel(centre, 8), channel(centre, 16));
+    EXPECT_NEAR(channel(centre, 24) - channel(centre, 16), 51, 2);
+}
+
 TEST_F(DisplayRender, LostContextRebuildsEverythingBeforeTheEvent) {
     Node* scene = Node::create();
     Sprite* sprite = twoToneSprite(16, 16, 0x00ff00ff, 0x00ff00ff);
