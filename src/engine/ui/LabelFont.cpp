@@ -1,0 +1,165 @@
+#include "engine/ui/LabelFont.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "engine/render/BitmapFont.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/TrueTypeFont.h"
+
+namespace engine {
+
+namespace {
+
+class BitmapLabelFont : public LabelFont {
+public:
+    explicit BitmapLabelFont(std::unique_ptr<BitmapFont> font) : _font(std::move(font)) {}
+    GlyphSource& getGlyphs() override { return *_font; }
+    Texture2D* getPageTexture(int page) override {
+        if (page < 0 || page >= _font->getPageCount())
+            return nullptr;
+        return TextureCache::getInstance().addImage(_font->getPagePath(page));
+    }
+
+private:
+    std::unique_ptr<BitmapFont> _font;
+};
+
+class TrueTypeLabelFont : public LabelFont {
+public:
+    explicit TrueTypeLabelFont(std::unique_ptr<TrueTypeFont> font) : _font(std::move(font)), _atlas(*_font) {}
+    ~TrueTypeLabelFont() override {
+        for (auto& page : _pages)
+            if (page.texture)
+                page.texture->release();
+    }
+    GlyphSource& getGlyphs() override { return _atlas; }
+    Texture2D* getPageTexture(int page) override {
+        if (page < 0 || page >= _atlas.getPageCount())
+            return nullptr;
+        if (static_cast<size_t>(page) >= _pages.size())
+            _pages.resize(page + 1);
+        Page& p = _pages[page];
+        const uint32_t version = _atlas.getPageVersion(page);
+        if (p.texture && p.version == version)
+            return p.texture;
+        Image image;
+        const int size = _atlas.getPageSize();
+        if (!image.initWithRGBA(_atlas.getPageRGBA(page).data(), size, size))
+            return p.texture;
+        if (p.texture) {
+            p.texture->updatePixels(image);
+        } else if ((p.texture = Texture2D::createWithImage(image, true))) {
+            p.texture->retain();
+        }
+        p.version = version;
+        return p.texture;
+    }
+
+private:
+    struct Page {
+        Texture2D* texture = nullptr;
+        uint32_t version = 0;
+    };
+    std::unique_ptr<TrueTypeFont> _font;
+    FontAtlas _atlas;
+    std::vector<Page> _pages;
+};
+
+// Cells of equal size, left to right and top to bottom, for consecutive characters.
+class CharMapLabelFont : public LabelFont, public GlyphSource {
+public:
+    CharMapLabelFont(std::string file, int w, int h, uint32_t start, int pictureW, int pictureH)
+        : _file(std::move(file)), _w(w), _h(h), _start(start), _pictureW(pictureW), _pictureH(pictureH) {}
+    GlyphSource& getGlyphs() override { return *this; }
+    Texture2D* getPageTexture(int page) override {
+        return page == 0 ? TextureCache::getInstance().addImage(_file) : nullptr;
+    }
+    bool findGlyph(uint32_t codepoint, LayoutGlyph& out) override {
+        const int columns = _pictureW / _w;
+        const int cells = columns * (_pictureH / _h);
+        if (codepoint < _start || codepoint - _start >= static_cast<uint32_t>(cells))
+            return false;
+        const int index = static_cast<int>(codepoint - _start);
+        const float x = static_cast<float>(index % columns * _w);
+        const float y = static_cast<float>(index / columns * _h);
+        out = LayoutGlyph{};
+        out.advance = out.width = static_cast<float>(_w);
+        out.height = static_cast<float>(_h);
+        out.u0 = x / _pictureW;
+        out.v0 = y / _pictureH;
+        out.u1 = (x + _w) / _pictureW;
+        out.v1 = (y + _h) / _pictureH;
+        return true;
+    }
+    float kerning(uint32_t, uint32_t) override { return 0.0f; }
+    float lineHeight() const override { return static_cast<float>(_h); }
+
+private:
+    std::string _file;
+    int _w, _h;
+    uint32_t _start;
+    int _pictureW, _pictureH;
+};
+
+// Fonts are few and small; they stay for the whole run, so labels can hold plain pointers.
+template <typename Key>
+std::map<Key, std::unique_ptr<LabelFont>>& cache() {
+    static auto* fonts = new std::map<Key, std::unique_ptr<LabelFont>>();
+    return *fonts;
+}
+
+} // namespace
+
+LabelFont* LabelFont::getBitmapFont(const std::string& fntFile) {
+    auto& fonts = cache<std::string>();
+    auto it = fonts.find(fntFile);
+    if (it != fonts.end())
+        return it->second.get();
+    std::string error;
+    std::unique_ptr<BitmapFont> font = BitmapFont::createWithFile(fntFile, &error);
+    if (!font) {
+        std::fprintf(stderr, "label font: %s\n", error.c_str());
+        return nullptr;
+    }
+    return fonts.emplace(fntFile, std::make_unique<BitmapLabelFont>(std::move(font))).first->second.get();
+}
+
+LabelFont* LabelFont::getTrueTypeFont(const std::string& ttfFile, float pixelSize) {
+    auto& fonts = cache<std::pair<std::string, float>>();
+    const auto key = std::make_pair(ttfFile, pixelSize);
+    auto it = fonts.find(key);
+    if (it != fonts.end())
+        return it->second.get();
+    std::string error;
+    std::unique_ptr<TrueTypeFont> font = TrueTypeFont::create(ttfFile, pixelSize, &error);
+    if (!font) {
+        std::fprintf(stderr, "label font: %s\n", error.c_str());
+        return nullptr;
+    }
+    return fonts.emplace(key, std::make_unique<TrueTypeLabelFont>(std::move(font))).first->second.get();
+}
+
+LabelFont* LabelFont::getCharMap(const std::string& pictureFile, int itemWidth, int itemHeight, uint32_t startChar) {
+    if (itemWidth <= 0 || itemHeight <= 0)
+        return nullptr;
+    auto& fonts = cache<std::tuple<std::string, int, int, uint32_t>>();
+    const auto key = std::make_tuple(pictureFile, itemWidth, itemHeight, startChar);
+    auto it = fonts.find(key);
+    if (it != fonts.end())
+        return it->second.get();
+    Texture2D* texture = TextureCache::getInstance().addImage(pictureFile);
+    if (!texture)
+        return nullptr;
+    auto font = std::make_unique<CharMapLabelFont>(pictureFile, itemWidth, itemHeight, startChar, texture->getPixelsWide(),
+                                                   texture->getPixelsHigh());
+    return fonts.emplace(key, std::move(font)).first->second.get();
+}
+
+} // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "engine/render/TextLayout.h"
+
+namespace engine {
+
+class Texture2D;
+
+// LabelFont is a font that text widgets can draw with: glyph metrics for TextLayout plus the
+// texture of each glyph page. Three kinds come from the shared cache below: bitmap fonts
+// (".fnt" + page pictures), TrueType fonts at a pixel size (pages rasterised on demand and
+// uploaded again when they grow), and character maps (a picture of equal cells, one character
+// per cell from a start character on, as digit atlases use). Fonts live until the process
+// ends; a missing file gives null. Main thread only.
+class LabelFont {
+public:
+    virtual ~LabelFont() = default;
+
+    virtual GlyphSource& getGlyphs() = 0;
+    // The texture of a page, brought up to date with the glyphs laid out so far; null when the
+    // page picture is missing.
+    virtual Texture2D* getPageTexture(int page) = 0;
+
+    // Shared fonts by file (and size / cell layout); null when the file cannot be read.
+    static LabelFont* getBitmapFont(const std::string& fntFile);
+    static LabelFont* getTrueTypeFont(const std::string& ttfFile, float pixelSize);
+    static LabelFont* getCharMap(const std::string& pictureFile, int itemWidth, int itemHeight, uint32_t startChar);
+};
+
+} // namespace engine

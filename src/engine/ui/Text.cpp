@@ -1,0 +1,38 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/LabelFont.h"
+
+namespace engine {
+
+Text* Text::create() {
+    Text* text = finishCreate(new Text());
+    if (text)
+        text->reloadFont();
+    return text;
+}
+
+Text* Text::create(const std::string& s, const std::string& fontFile, float fontSize) {
+    Text* text = finishCreate(new Text());
+    if (!text)
+        return nullptr;
+    text->_fontFile = fontFile;
+    text->_fontSize = fontSize;
+    text->reloadFont();
+    text->setString(s);
+    return text;
+}
+
+void Text::setFontName(const std::string& fontFile) {
+    _fontFile = fontFile;
+    reloadFont();
+}
+
+void Text::setFontSize(float size) {
+    if (size > 0)
+        _fontSize = size;
+    reloadFont();
+}
+
+void Text::reloadFont() { setLabelFont(LabelFont::getTrueTypeFont(_fontFile, _fontSize)); }
+
+} // namespace engine
