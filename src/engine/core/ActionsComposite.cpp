@@ -81,7 +81,10 @@ void Sequence::update(float t) {
             _currentStarted = false;
             continue;
         }
-        part->update(static_cast<float>((time - start) / part->getDuration()));
+        // Within the time epsilon of its start a part has not begun: the frame clock's rounding
+        // must not nudge it (a move would leave its node a hair off its path).
+        const double local = time - start;
+        part->update(local < TIME_EPSILON ? 0.0f : static_cast<float>(local / part->getDuration()));
         break;
     }
 }
@@ -175,8 +178,10 @@ void Repeat::update(float t) {
         ++_completed;
         if (_completed < _times) _inner->startWithTarget(_target);
     }
-    if (_target && _completed < _times)
-        _inner->update(static_cast<float>(std::clamp(runs - _completed, 0.0, 1.0)));
+    if (_target && _completed < _times) {
+        const double local = runs - _completed;
+        _inner->update(local < epsilon ? 0.0f : static_cast<float>(std::min(local, 1.0)));
+    }
 }
 
 // --- RepeatForever ------------------------------------------------------------------------------

@@ -92,19 +92,22 @@ ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
     auto* a = new ScaleBy();
     a->initWithDuration(duration);
-    a->_endX = scaleX;
-    a->_endY = scaleY;
+    a->_factorX = scaleX;
+    a->_factorY = scaleY;
     return autoreleased(a);
 }
 
-ScaleBy* ScaleBy::clone() const { return create(_duration, _endX, _endY); }
+ScaleBy* ScaleBy::clone() const { return create(_duration, _factorX, _factorY); }
 
 void ScaleBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _startX = target->getScaleX();
     _startY = target->getScaleY();
-    _deltaX = _startX * _endX - _startX;
-    _deltaY = _startY * _endY - _startY;
+    // The end is the start times the factor, so ScaleTo's exact last step lands on it.
+    _endX = _startX * _factorX;
+    _endY = _startY * _factorY;
+    _deltaX = _endX - _startX;
+    _deltaY = _endY - _startY;
 }
 
 // --- RotateTo / RotateBy ------------------------------------------------------------------------

@@ -58,6 +58,9 @@ public:
     static ScaleBy* create(float duration, float scaleX, float scaleY);
     ScaleBy* clone() const override;
     void startWithTarget(Node* target) override;
+
+private:
+    float _factorX = 1.0f, _factorY = 1.0f;
 };
 
 // Turns to an angle (degrees clockwise) the short way round; the end value may differ from the

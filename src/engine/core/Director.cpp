@@ -60,8 +60,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     _runningScene = scene;
-    scene->onEnter();
-    scene->onEnterTransitionDidFinish();
+    scene->enterSubtree();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -82,13 +81,11 @@ void Director::applyPendingScene() {
         return;
     }
     if (old) {
-        old->onExitTransitionDidStart();
-        old->onExit();
+        old->exitSubtree();
         old->cleanup();
     }
     _runningScene = next;
-    next->onEnter();
-    next->onEnterTransitionDidFinish();
+    next->enterSubtree();
     if (old) old->release();
 }
 
@@ -112,8 +109,7 @@ void Director::purge() {
     }
     if (Scene* scene = _runningScene) {
         _runningScene = nullptr;
-        scene->onExitTransitionDidStart();
-        scene->onExit();
+        scene->exitSubtree();
         scene->cleanup();
         scene->release();
     }
@@ -139,8 +135,7 @@ void Director::reset() {
     }
     if (Scene* scene = _runningScene) {
         _runningScene = nullptr;
-        scene->onExitTransitionDidStart();
-        scene->onExit();
+        scene->exitSubtree();
         scene->cleanup();
         scene->release();
     }

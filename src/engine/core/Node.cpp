@@ -72,10 +72,7 @@ void Node::addChild(Node* child, int localZOrder) {
     child->markTransformDirty();
     child->updateDisplayedOpacity(_cascadeOpacity ? _displayedOpacity : 255);
     child->updateDisplayedColor(_cascadeColor ? _displayedColor : Color3B::WHITE);
-    if (_running) {
-        child->onEnter();
-        child->onEnterTransitionDidFinish();
-    }
+    if (_running) child->enterSubtree();
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
@@ -104,10 +101,7 @@ size_t Node::indexOfChild(const Node* child) const {
 
 void Node::detachChild(size_t index, bool cleanup) {
     Node* child = _children[index];
-    if (child->_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
+    if (child->_running) child->exitSubtree();
     if (cleanup) child->cleanup();
     // The child may have moved while exiting; look it up again.
     index = indexOfChild(child);
@@ -336,30 +330,56 @@ void Node::setCascadeColorEnabled(bool enabled) {
 void Node::onEnter() {
     _running = true;
     resume();
-    // Copy: a child's onEnter may add or remove siblings.
-    const std::vector<Node*> children = _children;
-    for (Node* child : children)
-        if (child->_parent == this && !child->_running) child->onEnter();
 }
 
-void Node::onEnterTransitionDidFinish() {
-    const std::vector<Node*> children = _children;
-    for (Node* child : children)
-        if (child->_parent == this) child->onEnterTransitionDidFinish();
-}
+void Node::onEnterTransitionDidFinish() {}
 
-void Node::onExitTransitionDidStart() {
-    const std::vector<Node*> children = _children;
-    for (Node* child : children)
-        if (child->_parent == this) child->onExitTransitionDidStart();
-}
+void Node::onExitTransitionDidStart() {}
 
 void Node::onExit() {
     pause();
     _running = false;
+}
+
+// The walks live outside the hooks, so a parent's hook runs before its children's on entering
+// and on exiting alike, whether an override calls the base first or last.
+void Node::enterSubtree() {
+    enterHooks();
+    finishEnterHooks();
+}
+
+void Node::enterHooks() {
+    onEnter();
+    // Copy: a child's onEnter may add or remove siblings; children added meanwhile entered at once.
     const std::vector<Node*> children = _children;
     for (Node* child : children)
-        if (child->_parent == this && child->_running) child->onExit();
+        if (child->_parent == this && !child->_running) child->enterHooks();
+}
+
+void Node::finishEnterHooks() {
+    onEnterTransitionDidFinish();
+    const std::vector<Node*> children = _children;
+    for (Node* child : children)
+        if (child->_parent == this && child->_running) child->finishEnterHooks();
+}
+
+void Node::exitSubtree() {
+    startExitHooks();
+    exitHooks();
+}
+
+void Node::startExitHooks() {
+    onExitTransitionDidStart();
+    const std::vector<Node*> children = _children;
+    for (Node* child : children)
+        if (child->_parent == this && child->_running) child->startExitHooks();
+}
+
+void Node::exitHooks() {
+    onExit();
+    const std::vector<Node*> children = _children;
+    for (Node* child : children)
+        if (child->_parent == this && child->_running) child->exitHooks();
 }
 
 void Node::cleanup() {

@@ -162,7 +162,9 @@ public:
     virtual void updateDisplayedColor(const Color3B& parentColor);
 
     // --- Lifecycle --------------------------------------------------------------------------
-    // Called when the node joins / leaves a running scene; overrides must call the base.
+    // Called when the node joins / leaves a running scene; overrides must call the base. A
+    // parent's hook runs before its children's on entering and, the mirror, before theirs on
+    // exiting; the tree walks the children itself, so overrides never do.
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
@@ -221,6 +223,15 @@ protected:
 
 private:
     friend class EventDispatcher;
+    friend class Director;
+
+    // Enter / exit walks over this subtree, run by addChild, removal and the Director.
+    void enterSubtree();
+    void exitSubtree();
+    void enterHooks();
+    void finishEnterHooks();
+    void startExitHooks();
+    void exitHooks();
 
     void insertChild(Node* child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
