@@ -52,4 +52,10 @@ void HeadlessPlatform::presentFrame()
     _renderer->drawFrame(director->getRunningScene());
 }
 
+bool HeadlessPlatform::saveFrame(const std::string&, std::string& error)
+{
+    error = "the headless backend draws no pixels";
+    return false;
+}
+
 } // namespace engine

@@ -25,6 +25,8 @@ protected:
     void pollEvents() override;
     float waitForFrame(float interval) override;
     void presentFrame() override;
+    // Always fails: nothing is drawn into pixels without a window.
+    bool saveFrame(const std::string& path, std::string& error) override;
 
 private:
     std::unique_ptr<Renderer> _renderer;

@@ -1,6 +1,7 @@
 #include "engine/platform/Platform.h"
 
 #include <csignal>
+#include <cstdio>
 
 #include "engine/core/Director.h"
 #include "engine/core/Event.h"
@@ -96,8 +97,15 @@ int Platform::run(Application& app, const RunOptions& options)
     }
     while (stepFrame()) {
     }
+    int status = 0;
+    std::string error;
+    if (!options.screenshot.empty() && !saveFrame(options.screenshot, error)) {
+        std::fprintf(stderr, "rackmoor: cannot write the screenshot %s: %s\n", options.screenshot.c_str(),
+                     error.c_str());
+        status = 1;
+    }
     shutdown();
-    return 0;
+    return status;
 }
 
 bool Platform::launch(Application& app, const RunOptions& options)

@@ -28,6 +28,7 @@ public:
     struct RunOptions {
         uint64_t maxFrames = 0; // stop after this many frames; 0: until the game ends
         InputScript script;     // keys and touches injected at their frames
+        std::string screenshot; // PNG written from a final drawing when the loop ends; "": none
     };
 
     // Backends.
@@ -49,7 +50,8 @@ public:
 
     // Running.
     // launch + frames until the game ends, the window closes, a termination signal arrives or
-    // maxFrames have run, then shutdown. Returns 0, or 1 when launching failed.
+    // maxFrames have run, then the screenshot (if asked for), then shutdown. Returns 0, or 1 when
+    // launching failed or the screenshot could not be written (message on stderr).
     // SIGTERM and SIGINT go through the application's background hook (which saves) before the end.
     int run(Application& app, const RunOptions& options);
     // Stepwise use (headless tests): launch calls applicationDidFinishLaunching; `app` is owned
@@ -97,6 +99,8 @@ protected:
     virtual float waitForFrame(float interval) = 0;
     // Draws the running scene and shows it.
     virtual void presentFrame() = 0;
+    // Draws the running scene once more and writes it to path as PNG; false + error if it cannot.
+    virtual bool saveFrame(const std::string& path, std::string& error) = 0;
 
 private:
     void deliverScript();

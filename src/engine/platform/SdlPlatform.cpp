@@ -102,17 +102,35 @@ float SdlPlatform::waitForFrame(float interval)
     return std::min(dt, kMaxFrameSeconds);
 }
 
-void SdlPlatform::presentFrame()
+bool SdlPlatform::drawScene()
 {
     if (!_view || !_renderer)
-        return;
+        return false;
     Director* director = Director::getInstance();
     int width = 0, height = 0;
     _view->getWindow().getDrawableSize(width, height);
     _renderer->setFramebufferSize(width, height);
     _renderer->setVisibleRect(director->getVisibleOrigin(), director->getVisibleSize());
     _renderer->drawFrame(director->getRunningScene());
+    return true;
+}
+
+void SdlPlatform::presentFrame()
+{
+    if (drawScene())
+        _view->swapBuffers();
+}
+
+bool SdlPlatform::saveFrame(const std::string& path, std::string& error)
+{
+    if (!drawScene()) {
+        error = "there is no window";
+        return false;
+    }
+    // Pixels are read back before the swap, while the back buffer still holds them.
+    bool saved = _renderer->saveScreenshot(path, &error);
     _view->swapBuffers();
+    return saved;
 }
 
 } // namespace engine

@@ -28,9 +28,12 @@ protected:
     void pollEvents() override;
     float waitForFrame(float interval) override;
     void presentFrame() override;
+    bool saveFrame(const std::string& path, std::string& error) override;
 
 private:
     SdlPlatform() = default;
+    // Draws the running scene into the back buffer; false when there is no window.
+    bool drawScene();
 
     RefPtr<SdlGLView> _view; // kept so the window outlives the renderer
     std::unique_ptr<Renderer> _renderer;

@@ -173,6 +173,8 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args)
         if (!problem.empty())
             return failure("bad value '" + value + "' for '--" + name + "': " + problem);
     }
+    if (result.options.headless && !result.options.screenshot.empty())
+        return failure("'--screenshot' needs the window: leave out '--headless'");
     if (result.options.dataDir.empty())
         result.options.dataDir = defaultDataDir();
     result.run = true;

@@ -59,8 +59,8 @@ int Launcher::run(const LaunchOptions& options)
     if (options.records)
         return printRecordsJson(std::cout, options.dataDir);
 
-    engine::InputScript script;
     std::string error;
+    engine::InputScript script;
     if (!options.inputFile.empty() && !script.loadFile(options.inputFile, error)) {
         std::cerr << error << "\n";
         return 2;
@@ -93,6 +93,7 @@ int Launcher::run(const LaunchOptions& options)
     engine::Platform::RunOptions runOptions;
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
+    runOptions.screenshot = options.screenshot;
     int status = platform->run(app, runOptions);
     platform.reset();
 

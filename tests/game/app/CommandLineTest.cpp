@@ -12,14 +12,13 @@ CommandLineResult parseArgs(std::vector<std::string> args)
 
 TEST(CommandLineTest, EveryOptionIsStored)
 {
-    CommandLineResult r = parseArgs({"--headless", "--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
+    CommandLineResult r = parseArgs({"--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
                                      "--server", "http://127.0.0.1:8080", "--screenshot", "s.png",
                                      "--rule", "4", "--level", "60", "--opponent", "hard", "--input",
                                      "in.txt"});
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_EQ(r.exitCode, 0);
     const LaunchOptions& o = r.options;
-    EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120u);
     ASSERT_TRUE(o.seed.has_value());
     EXPECT_EQ(*o.seed, 7u);
@@ -31,6 +30,14 @@ TEST(CommandLineTest, EveryOptionIsStored)
     EXPECT_EQ(o.opponent, "hard");
     EXPECT_EQ(o.inputFile, "in.txt");
     EXPECT_FALSE(o.records);
+}
+
+TEST(CommandLineTest, FlagsAndRecords)
+{
+    CommandLineResult r = parseArgs({"--headless", "--records"});
+    ASSERT_TRUE(r.run) << r.err;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_TRUE(r.options.records);
 }
 
 TEST(CommandLineTest, DefaultsWithoutOptions)
@@ -110,6 +117,7 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
         {{"--data-dir", ""}, "rackmoor: bad value '' for '--data-dir'"},
         {{"--headless=yes"}, "rackmoor: option '--headless' takes no value"},
         {{"--input"}, "rackmoor: option '--input' needs a value FILE"},
+        {{"--screenshot", "a.png", "--headless"}, "rackmoor: '--screenshot' needs the window"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);

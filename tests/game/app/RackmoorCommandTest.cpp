@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/render/Image.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -111,6 +113,27 @@ TEST(RackmoorCommandTest, ScriptedInputRunsHeadless)
     Outcome run = runRackmoor(dir, "--headless --frames 10 --input " + dir.file("in.txt") + " --data-dir " +
                                        dir.file("data"));
     EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST(RackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheLastFrame)
+{
+    TempDir dir;
+    // Without a display, SDL's offscreen driver still gives a GL context.
+    std::string env = std::getenv("DISPLAY") ? "" : "SDL_VIDEODRIVER=offscreen";
+    Outcome run = runRackmoor(dir, "--frames 3 --screenshot " + dir.file("shot.png") + " --data-dir " + dir.file("data"),
+                              env);
+    ASSERT_EQ(run.status, 0) << run.err;
+    engine::Image image;
+    std::string error;
+    ASSERT_TRUE(image.initWithFile(dir.file("shot.png"), &error)) << error;
+    EXPECT_EQ(image.getWidth(), 1280);
+    EXPECT_EQ(image.getHeight(), 720);
+
+    // A file that cannot be written is an error, not a silent success.
+    Outcome unwritable = runRackmoor(
+        dir, "--frames 3 --screenshot " + dir.file("no/such/folder/shot.png") + " --data-dir " + dir.file("data"), env);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("cannot write the screenshot"), std::string::npos) << unwritable.err;
 }
 
 TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly)
