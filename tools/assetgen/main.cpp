@@ -1,0 +1,70 @@
+// assetgen: builds every resource of the game under a res/ folder.
+//
+//   assetgen --out DIR --fonts DIR --flags DIR --countries FILE [--scene-pictures FILE]
+//            [--threads N] [--stamp FILE]
+//
+// The stamp file is written only after every resource was built, so the build re-runs the
+// generator after a failure.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "Fonts.h"
+#include "Generator.h"
+
+int main(int argc, char** argv) {
+    GeneratorOptions options;
+    options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::filesystem::path stamp;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "assetgen: %s needs a value\n", arg.c_str());
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--out")
+            options.out = value;
+        else if (arg == "--fonts")
+            options.fontFolder = value;
+        else if (arg == "--flags")
+            options.flagFolder = value;
+        else if (arg == "--countries")
+            options.countryTable = value;
+        else if (arg == "--scene-pictures")
+            options.scenePictures = value;
+        else if (arg == "--stamp")
+            stamp = value;
+        else if (arg == "--threads")
+            options.threads = std::max(1, std::atoi(value.c_str()));
+        else {
+            std::fprintf(stderr, "assetgen: unknown option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (options.out.empty() || options.fontFolder.empty() || options.flagFolder.empty() ||
+        options.countryTable.empty()) {
+        std::fprintf(stderr,
+                     "usage: assetgen --out DIR --fonts DIR --flags DIR --countries FILE "
+                     "[--scene-pictures FILE] [--threads N] [--stamp FILE]\n");
+        return 2;
+    }
+    Fonts::setFolder(options.fontFolder);
+    const auto start = std::chrono::steady_clock::now();
+    if (!generate(options)) return 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("assetgen: res/ built in %.2f s on %d threads\n", seconds, options.threads);
+    if (!stamp.empty()) {
+        std::ofstream out(stamp, std::ios::trunc);
+        out << "built\n";
+        if (!out.flush()) {
+            std::fprintf(stderr, "assetgen: cannot write %s\n", stamp.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
