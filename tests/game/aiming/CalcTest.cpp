@@ -1,12 +1,12 @@
 // The aiming geometry: distances, moving-circle contacts, normals, pocketing and angles,
 // including the degenerate inputs the sight and the computer players can produce.
-#include "game/aiming/Calc.h"
-#include "game/table/TableConstants.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "game/aiming/Calc.h"
+#include "game/table/TableConstants.h"
 
 using engine::Vec2;
 
@@ -26,14 +26,14 @@ struct DistanceCase {
 
 TEST(CalcDistance, LineAndSegment) {
     const std::vector<DistanceCase> cases = {
-        {{0, 5}, {-1, 0}, {1, 0}, 5.0f, 5.0f},                 // above the middle
-        {{3, 4}, {0, 0}, {1, 0}, 4.0f, std::sqrt(20.0f)},      // beyond B: segment measures to B
-        {{-3, 4}, {0, 0}, {1, 0}, 4.0f, 5.0f},                 // before A: segment measures to A
-        {{5, 1}, {2, 0}, {2, 5}, 3.0f, 3.0f},                  // vertical line
-        {{1, 0}, {0, 0}, {1, 1}, 0.70710678f, 0.70710678f},    // diagonal
-        {{2, 2}, {0, 0}, {4, 4}, 0.0f, 0.0f},                  // on the line
-        {{0, 2}, {0, 0}, {1, 1e-30f}, 2.0f, 2.0f},             // nearly horizontal, no overflow
-        {{4, 5}, {1, 1}, {1, 1}, 4.0f, 5.0f},                  // no line: horizontal through A; segment = point
+        {{0, 5}, {-1, 0}, {1, 0}, 5.0f, 5.0f},               // above the middle
+        {{3, 4}, {0, 0}, {1, 0}, 4.0f, std::sqrt(20.0f)},    // beyond B: segment measures to B
+        {{-3, 4}, {0, 0}, {1, 0}, 4.0f, 5.0f},               // before A: segment measures to A
+        {{5, 1}, {2, 0}, {2, 5}, 3.0f, 3.0f},                // vertical line
+        {{1, 0}, {0, 0}, {1, 1}, 0.70710678f, 0.70710678f},  // diagonal
+        {{2, 2}, {0, 0}, {4, 4}, 0.0f, 0.0f},                // on the line
+        {{0, 2}, {0, 0}, {1, 1e-30f}, 2.0f, 2.0f},           // nearly horizontal, no overflow
+        {{4, 5}, {1, 1}, {1, 1}, 4.0f, 5.0f},                // no line: horizontal through A; segment = point
     };
     for (const DistanceCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "p=(" << c.p.x << "," << c.p.y << ")");
@@ -146,7 +146,8 @@ TEST(CalcLine, MovingCircleAgainstSegment) {
         Vec2 reflect(9, 9);
         ASSERT_EQ(Calc::collisionWithLine(&t, c.p, 1.0f, c.d, a, b, &reflect), c.hit);
         Vec2 out;
-        ASSERT_EQ(Calc::collisionWithLine(&out, c.p, 1.0f, Vec2(c.p.x + c.d.x * 3, c.p.y + c.d.y * 3), a, b), c.hit);
+        ASSERT_EQ(Calc::collisionWithLine(&out, c.p, 1.0f, Vec2(c.p.x + c.d.x * 3, c.p.y + c.d.y * 3), a, b),
+                  c.hit);
         if (c.hit) {
             EXPECT_NEAR(t, c.t, 1e-4f);
             expectVec(reflect, c.reflect.x, c.reflect.y);
@@ -160,16 +161,15 @@ TEST(CalcLine, MovingCircleAgainstSegment) {
 TEST(CalcNormal, TowardsPointAndPerpendiculars) {
     expectVec(Calc::getNormalForLine(Vec2(0, 0), Vec2(10, 0), Vec2(3, -4)), 0, -1);
     expectVec(Calc::getNormalForLine(Vec2(0, 0), Vec2(4, 4), Vec2(0, 4)), -std::sqrt(0.5f), std::sqrt(0.5f));
-    expectVec(Calc::getNormalForLine(Vec2(0, 0), Vec2(10, 0), Vec2(3, 0)), 0, 0);  // on the line: zero
+    expectVec(Calc::getNormalForLine(Vec2(0, 0), Vec2(10, 0), Vec2(3, 0)), 0, 0);       // on the line: zero
     expectVec(Calc::getNormalForLine(Vec2(1, 1), Vec2(1, 1), Vec2(4, 5)), 0.6f, 0.8f);  // no line
 
     const float h = std::sqrt(0.5f);
     struct {
         Vec2 d, normal;
     } cases[] = {
-        {{5, 0}, {0, 1}},    {{-5, 0}, {0, 1}},   {{0, 5}, {1, 0}},   {{0, -5}, {1, 0}},
-        {{1, 1}, {h, -h}},   {{-1, 1}, {h, h}},   {{1, -1}, {h, h}},  {{1, 1e-8f}, {0, 1}},
-        {{0, 0}, {0, 1}},
+        {{5, 0}, {0, 1}},  {{-5, 0}, {0, 1}}, {{0, 5}, {1, 0}},     {{0, -5}, {1, 0}}, {{1, 1}, {h, -h}},
+        {{-1, 1}, {h, h}}, {{1, -1}, {h, h}}, {{1, 1e-8f}, {0, 1}}, {{0, 0}, {0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "d=(" << c.d.x << "," << c.d.y << ")");
@@ -185,9 +185,9 @@ TEST(CalcGoal, IsGoalNeedsBothEdgesThroughTheMouth) {
     EXPECT_TRUE(Calc::isGoal(Vec2(2, 5), 2.0f, Vec2(0, -1), a, b));  // edges exactly on the end points
     EXPECT_FALSE(Calc::isGoal(Vec2(2, 5), 2.01f, Vec2(0, -1), a, b));
     EXPECT_FALSE(Calc::isGoal(Vec2(0.5f, 5), 1.0f, Vec2(0, -1), a, b));
-    EXPECT_FALSE(Calc::isGoal(Vec2(2, 5), 1.0f, Vec2(0, 1), a, b));  // moving away
-    EXPECT_FALSE(Calc::isGoal(Vec2(2, 5), 1.0f, Vec2(1, 0), a, b));  // parallel
-    EXPECT_FALSE(Calc::isGoal(Vec2(2, 5), 1.0f, Vec2(0, 0), a, b));  // no direction
+    EXPECT_FALSE(Calc::isGoal(Vec2(2, 5), 1.0f, Vec2(0, 1), a, b));   // moving away
+    EXPECT_FALSE(Calc::isGoal(Vec2(2, 5), 1.0f, Vec2(1, 0), a, b));   // parallel
+    EXPECT_FALSE(Calc::isGoal(Vec2(2, 5), 1.0f, Vec2(0, 0), a, b));   // no direction
     EXPECT_TRUE(Calc::isGoal(Vec2(-3, 5), 1.0f, Vec2(5, -5), a, b));  // oblique, unnormalised direction
 }
 
@@ -230,7 +230,8 @@ TEST(CalcGoal, OverlappingBallsGiveFiniteResults) {
     EXPECT_EQ(hi, 0.0);
     // Object ball overlapping a mouth end point.
     lo = hi = 0;
-    const bool ok = Calc::goal(&lo, &hi, Vec2(0, 5), 0.25f, Vec2(-0.95f, 0.1f), 0.25f, Vec2(-1, 0), Vec2(1, 0));
+    const bool ok =
+        Calc::goal(&lo, &hi, Vec2(0, 5), 0.25f, Vec2(-0.95f, 0.1f), 0.25f, Vec2(-1, 0), Vec2(1, 0));
     EXPECT_FALSE(std::isnan(lo));
     EXPECT_FALSE(std::isnan(hi));
     if (ok) {
@@ -240,14 +241,16 @@ TEST(CalcGoal, OverlappingBallsGiveFiniteResults) {
 
 TEST(CalcAvoid, GrazesOnTheTargetSide) {
     const double expected = std::asin(0.2);
-    EXPECT_NEAR(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(1, 0), Vec2(10, 0), 1, Vec2(20, 5), 0), expected, 1e-6);
-    EXPECT_NEAR(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(1, 0), Vec2(10, 0), 1, Vec2(20, -5), 0), -expected, 1e-6);
+    EXPECT_NEAR(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(1, 0), Vec2(10, 0), 1, Vec2(20, 5), 0), expected,
+                1e-6);
+    EXPECT_NEAR(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(1, 0), Vec2(10, 0), 1, Vec2(20, -5), 0), -expected,
+                1e-6);
     // Relative to a direction that is already turned.
-    EXPECT_NEAR(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(0, 1), Vec2(10, 0), 1, Vec2(20, 5), 99), expected - M_PI / 2,
-                1e-6);
+    EXPECT_NEAR(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(0, 1), Vec2(10, 0), 1, Vec2(20, 5), 99),
+                expected - M_PI / 2, 1e-6);
     // Overlapping balls: a quarter turn, not NaN.
-    EXPECT_NEAR(std::fabs(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(1, 0), Vec2(1.5f, 0), 1, Vec2(3, 1), 0)), M_PI / 2,
-                1e-6);
+    EXPECT_NEAR(std::fabs(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(1, 0), Vec2(1.5f, 0), 1, Vec2(3, 1), 0)),
+                M_PI / 2, 1e-6);
     EXPECT_FALSE(std::isnan(Calc::getAvoidAngle(Vec2(0, 0), 1, Vec2(1, 0), Vec2(0, 0), 1, Vec2(3, 1), 0)));
 }
 
@@ -272,6 +275,46 @@ TEST(CalcVector, RotateAngleAndSides) {
     EXPECT_TRUE(Calc::isSameSide(Vec2(0, 0), Vec2(3, -1), a, b));
     // Tiny offsets must not vanish in the product.
     EXPECT_FALSE(Calc::isSameSide(Vec2(0, 1e-30f), Vec2(0, -1e-30f), a, b));
+}
+
+TEST(CalcDegenerate, ZeroLengthsGiveNoContactAndNoNaN) {
+    // Coincident points and zero directions, as a sight on overlapping or re-spotted balls makes them.
+    const Vec2 o(2, 3);
+    const Vec2 zero(0, 0);
+    float t = 77.0f;
+    Vec2 v(77, 77);
+    struct {
+        const char* name;
+        bool contact;
+    } cases[] = {
+        {"circle, zero direction", Calc::collisionWithCircle(&t, o, 1, Vec2(5, 3), 1, zero)},
+        {"circle, target at start", Calc::collisionWithCircle(&v, o, 1, Vec2(5, 3), 1, o)},
+        {"circle, same centre", Calc::collisionWithCircle(&t, o, 1, o, 1, Vec2(1, 0))},
+        {"point, zero direction", Calc::collisionWithPoint(&t, o, 1, zero, Vec2(4, 3), &v)},
+        {"point at the start", Calc::collisionWithPoint(&t, o, 1, Vec2(1, 0), o, &v)},
+        {"line, zero direction", Calc::collisionWithLine(&t, o, 1, zero, Vec2(0, 0), Vec2(9, 0), &v)},
+        {"line, zero segment", Calc::collisionWithLine(&t, o, 1, Vec2(0, -1), Vec2(2, 0), Vec2(2, 0), &v)},
+        {"line, target at start", Calc::collisionWithLine(&v, o, 1, o, Vec2(0, 0), Vec2(9, 0))},
+        {"goal, zero mouth", Calc::isGoal(o, 1, Vec2(0, -1), Vec2(2, 0), Vec2(2, 0))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.contact);
+    }
+    EXPECT_EQ(t, 77.0f);
+    EXPECT_EQ(v, Vec2(77, 77));
+
+    // Pot ranges with the cue ball on the object ball, or the object ball on a mouth end.
+    double lo = 0, hi = 0;
+    if (Calc::goal(&lo, &hi, Vec2(0, 2), 0.25f, Vec2(0, 2), 0.25f, Vec2(-1, 0), Vec2(1, 0))) {
+        EXPECT_FALSE(std::isnan(lo));
+        EXPECT_FALSE(std::isnan(hi));
+    }
+    EXPECT_FALSE(Calc::goal(&lo, &hi, Vec2(0, 5), 0.25f, Vec2(-1, 0), 0.25f, Vec2(-1, 0), Vec2(1, 0)));
+    EXPECT_FALSE(std::isnan(Calc::posDisLine(o, o, o)));
+    EXPECT_FALSE(std::isnan(Calc::posDisSegment(o, o, o)));
+    const Vec2 r = Calc::rotate(zero, 1.0);
+    EXPECT_EQ(r, zero);
 }
 
 }  // namespace
