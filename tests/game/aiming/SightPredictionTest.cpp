@@ -422,6 +422,7 @@ TEST(SightPhysics, FirstBallHitMatchesOnAFullRack) {
             EXPECT_EQ(s.firstHit, bodies[static_cast<size_t>(r.hitIndex)]) << "shot " << shot;
         }
     }
+    RecordProperty("compared", compared);
     EXPECT_GT(compared, 60);
 }
 
