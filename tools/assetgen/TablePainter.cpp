@@ -158,7 +158,10 @@ Canvas tablePicture() {
     }
     cairo_restore(cr);
 
-    // Throats: the felt floor between the jaws, in the cushions' shadow.
+    // Throats: the felt floor between the jaws, in the cushions' shadow; it ends where the rail starts.
+    cairo_save(cr);
+    cairo_rectangle(cr, f0.x, f0.y, kTableW + 2 * kCushion, kTableH + 2 * kCushion);
+    cairo_clip(cr);
     for (const Pocket& p : all) {
         const double t = p.t + 10;
         fillPolygon(
@@ -173,6 +176,7 @@ Canvas tablePicture() {
         fillPolygon(cr, {p.b, {p.b.x + p.n.x * kCushion * 1.2, p.b.y + p.n.y * kCushion * 1.2}});
         cairo_stroke(cr);
     }
+    cairo_restore(cr);
     // Holes: black at the rim, partly see-through in the middle for sinking balls.
     for (const Pocket& p : all) {
         const Pt c = toPicture(p.centre.x, p.centre.y);

@@ -2,6 +2,7 @@
 //
 //   assetgen --out DIR --fonts DIR --flags DIR --countries FILE [--scene-pictures FILE]
 //            [--threads N] [--stamp FILE]
+//   assetgen --preview RES PNG     composes a match-like picture from a built res/ folder
 //
 // The stamp file is written only after every resource was built, so the build re-runs the
 // generator after a failure.
@@ -15,11 +16,19 @@
 
 #include "Fonts.h"
 #include "Generator.h"
+#include "Preview.h"
 
 int main(int argc, char** argv) {
     GeneratorOptions options;
     options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::filesystem::path stamp;
+    if (argc == 4 && std::string(argv[1]) == "--preview") {
+        if (!writePreview(argv[2], argv[3])) {
+            std::fprintf(stderr, "assetgen: cannot compose the preview from %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) {
