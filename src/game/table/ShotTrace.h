@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Where one ball lies after a shot, in table units.
+struct TracedBall {
+    int number = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    bool inTable = true;
+};
+
+// What one scripted shot did: the shot record's bookkeeping and the balls at rest.
+struct TracedShot {
+    int shot = 0;         // 0-based index in the script
+    uint64_t frames = 0;  // frames run from the shot to the end of the shot
+    int firstHit = -1;    // number of the first ball the cue ball touched; -1: none
+    int cushionContacts = 0;
+    bool cueCushionFirst = false;
+    std::vector<int> potted;  // numbers in the order they fell
+    std::vector<TracedBall> balls;
+};
+
+// ShotTrace writes and reads the trace of a shot script: one JSON object per line and shot
+// (docs/shot-script.md). Numbers are written with a fixed number of decimals so that the same
+// run gives the same bytes on every machine.
+class ShotTrace {
+public:
+    // The line for one shot, without the newline.
+    static std::string formatLine(const TracedShot& shot);
+    // Reads a line written by formatLine; false + error when it is not one.
+    static bool parseLine(const std::string& line, TracedShot& shot, std::string& error);
+
+    // Writes lines to out (owned by the caller, who keeps it open while the trace is written).
+    explicit ShotTrace(std::ostream& out) : _out(out) {}
+    // Appends one line and flushes, so a run that stops midway keeps the shots so far.
+    void write(const TracedShot& shot);
+
+private:
+    std::ostream& _out;
+};

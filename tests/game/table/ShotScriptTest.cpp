@@ -1,0 +1,149 @@
+// Shot scripts: the parser's acceptance and its FILE:LINE messages, and the trace lines that a
+// run writes and the regression comparison reads back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "game/table/ShotScript.h"
+#include "game/table/ShotTrace.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(ShotScriptTest, ReadsShotsSkippingCommentsAndBlankLines) {
+    ShotScript script;
+    std::string error;
+    const std::string text =
+        "# break\n"
+        "0 100 0 0\n"
+        "\n"
+        "   \t\n"
+        "-45.5\t50  0.3 -0.4   # draw with side\r\n"
+        "720 0 1 0";
+    ASSERT_TRUE(script.parse(text, "s.txt", error)) << error;
+    ASSERT_EQ(script.getShots().size(), 3u);
+    const ScriptedShot& drawn = script.getShots()[1];
+    EXPECT_FLOAT_EQ(drawn.angleDegrees, -45.5f);
+    EXPECT_FLOAT_EQ(drawn.force, 50.0f);
+    EXPECT_FLOAT_EQ(drawn.shotPoint.x, 0.3f);
+    EXPECT_FLOAT_EQ(drawn.shotPoint.y, -0.4f);
+    EXPECT_EQ(drawn.line, 5);
+    EXPECT_EQ(script.getShots()[2].line, 6) << "a last line without newline still counts";
+    EXPECT_FLOAT_EQ(script.getShots()[2].shotPoint.x, 1.0f) << "the rim of the disc is inside";
+}
+
+TEST(ShotScriptTest, MalformedLinesNameFileAndLineAndKeepNoShots) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0 100 0\n", "s.txt:1: expected 4 fields ANGLE FORCE SIDE FOLLOW, found 3"},
+        {"0 100 0 0 5\n", "s.txt:1: expected 4 fields ANGLE FORCE SIDE FOLLOW, found 5"},
+        {"0 50 0 0\n#\nx 50 0 0\n", "s.txt:3: angle 'x' is not a finite number"},
+        {"0 1e999 0 0\n", "s.txt:1: force '1e999' is not a finite number"},
+        {"0 nan 0 0\n", "s.txt:1: force 'nan' is not a finite number"},
+        {"inf 50 0 0\n", "s.txt:1: angle 'inf' is not a finite number"},
+        {"0 0x10 0 0\n", "s.txt:1: force '0x10' is not a finite number"},
+        {"0 50 0.1.2 0\n", "s.txt:1: side '0.1.2' is not a finite number"},
+        {"0 100.5 0 0\n", "s.txt:1: force 100.5 is outside 0-100"},
+        {"0 -1 0 0\n", "s.txt:1: force -1 is outside 0-100"},
+        {"0 50 0.8 0.8\n", "s.txt:1: shot point (0.8, 0.8) is outside the unit disc"},
+        {"0 50 0 0\n\n0 50 0 -1.01\n", "s.txt:3: shot point (0, -1.01) is outside the unit disc"},
+    };
+    for (const Case& c : cases) {
+        ShotScript script;
+        std::string setupError;
+        ASSERT_TRUE(script.parse("10 10 0 0\n", "s.txt", setupError)) << setupError;
+        std::string error;
+        EXPECT_FALSE(script.parse(c.text, "s.txt", error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+        EXPECT_TRUE(script.getShots().empty()) << "nothing of a bad script may be played: " << c.text;
+    }
+}
+
+TEST(ShotScriptTest, MissingFileIsReported) {
+    TempDir dir;
+    ShotScript script;
+    std::string error;
+    EXPECT_FALSE(script.loadFile(dir.file("none.txt"), error));
+    EXPECT_EQ(error, dir.file("none.txt") + ": cannot read the shot script");
+
+    std::ofstream(dir.file("ok.txt")) << "90 20 0 0.5\n";
+    ASSERT_TRUE(script.loadFile(dir.file("ok.txt"), error)) << error;
+    ASSERT_EQ(script.getShots().size(), 1u);
+}
+
+TracedShot sampleShot() {
+    TracedShot shot;
+    shot.shot = 3;
+    shot.frames = 612;
+    shot.firstHit = 7;
+    shot.cushionContacts = 11;
+    shot.cueCushionFirst = true;
+    shot.potted = {4, 0};
+    shot.balls = {{0, 267.0f, 264.0004f, false}, {4, -0.0001f, 12.3456f, false}, {7, 801.25f, 264.0f, true}};
+    return shot;
+}
+
+TEST(ShotScriptTest, TraceLinesHaveFixedDecimalsAndReadBack) {
+    const std::string line = ShotTrace::formatLine(sampleShot());
+    EXPECT_EQ(line,
+              "{\"shot\":3,\"frames\":612,\"firstHit\":7,\"cushionContacts\":11,\"cueCushionFirst\":true,"
+              "\"potted\":[4,0],\"balls\":[{\"number\":0,\"x\":267.000,\"y\":264.000,\"inTable\":false},"
+              "{\"number\":4,\"x\":0.000,\"y\":12.346,\"inTable\":false},"
+              "{\"number\":7,\"x\":801.250,\"y\":264.000,\"inTable\":true}]}");
+
+    TracedShot back;
+    std::string error;
+    ASSERT_TRUE(ShotTrace::parseLine(line, back, error)) << error;
+    EXPECT_EQ(ShotTrace::formatLine(back), line);
+
+    TracedShot none = sampleShot();
+    none.firstHit = -1;
+    none.potted.clear();
+    ASSERT_TRUE(ShotTrace::parseLine(ShotTrace::formatLine(none), back, error)) << error;
+    EXPECT_EQ(back.firstHit, -1);
+    EXPECT_TRUE(back.potted.empty());
+}
+
+TEST(ShotScriptTest, NonFiniteCoordinatesAreWrittenAsNullAndRejectedOnReading) {
+    TracedShot shot = sampleShot();
+    shot.balls[2].x = std::numeric_limits<float>::quiet_NaN();
+    const std::string line = ShotTrace::formatLine(shot);
+    EXPECT_NE(line.find("\"x\":null"), std::string::npos) << line;
+    TracedShot back;
+    std::string error;
+    EXPECT_FALSE(ShotTrace::parseLine(line, back, error));
+    EXPECT_EQ(error, "ball 7 has no numeric x and y");
+}
+
+TEST(ShotScriptTest, BrokenTraceLinesAreRejected) {
+    const char* lines[] = {
+        "",
+        "[]",
+        "{\"shot\":0}",
+        "{\"shot\":0,\"frames\":-1,\"firstHit\":null,\"cushionContacts\":0,\"cueCushionFirst\":false,"
+        "\"potted\":[],"
+        "\"balls\":[]}",
+        "{\"shot\":0,\"frames\":1,\"firstHit\":\"7\",\"cushionContacts\":0,\"cueCushionFirst\":false,"
+        "\"potted\":[],"
+        "\"balls\":[]}",
+        "{\"shot\":0,\"frames\":1,\"firstHit\":null,\"cushionContacts\":0,\"cueCushionFirst\":false,"
+        "\"potted\":[1.5],"
+        "\"balls\":[]}",
+        "{\"shot\":0,\"frames\":1,\"firstHit\":null,\"cushionContacts\":0,\"cueCushionFirst\":0,\"potted\":[]"
+        ","
+        "\"balls\":[]}",
+    };
+    for (const char* line : lines) {
+        TracedShot back;
+        std::string error;
+        EXPECT_FALSE(ShotTrace::parseLine(line, back, error)) << line;
+        EXPECT_FALSE(error.empty()) << line;
+    }
+}
+
+}  // namespace
