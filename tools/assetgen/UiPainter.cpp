@@ -360,6 +360,43 @@ Canvas bigBall(bool win) {
     return canvas;
 }
 
+// The spin-fine-tuning wheel seen edge on: a dark rubber cylinder with ribs, lit from the front,
+// so moving its ribs up and down reads as turning.
+Canvas tuningWheel(int w, int h) {
+    Canvas canvas(w, h);
+    cairo_t* cr = canvas.cr();
+    roundedRect(cr, 0, 0, w, h, w * 0.3);
+    cairo_clip(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+    stop(g, 0.0, rgb(22, 22, 26));
+    stop(g, 0.45, rgb(92, 94, 102));
+    stop(g, 0.6, rgb(70, 72, 80));
+    stop(g, 1.0, rgb(16, 16, 20));
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    // Ribs closer together towards the ends: the cylinder's curvature foreshortens them.
+    for (double a = -1.45; a < 1.45; a += 0.075) {
+        const double y = h / 2.0 + std::sin(a) * h / 2.0;
+        const double fade = std::cos(a);
+        cairo_rectangle(cr, 2, y - 1.5 * fade, w - 4, 3 * fade);
+        setColor(cr, rgb(8, 8, 10, 0.75 * fade));
+        cairo_fill(cr);
+        cairo_rectangle(cr, 2, y + 1.5 * fade, w - 4, 1.2 * fade);
+        setColor(cr, rgb(170, 172, 180, 0.35 * fade));
+        cairo_fill(cr);
+    }
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
+    stop(shade, 0.0, rgb(0, 0, 0, 0.7));
+    stop(shade, 0.25, rgb(0, 0, 0, 0.0));
+    stop(shade, 0.75, rgb(0, 0, 0, 0.0));
+    stop(shade, 1.0, rgb(0, 0, 0, 0.7));
+    cairo_set_source(cr, shade);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shade);
+    return canvas;
+}
+
 using Maker = std::function<Canvas()>;
 
 const std::map<std::string, Maker>& specials() {
@@ -383,6 +420,7 @@ const std::map<std::string, Maker>& specials() {
         {"ui_dialog.png", [] { return panel(120, 120, 26, rgb(28, 50, 92), rgb(250, 200, 80), 5); }},
         {"pic/snk/win_back.png",
          [] { return panel(760, 520, 36, rgb(18, 30, 58, 0.94), rgb(250, 200, 80), 6); }},
+        {"pic/game/tuning.png", [] { return tuningWheel(50, 400); }},
         {"ui_transparent.png", [] { return Canvas(8, 8); }},
         {"win_star.png", [] { return star(96, true); }},
         {"little_star_normal.png", [] { return star(30, true); }},

@@ -7,6 +7,9 @@
 // The stamp file is written only after every resource was built, so the build re-runs the
 // generator after a failure.
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +21,19 @@
 #include "Generator.h"
 #include "Preview.h"
 
+namespace {
+// The cores this process may run on (a build restricted with taskset gets that many workers).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     GeneratorOptions options;
-    options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    options.threads = usableCores();
     std::filesystem::path stamp;
     if (argc == 4 && std::string(argv[1]) == "--preview") {
         if (!writePreview(argv[2], argv[3])) {
@@ -63,6 +76,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     Fonts::setFolder(options.fontFolder);
+    if (!Fonts::forThread().ok()) {  // every picture with text needs them: stop before drawing any
+        std::fprintf(stderr, "assetgen: cannot open LiberationSans-Regular.ttf and -Bold.ttf in %s\n",
+                     options.fontFolder.c_str());
+        return 1;
+    }
     const auto start = std::chrono::steady_clock::now();
     if (!generate(options)) return 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
