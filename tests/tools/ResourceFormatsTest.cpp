@@ -6,8 +6,12 @@
 #include <cstdint>
 
 #include "ResFolder.h"
+#include "engine/render/AnimationCache.h"
 #include "engine/render/BitmapFont.h"
+#include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 
 namespace fs = std::filesystem;
 using namespace restest;
@@ -36,6 +40,26 @@ TEST(ResourceFormats, EveryPlistParses) {
         EXPECT_TRUE(engine::PlistParser::parseFile(path.string(), root, error)) << error;
         EXPECT_TRUE(root.isDict()) << path;
     }
+}
+
+// The game's own start-up path: every atlas goes through the sprite-frame cache without a
+// complaint, and the placement hint's animation then finds all of its frames.
+TEST(ResourceFormats, AtlasesAndAnimationLoadThroughTheEngineCaches) {
+    engine::GraphicsResource::setDeviceAvailable(false);
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+    frames.removeSpriteFrames();
+    for (const std::string& atlas : atlasNames())
+        EXPECT_TRUE(frames.addSpriteFramesWithFile((resFolder() / (atlas + ".plist")).string()))
+            << frames.getLastError();
+    EXPECT_NE(frames.getSpriteFrameByName("cue.png"), nullptr);
+    EXPECT_NE(frames.getSpriteFrameByName("flag_246.png"), nullptr);
+    engine::AnimationCache& animations = engine::AnimationCache::getInstance();
+    EXPECT_TRUE(animations.addAnimationsWithFile((resFolder() / "pic/move_tips_animations.plist").string()))
+        << animations.getLastError();
+    EXPECT_NE(animations.getAnimation("move_tips"), nullptr);
+    animations.removeAllAnimations();
+    frames.removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
 }
 
 TEST(ResourceFormats, MoveTipsAnimationUsesAtlasFrames) {

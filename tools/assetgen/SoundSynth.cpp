@@ -93,6 +93,17 @@ std::vector<float> collide() {
     return finish(out, 0.9);
 }
 
+// Ball against a cushion: a soft rubber thud with little ring (no code plays it yet; it is here so
+// cushion contacts can get their own voice without another asset change).
+std::vector<float> cushion() {
+    std::vector<float> out(samplesFor(0.2));
+    addNoise(out, 0, 0.6, 0.006, 60, 900, 5);
+    addPartial(out, 0, 1.0, 150, 0.035);
+    addPartial(out, 0, 0.4, 310, 0.02);
+    addPartial(out, 0, 0.15, 1250, 0.006);
+    return finish(out, 0.8);
+}
+
 // Cue tip on the ball: a duller leather knock.
 std::vector<float> hit() {
     std::vector<float> out(samplesFor(0.2));
@@ -276,7 +287,7 @@ const std::vector<SoundSpec>& allSounds() {
         {"sound/score.mp3", score},       {"sound/SmallScore.mp3", smallScore},
         {"sound/BigScore.mp3", bigScore}, {"sound/YourTurn.mp3", yourTurn},
         {"sound/win.mp3", win},           {"sound/lose.mp3", lose},
-        {"sound/bgm.mp3", bgm},
+        {"sound/bgm.mp3", bgm},           {"sound/Cushion.mp3", cushion},
     };
     return list;
 }
