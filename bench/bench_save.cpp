@@ -52,7 +52,8 @@ void BM_ConfigSaveDataMainThread(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
 }
-BENCHMARK(BM_ConfigSaveDataMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed count: each iteration also waits for three fsynced writes outside the timed part.
+BENCHMARK(BM_ConfigSaveDataMainThread)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_RecordCompressScrambleStore(benchmark::State& state) {
     BenchFolder folder;

@@ -1,10 +1,12 @@
 #include "game/persistence/Save.h"
 
+#include <pthread.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -24,7 +26,18 @@ std::atomic<Save::CompressFunction> gCompress{&::compress};
 std::deque<Save::Task>& Save::_taskList = *new std::deque<Save::Task>();
 std::mutex& Save::_taskMutex = *new std::mutex();
 std::condition_variable& Save::_idle = *new std::condition_variable();
+std::condition_variable& Save::_work = *new std::condition_variable();
 bool Save::_workerRunning = false;
+bool Save::_workerStarted = false;
+bool Save::_workerHasHead = false;
+
+namespace {
+// Registered once, before any save thread can exist.
+const bool gForkHandler = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { Save::forgetWorkerAfterFork(); });
+    return true;
+}();
+}  // namespace
 
 // ---- Loading -----------------------------------------------------------------------------------
 
@@ -92,14 +105,28 @@ void Save::dispatchHead() {
         excuteSaveTask();
 }
 
+// The save worker is one long-lived thread, started on the first save and then woken for each
+// batch: starting a thread per save would cost the main thread more than the enqueue itself.
 void Save::excuteSaveTask() {
-    try {
-        std::thread(&Save::runWorker).detach();
-    } catch (const std::system_error& e) {
-        // No thread to be had: do the work here rather than lose it.
-        std::cerr << "save: cannot start the save thread (" << e.what() << "), saving now\n";
-        runWorker();
+    {
+        std::lock_guard<std::mutex> lock(_taskMutex);
+        _workerHasHead = true;
+        if (!_workerStarted) {
+            try {
+                std::thread(&Save::runWorker).detach();
+                _workerStarted = true;
+            } catch (const std::system_error& e) {
+                std::cerr << "save: cannot start the save thread (" << e.what() << "), saving now\n";
+            }
+        }
+        if (_workerStarted) {
+            _work.notify_one();
+            return;
+        }
+        _workerHasHead = false;
     }
+    // No thread to be had: do the work here rather than lose it.
+    processUntilIdle();
 }
 
 void Save::excuteLoadTask() {
@@ -113,6 +140,16 @@ void Save::excuteLoadTask() {
 }
 
 void Save::runWorker() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(_taskMutex);
+            _work.wait(lock, [] { return _workerHasHead; });
+        }
+        processUntilIdle();
+    }
+}
+
+void Save::processUntilIdle() {
     for (;;) {
         Task* head = nullptr;
         {
@@ -129,9 +166,25 @@ bool Save::finishHead() {
     std::lock_guard<std::mutex> lock(_taskMutex);
     _taskList.pop_front();
     if (!_taskList.empty()) return true;
+    // Under the same lock as the next append's check, so no batch is missed or run twice.
     _workerRunning = false;
+    _workerHasHead = false;
     _idle.notify_all();
     return false;
+}
+
+void Save::forgetWorkerAfterFork() {
+    // The child of fork() has only the forking thread: the parent's worker, and whatever the
+    // synchronisation objects knew of it, did not come along.
+    new (&_taskMutex) std::mutex();
+    new (&_idle) std::condition_variable();
+    new (&_work) std::condition_variable();
+    _workerStarted = false;
+    if (_workerHasHead) {
+        // A batch was in the parent's worker: it is the child's to finish, on its next save.
+        _workerHasHead = false;
+        _workerRunning = !_taskList.empty();
+    }
 }
 
 void Save::process(Task& task) {

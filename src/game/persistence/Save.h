@@ -69,11 +69,16 @@ public:
                                      unsigned long sourceLen);
     static void setCompressFunction(CompressFunction compress);
 
+    // Called in the child of fork() (installed with pthread_atfork): the parent's worker thread
+    // does not exist there, so the next save starts a fresh one.
+    static void forgetWorkerAfterFork();
+
 private:
     static void dispatchHead();
     static void excuteSaveTask();
     static void excuteLoadTask();
     static void runWorker();
+    static void processUntilIdle();  // processes head tasks until the queue is empty
     static void process(Task& task);
     static bool finishHead();  // pops the head; true when another task follows
 
@@ -81,7 +86,10 @@ private:
     static std::deque<Task>& _taskList;
     static std::mutex& _taskMutex;          // guards _taskList and _workerRunning
     static std::condition_variable& _idle;  // signalled when the queue runs empty
-    static bool _workerRunning;             // a thread is processing the head task
+    static std::condition_variable& _work;  // wakes the worker thread for a batch
+    static bool _workerRunning;             // the queue is being processed (it is not empty)
+    static bool _workerStarted;             // the long-lived worker thread exists
+    static bool _workerHasHead;             // the worker thread holds the current batch
 };
 
 template <class Record>
