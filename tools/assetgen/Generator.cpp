@@ -12,6 +12,7 @@
 
 #include "Atlas.h"
 #include "AudioFiles.h"
+#include "BackdropPainter.h"
 #include "BallPainter.h"
 #include "EffectFiles.h"
 #include "FlagSheet.h"
@@ -119,9 +120,9 @@ Canvas paintPicture(const std::string& name, const fs::path& flagFolder) {
     if (name == "game_basket.png") return table::basket();
     if (name == "flag_default.png") return defaultFlag(flagFolder);
     if (name == "pic/game/game_table1.png") return table::tablePicture();
-    if (name == "pic/game/game_back.png" || name == "pic/main/main_back.png" ||
-        name == "pic/level/level_back.png")
-        return table::roomBackground();
+    if (name == "pic/game/game_back.png") return table::roomBackground();
+    if (name == "pic/main/main_back.png") return backdrop::menu();
+    if (name == "pic/level/level_back.png") return backdrop::levels();
     if (startsWith(name, "pic/ball/icon_")) return balls::icon(std::atoi(name.c_str() + 14), 64);
     bool special = false;
     return ui::picture(name, special);
