@@ -101,6 +101,7 @@ const std::vector<OptionSpec>& optionTable()
              o.records = true;
              return std::string();
          }},
+        {"showcase", nullptr, "show the renderer showcase table", [](LaunchOptions& o, const std::string&) { o.showcase = true; return std::string(); }},
         {"input", "FILE", "inject the keys and touches listed in FILE (see docs/input-script.md)",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.inputFile); }},
     };

@@ -19,6 +19,7 @@ struct LaunchOptions {
     std::string opponent;           // "": not given; human, easy, medium or hard
     bool records = false;           // print the saved records and exit
     std::string inputFile;          // injected keys and touches
+    bool showcase = false;          // open the renderer showcase instead of the menu
 };
 
 // CommandLineResult is the outcome of parsing: either options to run with, or text to print and

@@ -14,6 +14,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/Save.h"
+#include "game/scenes/ShowcaseScene.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ int Launcher::run(const LaunchOptions& options)
 
     engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
     AppDelegate app(res.filename().string());
+    if (options.showcase) app.setStepListener([](const std::string& step) { if (step == "firstScene") ShowcaseScene::show(); });
     engine::Platform::RunOptions runOptions;
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
