@@ -12,6 +12,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/TrueTypeFont.h"
 
 namespace fs = std::filesystem;
 using namespace restest;
@@ -127,6 +128,15 @@ TEST(ResourceFormats, BitmapFontsParseAndTheirGlyphsHaveInk) {
             EXPECT_GT(ink, 0) << "glyph '" << static_cast<char>(c) << "' is blank";
         }
     }
+}
+
+// System-font labels open "ui/Arial.ttf"; it must be a metric-compatible sans face.
+TEST(ResourceFormats, SystemFontOpensAsLiberationSans) {
+    std::string error;
+    const auto font = engine::TrueTypeFont::create((resFolder() / "ui/Arial.ttf").string(), 24, &error);
+    ASSERT_NE(font, nullptr) << error;
+    EXPECT_EQ(font->getFamilyName(), "Liberation Sans");
+    EXPECT_GT(font->getLineHeight(), 24);
 }
 
 TEST(ResourceFormats, EveryPngDecodes) {
