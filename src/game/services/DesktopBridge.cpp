@@ -1,0 +1,235 @@
+#include "game/services/DesktopBridge.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <random>
+
+#include "engine/core/SettingsStore.h"
+#include "engine/platform/SystemServices.h"
+#include "game/services/Tool.h"
+
+namespace {
+
+void osRandomBytes(uint8_t* out, size_t size) {
+    std::random_device device;  // the system's entropy source (getrandom / /dev/urandom)
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(device() & 0xFF);
+}
+
+bool allZero(const std::vector<uint8_t>& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+// Marks 16 random bytes as a version-4, RFC 4122 UUID; the version bits also make it non-zero.
+void shapeUuid(uint8_t* bytes) {
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+}
+
+std::string toHex(const uint8_t* bytes, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+// The country part of one locale value ("de_AT.UTF-8@euro" → "AT"), or "".
+std::string countryOf(const char* locale) {
+    if (!locale) return "";
+    std::string value(locale);
+    const size_t cut = value.find_first_of(".@");
+    if (cut != std::string::npos) value.resize(cut);
+    const size_t underscore = value.find('_');
+    if (underscore == std::string::npos || value.size() != underscore + 3) return "";
+    std::string code = value.substr(underscore + 1);
+    for (char& c : code) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) return "";
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return code;
+}
+
+}  // namespace
+
+DesktopBridge::DesktopBridge(engine::SettingsStore& store, std::unique_ptr<engine::SystemServices> services,
+                             RandomBytes random)
+    : _store(store), _services(std::move(services)), _random(std::move(random)) {
+    if (!_services) _services = engine::SystemServices::createForCurrentPlatform();
+    if (!_random) _random = &osRandomBytes;
+}
+
+DesktopBridge::~DesktopBridge() = default;
+
+// --- Identity ------------------------------------------------------------------------------
+
+std::vector<uint8_t> DesktopBridge::storedRandom(const char* key, size_t size, void (*prepare)(uint8_t*)) {
+    std::vector<uint8_t> bytes = _store.getDataForKey(key);
+    if (bytes.size() == size && !allZero(bytes)) return bytes;
+    bytes.assign(size, 0);
+    // A random source stuck at zero would give every install the fallback value; try again, and
+    // as a last resort take a fixed non-zero byte rather than the all-zero one.
+    for (int attempt = 0; attempt < 8 && allZero(bytes); ++attempt) {
+        _random(bytes.data(), bytes.size());
+        if (prepare) prepare(bytes.data());
+    }
+    if (allZero(bytes)) bytes[size - 1] = 1;
+    // When the store cannot be written the value still holds for this run (the caller caches it).
+    _store.setDataForKey(key, bytes);
+    return bytes;
+}
+
+std::string DesktopBridge::getUDID() {
+    _calls.push_back("getUDID");
+    if (_udid.empty()) _udid = formatUuid(storedRandom(kDeviceIdKey, 16, &shapeUuid).data());
+    return _udid;
+}
+
+std::string DesktopBridge::getShareId() {
+    _calls.push_back("getShareId");
+    if (_shareId.empty()) {
+        const std::vector<uint8_t> bytes = storedRandom(kShareIdKey, 8, nullptr);
+        _shareId = toHex(bytes.data(), bytes.size());
+    }
+    return _shareId;
+}
+
+std::string DesktopBridge::getNSCode() {
+    _calls.push_back("getNSCode");
+    return countryFromLocale(std::getenv("LC_ALL"), std::getenv("LANG"));
+}
+
+int DesktopBridge::getNetworkStatus() {
+    _calls.push_back("getNetworkStatus");
+    return _networkStatus;
+}
+
+std::string DesktopBridge::countryFromLocale(const char* lcAll, const char* lang) {
+    for (const char* locale : {lcAll, lang}) {
+        std::string code = countryOf(locale);
+        if (!code.empty()) return code;
+    }
+    return "US";
+}
+
+std::string DesktopBridge::formatUuid(const uint8_t* bytes) {
+    return toHex(bytes, 4) + "-" + toHex(bytes + 4, 2) + "-" + toHex(bytes + 6, 2) + "-" +
+           toHex(bytes + 8, 2) + "-" + toHex(bytes + 10, 6);
+}
+
+// --- Advertisements: none on the desktop ---------------------------------------------------
+
+void DesktopBridge::showAd() {
+    _calls.push_back("showAd");
+}
+
+int DesktopBridge::hasNativeAd() {
+    _calls.push_back("hasNativeAd");
+    return 0;
+}
+
+void DesktopBridge::showNativeAd(int side, int a, int b, int c) {
+    _calls.push_back("showNativeAd " + std::to_string(side) + " " + std::to_string(a) + " " +
+                     std::to_string(b) + " " + std::to_string(c));
+}
+
+void DesktopBridge::closeNativeAd() {
+    _calls.push_back("closeNativeAd");
+}
+
+// --- Pages -----------------------------------------------------------------------------------
+
+const char* DesktopBridge::keyFor(Link link) {
+    switch (link) {
+        case Link::Rate:
+            return kRateLinkKey;
+        case Link::Community:
+            return kCommunityLinkKey;
+        case Link::Gift:
+            return kGiftLinkKey;
+    }
+    return kRateLinkKey;
+}
+
+bool DesktopBridge::setLink(Link link, const std::string& url) {
+    if (url.empty()) return _store.removeKey(keyFor(link)) || !_store.hasKey(keyFor(link));
+    if (!engine::SystemServices::isWebUrl(url)) return false;
+    return _store.setDataForKey(keyFor(link), reinterpret_cast<const uint8_t*>(url.data()), url.size());
+}
+
+std::string DesktopBridge::getLink(Link link) const {
+    const std::vector<uint8_t> bytes = _store.getDataForKey(keyFor(link));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void DesktopBridge::openLink(Link link, const char* missingText) {
+    const std::string url = getLink(link);
+    if (url.empty()) {
+        say(missingText);
+        return;
+    }
+    // A hand-edited store may hold anything: the services refuse what is not a web link.
+    if (_services->openUrl(url) != engine::SystemServices::OpenResult::Opened) say(kNoBrowserText);
+}
+
+void DesktopBridge::rateGame() {
+    _calls.push_back("rateGame");
+    if (_quitQuestion) _quitQuestion();
+}
+
+void DesktopBridge::openRatingPage() {
+    _calls.push_back("openRatingPage");
+    openLink(Link::Rate, kNoRatePageText);
+}
+
+int DesktopBridge::getGiftCount() {
+    _calls.push_back("getGiftCount");
+    return getLink(Link::Gift).empty() ? -1 : 0;
+}
+
+void DesktopBridge::giftClick() {
+    _calls.push_back("giftClick");
+    openLink(Link::Gift, kNoGiftPageText);
+}
+
+int DesktopBridge::isShowCommunity() {
+    _calls.push_back("isShowCommunity");
+    return getLink(Link::Community).empty() ? 0 : 1;
+}
+
+void DesktopBridge::goCommunity() {
+    _calls.push_back("goCommunity");
+    openLink(Link::Community, kNoCommunityPageText);
+}
+
+// --- Sharing ---------------------------------------------------------------------------------
+
+void DesktopBridge::shareToFriends(const std::string& /*title*/, const std::string& /*text*/,
+                                   const std::string& link) {
+    // No sharing sheet on the desktop: the link goes to the clipboard for the player to paste.
+    _calls.push_back("shareToFriends");
+    if (_services->setClipboardText(link)) {
+        say(kSharedText + link);
+    } else {
+        say(kNoClipboardText);
+    }
+}
+
+void DesktopBridge::copyToClip(const std::string& text) {
+    _calls.push_back("copyToClip");
+    if (!_services->setClipboardText(text)) say(kNoClipboardText);
+}
+
+void DesktopBridge::hookPoint(const std::string& name) {
+    _calls.push_back("hook " + name);
+}
+
+void DesktopBridge::say(const std::string& text) {
+    if (_notice) {
+        _notice(text);
+    } else {
+        Tool::ShowToast(text, 3.0f);
+    }
+}

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/core/SettingsStore.h"
+#include "engine/platform/SystemServices.h"
+#include "game/services/DesktopBridge.h"
+#include "game/services/Tool.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Link = DesktopBridge::Link;
+
+// A bridge on a store in a fresh folder, with headless system services and recorded notices.
+class DesktopBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(store.open(dir.path())); }
+    // A bridge installed in Tool must not outlive the store it reads.
+    void TearDown() override { Tool::setPlatformBridge(nullptr); }
+
+    std::unique_ptr<DesktopBridge> makeBridge(DesktopBridge::RandomBytes random = {}) {
+        auto bridge = std::make_unique<DesktopBridge>(
+            store, std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Headless),
+            std::move(random));
+        bridge->setNotice([this](const std::string& text) { notices.push_back(text); });
+        return bridge;
+    }
+
+    TempDir dir;
+    engine::SettingsStore store;
+    std::vector<std::string> notices;
+};
+
+TEST_F(DesktopBridgeTest, DeviceIdIsARandomUuidMadeOnceAndKeptInTheStore) {
+    const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    std::string first;
+    {
+        auto bridge = makeBridge();
+        first = bridge->getUDID();
+        EXPECT_TRUE(std::regex_match(first, uuid)) << first;
+        EXPECT_EQ(bridge->getUDID(), first);
+    }
+    // A later start (same store file, reopened) keeps the identifier.
+    engine::SettingsStore reopened;
+    ASSERT_TRUE(reopened.open(dir.path()));
+    DesktopBridge again(reopened,
+                        std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Headless));
+    EXPECT_EQ(again.getUDID(), first);
+
+    // Another install draws another one.
+    TempDir otherDir;
+    engine::SettingsStore other;
+    ASSERT_TRUE(other.open(otherDir.path()));
+    DesktopBridge another(
+        other, std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Headless));
+    EXPECT_NE(another.getUDID(), first);
+}
+
+TEST_F(DesktopBridgeTest, IdentifiersAreNeverAllZeroAndTheShareIdIsNotTheDeviceId) {
+    // A source stuck at zero, and a damaged stored value, still give usable identifiers.
+    ASSERT_TRUE(store.setDataForKey(DesktopBridge::kDeviceIdKey, std::vector<uint8_t>(16, 0)));
+    ASSERT_TRUE(store.setDataForKey(DesktopBridge::kShareIdKey, std::vector<uint8_t>(3, 7)));
+    auto bridge = makeBridge([](uint8_t* out, size_t size) { std::fill(out, out + size, 0); });
+    const std::string udid = bridge->getUDID();
+    const std::string share = bridge->getShareId();
+    EXPECT_NE(udid.find_first_not_of("0-"), std::string::npos) << udid;
+    EXPECT_EQ(share.size(), 16u);
+    EXPECT_NE(share, "0000000000000000");
+    EXPECT_EQ(udid.find(share), std::string::npos);
+    EXPECT_EQ(store.getDataForKey(DesktopBridge::kShareIdKey).size(), 8u);
+
+    // A working source: the share id is its own random value.
+    TempDir otherDir;
+    engine::SettingsStore other;
+    ASSERT_TRUE(other.open(otherDir.path()));
+    DesktopBridge fresh(other,
+                        std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Headless));
+    const std::string freshUdid = fresh.getUDID();
+    std::string hexUdid = freshUdid;
+    std::erase(hexUdid, '-');
+    EXPECT_EQ(hexUdid.find(fresh.getShareId()), std::string::npos);
+    // Identifiers are never part of the call record.
+    for (const std::string& call : fresh.getCalls()) EXPECT_EQ(call.find(freshUdid), std::string::npos);
+}
+
+TEST_F(DesktopBridgeTest, CountryComesFromTheLocale) {
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* code;
+    } cases[] = {
+        {nullptr, "en_GB.UTF-8", "GB"},
+        {"de_AT.UTF-8@euro", "en_GB.UTF-8", "AT"},
+        {"", "fr_ca", "CA"},
+        {"C", "pt_BR.UTF-8", "BR"},
+        {"C.UTF-8", "POSIX", "US"},
+        {nullptr, nullptr, "US"},
+        {"en_1A", "en", "US"},
+        {"en_GBR.UTF-8", nullptr, "US"},
+        {"_", "", "US"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopBridge::countryFromLocale(c.lcAll, c.lang), c.code)
+            << (c.lcAll ? c.lcAll : "(unset)") << " / " << (c.lang ? c.lang : "(unset)");
+    }
+}
+
+TEST_F(DesktopBridgeTest, AdvertisementsDoNothingButKeepTheirOrder) {
+    auto bridge = makeBridge();
+    bridge->showAd();
+    EXPECT_EQ(bridge->hasNativeAd(), 0);
+    bridge->showNativeAd(2, 1, 2, 3);
+    bridge->closeNativeAd();
+    bridge->showAd();
+    const std::vector<std::string> expected = {"showAd", "hasNativeAd", "showNativeAd 2 1 2 3",
+                                               "closeNativeAd", "showAd"};
+    EXPECT_EQ(bridge->getCalls(), expected);
+    EXPECT_EQ(bridge->getNetworkStatus(), 1);
+    bridge->setNetworkStatus(-1);
+    EXPECT_EQ(bridge->getNetworkStatus(), -1);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(DesktopBridgeTest, ShareCopiesTheLinkAndSaysSo) {
+    auto bridge = makeBridge();
+    bridge->shareToFriends(Tool::share_Title, Tool::share_Content, "https://example.org/s/abc");
+    EXPECT_EQ(bridge->getSystemServices().getClipboardText(), "https://example.org/s/abc");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], std::string(DesktopBridge::kSharedText) + "https://example.org/s/abc");
+    bridge->copyToClip("plain text");
+    EXPECT_EQ(bridge->getSystemServices().getClipboardText(), "plain text");
+    EXPECT_EQ(notices.size(), 1u);  // copying alone is announced by the caller
+    // Nothing is opened by sharing.
+    for (const auto& call : bridge->getSystemServices().getCalls()) EXPECT_NE(call.name, "openUrl");
+}
+
+TEST_F(DesktopBridgeTest, ShareWithoutAClipboardSaysSo) {
+    // Desktop services without a window: the clipboard is unavailable.
+    DesktopBridge bridge(store,
+                         std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Desktop));
+    bridge.setNotice([this](const std::string& text) { notices.push_back(text); });
+    bridge.shareToFriends("t", "x", "https://example.org/s/abc");
+    bridge.copyToClip("y");
+    const std::vector<std::string> expected = {DesktopBridge::kNoClipboardText,
+                                               DesktopBridge::kNoClipboardText};
+    EXPECT_EQ(notices, expected);
+}
+
+TEST_F(DesktopBridgeTest, PagesOpenOnlyWhenTheirLinkIsSetUp) {
+    auto bridge = makeBridge();
+    auto& services = bridge->getSystemServices();
+    EXPECT_EQ(bridge->isShowCommunity(), 0);
+    EXPECT_EQ(bridge->getGiftCount(), -1);
+    bridge->goCommunity();
+    bridge->giftClick();
+    bridge->openRatingPage();
+    const std::vector<std::string> missing = {DesktopBridge::kNoCommunityPageText,
+                                              DesktopBridge::kNoGiftPageText, DesktopBridge::kNoRatePageText};
+    EXPECT_EQ(notices, missing);
+    EXPECT_TRUE(services.getCalls().empty());
+
+    // Only web links are taken as settings.
+    struct Case {
+        const char* url;
+        bool taken;
+    } cases[] = {
+        {"https://example.org/community", true},
+        {"file:///etc/passwd", false},
+        {"xterm -e sh", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bridge->setLink(Link::Community, c.url), c.taken) << c.url;
+        EXPECT_EQ(bridge->getLink(Link::Community), "https://example.org/community") << c.url;
+    }
+    ASSERT_TRUE(bridge->setLink(Link::Rate, "https://example.org/rate"));
+    ASSERT_TRUE(bridge->setLink(Link::Gift, "http://example.org/gift"));
+    notices.clear();
+    EXPECT_EQ(bridge->isShowCommunity(), 1);
+    EXPECT_EQ(bridge->getGiftCount(), 0);
+    bridge->goCommunity();
+    bridge->giftClick();
+    bridge->openRatingPage();
+    EXPECT_TRUE(notices.empty());
+    const std::vector<engine::SystemServices::Call> opened = {{"openUrl", "https://example.org/community"},
+                                                              {"openUrl", "http://example.org/gift"},
+                                                              {"openUrl", "https://example.org/rate"}};
+    EXPECT_EQ(services.getCalls(), opened);
+
+    // A link edited into the store by hand is still refused by the services.
+    const std::string bad = "file:///etc/passwd";
+    ASSERT_TRUE(store.setDataForKey(DesktopBridge::kRateLinkKey, reinterpret_cast<const uint8_t*>(bad.data()),
+                                    bad.size()));
+    bridge->openRatingPage();
+    const std::vector<std::string> refused = {DesktopBridge::kNoBrowserText};
+    EXPECT_EQ(notices, refused);
+
+    // An empty link removes the setting.
+    EXPECT_TRUE(bridge->setLink(Link::Community, ""));
+    EXPECT_EQ(bridge->isShowCommunity(), 0);
+}
+
+TEST_F(DesktopBridgeTest, RateGameAsksTheQuitQuestionAndNeverEndsTheProgram) {
+    auto bridge = makeBridge();
+    bridge->rateGame();  // no question installed: only recorded
+    int asked = 0;
+    bridge->setQuitQuestion([&] { ++asked; });
+    bridge->rateGame();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(bridge->getSystemServices().getCalls().empty());
+    const std::vector<std::string> expected = {"rateGame", "rateGame"};
+    EXPECT_EQ(bridge->getCalls(), expected);
+}
+
+TEST_F(DesktopBridgeTest, ToolForwardsToTheInstalledBridge) {
+    auto owned = makeBridge();
+    DesktopBridge* bridge = owned.get();
+    Tool::setPlatformBridge(std::move(owned));
+    Tool::setShareLinkBase("https://example.org/s/");
+    Tool::showAd();
+    EXPECT_EQ(Tool::hasNativeAd(), 0);
+    EXPECT_EQ(Tool::getNetworkStatus(), 1);
+    EXPECT_EQ(Tool::getUDID(), bridge->getUDID());
+    EXPECT_EQ(Tool::getShareLink(), "https://example.org/s/" + bridge->getShareId());
+    Tool::copyToClip("abc");
+    EXPECT_EQ(bridge->getSystemServices().getClipboardText(), "abc");
+    const std::vector<std::string> firstCalls(bridge->getCalls().begin(), bridge->getCalls().begin() + 3);
+    const std::vector<std::string> expected = {"showAd", "hasNativeAd", "getNetworkStatus"};
+    EXPECT_EQ(firstCalls, expected);
+}
+
+}  // namespace
