@@ -80,7 +80,7 @@ Canvas plain(const Rgba& colour) {
     return canvas;
 }
 
-Canvas icon(int number, int size) {
+Canvas icon(int number, int size, const double* roll) {
     const Canvas flat = numbered(number);
     const std::vector<uint8_t> tex = flat.toRgba();
     Canvas canvas(size, size);
@@ -111,8 +111,15 @@ Canvas icon(int number, int size) {
             const double spec = std::max(0.0, nx * hx + ny * hy + nz * hz);
             const double gloss = std::pow(spec, 60) * 0.9;
             diffuse += spec * spec / 5;
-            const int tx = std::clamp(static_cast<int>((vx + 0.5) * kBallSize), 0, kBallSize - 1);
-            const int ty = std::clamp(static_cast<int>((vy + 0.5) * kBallSize), 0, kBallSize - 1);
+            double qx = vx, qy = vy;
+            if (roll) {  // as the rolling shader: the far half shows the picture mirrored
+                qx = vx * roll[0] + vy * roll[3] + z * roll[6];
+                qy = vx * roll[1] + vy * roll[4] + z * roll[7];
+                const double qz = vx * roll[2] + vy * roll[5] + z * roll[8];
+                if (qz < 0) qx = -qx;
+            }
+            const int tx = std::clamp(static_cast<int>((qx + 0.5) * kBallSize), 0, kBallSize - 1);
+            const int ty = std::clamp(static_cast<int>((qy + 0.5) * kBallSize), 0, kBallSize - 1);
             const uint8_t* t = &tex[(static_cast<size_t>(ty) * kBallSize + tx) * 4];
             auto channel = [&](uint8_t c) {
                 const double v = std::clamp((c / 255.0 * diffuse + gloss) * alpha, 0.0, 1.0);

@@ -27,7 +27,9 @@ paint::Rgba colourOf(int number);
 
 // A lit, shaded ball seen from above (the number disc facing the viewer) for icons and prompts:
 // the flat picture of numbered(number) shaded as the rolling shader shades it, size x size.
-Canvas icon(int number, int size);
+// roll (row-major 3 x 3, applied to the row vector of the surface point as the shader's "rotate")
+// turns the ball; null keeps the number facing up.
+Canvas icon(int number, int size, const double* roll = nullptr);
 
 // Soft shadow under a ball (drawn at radius / 13.5 scale: 30 px shows as ~1.1 ball diameters).
 Canvas shadow();

@@ -37,11 +37,11 @@ bool writePreview(const std::filesystem::path& res, const std::filesystem::path&
     place(cr, felt, 640, 340, 1);
     const double r = 20.076218;  // ball radius in table units
     const Canvas shadow = balls::shadow(), gloss = balls::highlight();
-    auto ball = [&](int number, double x, double y) {
+    auto ball = [&](int number, double x, double y, const double* roll = nullptr) {
         double px, py;
         toOut(x, y, px, py);
         place(cr, shadow, px + 3, py + 4, r / 13.5);
-        place(cr, balls::icon(number, 96), px, py, 2 * r / 96);
+        place(cr, balls::icon(number, 96, roll), px, py, 2 * r / 96);
         place(cr, gloss, px - r * 0.2, py - r * 0.25, r / 55 * 0.6);
     };
     const int rack[15] = {1, 9, 2, 10, 8, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15};
@@ -50,6 +50,15 @@ bool writePreview(const std::filesystem::path& res, const std::filesystem::path&
         for (int row = 0; row <= col; ++row)
             ball(rack[k++], 801 + col * r * std::sqrt(3.0), 264 + (row - col / 2.0) * 2 * r);
     ball(0, 267, 264);
+    // A row of rolled balls along the bottom cushion: each turned further about the x and y axes,
+    // to check that numbers, stripes and the mirrored far half stay continuous.
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * 0.45, b = i * 0.3;
+        const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+        // Turn about x by a, then about y by b.
+        const double roll[9] = {cb, 0, -sb, sa * sb, ca, sa * cb, ca * sb, -sa, ca * cb};
+        ball(i % 2 ? 11 + i / 2 : 3 + i / 2, 120 + i * 60.0, 60, roll);
+    }
     // Cue drawn back from the cue ball along the shot line, tip towards the ball, with its shadow.
     double bx, by;
     toOut(267, 264, bx, by);
