@@ -82,6 +82,13 @@ bool readScenePictures(const fs::path& path, std::set<std::string>& frames, std:
     int line = 0;
     while (in >> kind >> name) {
         ++line;
+        // Names become paths under res/: nothing may climb out of it or point elsewhere.
+        const fs::path asPath(name);
+        if (asPath.is_absolute() || std::find(asPath.begin(), asPath.end(), "..") != asPath.end()) {
+            std::fprintf(stderr, "%s:%d: picture name %s leaves the res/ folder\n", path.c_str(), line,
+                         name.c_str());
+            return false;
+        }
         if (kind == "frame")
             frames.insert(name);
         else if (kind == "file")

@@ -75,6 +75,17 @@ int main(int argc, char** argv) {
                      "[--scene-pictures FILE] [--threads N] [--stamp FILE]\n");
         return 2;
     }
+    // Missing packaged inputs stop the run before anything is drawn.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.flagFolder, ec)) {
+        std::fprintf(stderr, "assetgen: no flag picture folder %s (package iso-flags-png-320x240)\n",
+                     options.flagFolder.c_str());
+        return 1;
+    }
+    if (!std::filesystem::is_regular_file(options.countryTable, ec)) {
+        std::fprintf(stderr, "assetgen: no country table %s\n", options.countryTable.c_str());
+        return 1;
+    }
     Fonts::setFolder(options.fontFolder);
     if (!Fonts::forThread().ok()) {  // every picture with text needs them: stop before drawing any
         std::fprintf(stderr, "assetgen: cannot open LiberationSans-Regular.ttf and -Bold.ttf in %s\n",
