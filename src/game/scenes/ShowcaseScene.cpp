@@ -132,7 +132,7 @@ void ShowcaseScene::show() {
 
 ShowcaseScene::~ShowcaseScene() {
     for (engine::Ref* owned :
-         std::initializer_list<engine::Ref*>{_blurSource, _blurAcross, _passAcross, _passDown})
+         std::initializer_list<engine::Ref*>{_blurSource, _blurAcross, _passAcross, _passDown, _burst})
         if (owned) owned->release();
 }
 
@@ -366,15 +366,17 @@ void ShowcaseScene::kick() {
     _cueStart = _balls[0].position;
     _cueAim = Vec2(_balls[0].velocity.x / 520.0f, _balls[0].velocity.y / 520.0f);
 
-    if (_burst) _burst->removeFromParent();
+    if (_burst) {
+        _burst->removeFromParent();
+        _burst->release();
+    }
     _burst = engine::ParticleSystem::create("particle/a.plist");
     if (_burst) {
+        // Held until it has taken itself off the table (see update).
+        _burst->retain();
         _burst->setDuration(0.35f);
         _burst->setPosition(_cueStart);
         _playArea->addChild(_burst, 6);
-        // The burst removes itself once its last particle is gone; forget it then.
-        _burst->runAction(engine::Sequence::create(engine::DelayTime::create(3.0f),
-                                                   engine::CallFunc::create([this] { _burst = nullptr; })));
     }
     updateCue(0.0f);
 }
@@ -386,6 +388,10 @@ void ShowcaseScene::update(float dt) {
     _soundCooldown -= dt;
     moveBalls(dt);
     updateCue(dt);
+    if (_burst && !_burst->getParent()) {
+        _burst->release();
+        _burst = nullptr;
+    }
 
     bool resting = true;
     for (const Ball& ball : _balls) resting = resting && length(ball.velocity) == 0.0f;

@@ -92,7 +92,7 @@ private:
     engine::Sprite* _cueShadow = nullptr;
     engine::DrawNode* _sightLine = nullptr;
     std::array<Ball, kBallCount> _balls;
-    engine::ParticleSystem* _burst = nullptr;
+    engine::ParticleSystem* _burst = nullptr;  // retained while on the table
     engine::Button* _kickButton = nullptr;
     engine::Slider* _volume = nullptr;
     engine::CheckBox* _musicBox = nullptr;
