@@ -6,6 +6,7 @@
 #include "engine/audio/AudioRecorder.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "game/scenes/Toast.h"
 #include "game/services/Tool.h"
@@ -170,7 +171,9 @@ TEST_F(ToastTest, APromptBurstStepsDownPlaysItsSoundsAndRunsItsCallbacksInOrder)
             [&log, i] { log.push_back("done " + std::to_string(i)); },
             i == 0 ? Toast::Callback([&log] { log.push_back("particle 0"); }) : Toast::Callback());
     }
-    const std::vector<Node*> prompts = Toast::getPrompts();
+    // Kept alive here so they can be looked at after they have left.
+    std::vector<engine::RefPtr<Node>> prompts;
+    for (Node* prompt : Toast::getPrompts()) prompts.emplace_back(prompt);
     ASSERT_EQ(prompts.size(), 5u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_FLOAT_EQ(prompts[i]->getPositionX(), 700.0f);
