@@ -1,5 +1,6 @@
 #include "engine/platform/HeadlessPlatform.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessGLView.h"
@@ -11,6 +12,8 @@ HeadlessPlatform::HeadlessPlatform() : _renderer(std::make_unique<Renderer>(Rend
 {
     _renderer->init();
     Renderer::setCurrent(_renderer.get());
+    // Sounds are recorded, not played: tests read what sounded from the recorder.
+    AudioEngine::getInstance().useRecorder();
 }
 
 HeadlessPlatform::~HeadlessPlatform()

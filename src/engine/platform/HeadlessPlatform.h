@@ -9,7 +9,8 @@ namespace engine {
 // HeadlessPlatform runs the game without a window or GL: its clock is virtual (each frame
 // advances it by the Director's animation interval, with no waiting), input is injected through
 // the Platform calls or an input script, and drawing goes through a headless renderer that forms
-// and counts the draw batches. Tests drive it frame by frame with launch() and stepFrame().
+// and counts the draw batches. Sounds go to the audio engine's recorder (chosen on construction).
+// Tests drive it frame by frame with launch() and stepFrame().
 class HeadlessPlatform : public Platform {
 public:
     HeadlessPlatform();

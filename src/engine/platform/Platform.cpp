@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Event.h"
 #include "engine/core/EventDispatcher.h"
@@ -151,6 +152,8 @@ void Platform::shutdown()
     Director* director = Director::getInstance();
     director->end();
     director->mainLoop(0.0f);
+    // The audio worker stops (after the calls still queued) before the device closes.
+    AudioEngine::getInstance().end();
     _app = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/SdlGLView.h"
@@ -31,6 +32,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error)
             *error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    // Real sound (SDL_mixer, or its dummy driver when no sound card opens).
+    AudioEngine::getInstance().useMixer();
     return std::unique_ptr<SdlPlatform>(new SdlPlatform());
 }
 

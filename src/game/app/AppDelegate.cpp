@@ -39,12 +39,26 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::FileUtils::getInstance().addSearchPath(_resourceSearchPath);
     step("searchPath");
 
+    // Our textures are not encrypted, so there is no texture key to hand over.
+
     Config::loadData();
     step("loadRecords");
+
+    Config::loadProgram();
+    step("loadPrograms");
+
+    Config::preloadSound();
+    step("preloadSounds");
 
     director->getScheduler()->schedule([this](float) { startBackgroundMusic(); }, this, 0.0f, 0, kMusicDelay,
                                        false, kMusicKey);
     step("scheduleMusic");
+
+    Config::loadAllTexture();
+    step("loadTextures");
+
+    Config::resetProgram();
+    step("resetProgram");
 
     engine::Scene* scene = engine::Scene::create();
     scene->setName(kFirstSceneName);
@@ -62,6 +76,8 @@ void AppDelegate::applicationDidEnterBackground()
     step("saveRecords");
     director->getEventDispatcher()->dispatchCustomEvent(kEventEnterBackground);
     step("eventBackground");
+    Config::pauseBackgroundMusic();
+    step("pauseMusic");
 }
 
 void AppDelegate::applicationWillEnterForeground()
@@ -71,6 +87,9 @@ void AppDelegate::applicationWillEnterForeground()
     step("startFrameLoop");
     director->getEventDispatcher()->dispatchCustomEvent(kEventEnterForeground);
     step("eventForeground");
+    // Config::resumeBackgroundMusic does nothing while music is switched off.
+    Config::resumeBackgroundMusic();
+    step("resumeMusic");
 }
 
 void AppDelegate::step(const char* name)
@@ -81,5 +100,6 @@ void AppDelegate::step(const char* name)
 
 void AppDelegate::startBackgroundMusic()
 {
+    Config::playBackgroundMusic();
     step("startMusic");
 }

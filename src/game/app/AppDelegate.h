@@ -7,9 +7,11 @@
 
 // AppDelegate is the application object: the platform creates it once and calls it when the app
 // has finished launching, goes to the background and returns. Launching configures the view and
-// the frame loop, adds the resource search path, loads the saved records, schedules the background
-// music and runs the first scene; the background stops the frame loop and saves, the foreground
-// restarts it, and each broadcasts its custom event for the scenes that care.
+// the frame loop, adds the resource search path, loads the saved records, compiles the shader
+// programs, preloads the sounds, schedules the background music, starts loading the shared
+// textures, installs the program rebuild after a lost context and runs the first scene. The
+// background stops the frame loop, saves, broadcasts and pauses the music; the foreground restarts
+// the frame loop, broadcasts and resumes the music (when it is switched on).
 class AppDelegate : public engine::Application {
 public:
     // Fixed values of start-up.
@@ -38,9 +40,10 @@ public:
 
     // Observation: listener(step) runs right after each step of the three hooks is done, with the
     // step's name ("view", "designResolution", "frameInterval", "searchPath", "loadRecords",
-    // "scheduleMusic", "firstScene"; "stopFrameLoop", "saveRecords", "eventBackground";
-    // "startFrameLoop", "eventForeground"; "startMusic" when the delayed start runs). The listener
-    // is kept by value; set it before launching.
+    // "loadPrograms", "preloadSounds", "scheduleMusic", "loadTextures", "resetProgram",
+    // "firstScene"; "stopFrameLoop", "saveRecords", "eventBackground", "pauseMusic";
+    // "startFrameLoop", "eventForeground", "resumeMusic"; "startMusic" when the delayed start
+    // runs). The listener is kept by value; set it before launching.
     using StepListener = std::function<void(const std::string& step)>;
     void setStepListener(StepListener listener) { _stepListener = std::move(listener); }
 

@@ -1,8 +1,19 @@
 #include "game/app/Config.h"
 
+#include <algorithm>
+
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "game/persistence/Save.h"
+
+int Config::gRule = 0;
+int Config::gMode = 0;
+int Config::gModeBack = 4;
+bool Config::bOnlineMode = false;
+bool Config::bAutoMatch = false;
+bool Config::bAiDisconnect = false;
+bool Config::bLocalDisconnect = false;
 
 GameSaveData Config::gameSaveData;
 LevelSaveData Config::levelSaveData;
@@ -41,4 +52,18 @@ void Config::saveData() {
 void Config::applyVolumes() {
     gMusicVolume = gameSaveData.musicVolume;
     gEffectsVolume = gameSaveData.effectsVolume;
+    engine::AudioEngine& audio = engine::AudioEngine::getInstance();
+    audio.setBackgroundMusicVolume(gMusicVolume);
+    audio.setEffectsVolume(gEffectsVolume);
+}
+
+std::string Config::int2str(int n) {
+    return std::to_string(n);
+}
+
+bool Config::remove(std::vector<BallSprite2D*>& balls, BallSprite2D* ball) {
+    auto it = std::find(balls.begin(), balls.end(), ball);
+    if (it == balls.end()) return false;
+    balls.erase(it);
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioRecorder.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
@@ -11,6 +13,8 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/HeadlessGLView.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/ProgramCache.h"
+#include "engine/render/TextureCache.h"
 #include "game/app/Config.h"
 #include "game/persistence/Save.h"
 #include "support/TempDir.h"
@@ -32,11 +36,27 @@ protected:
     {
         platform.shutdown();
         Save::drain();
+        // The shared textures of the launch may still be loading: drop them with the test.
+        engine::TextureCache::getInstance().unbindAllImageAsync();
+        engine::TextureCache::getInstance().shutdown();
         Director::getInstance()->reset();
         engine::SettingsStore::getInstance().close();
     }
 
     bool launch() { return platform.launch(app, engine::Platform::RunOptions()); }
+    static engine::AudioRecorder& recorder() { return *engine::AudioEngine::getInstance().getRecorder(); }
+    // The music calls recorded since the last look.
+    std::vector<std::string> musicCalls()
+    {
+        engine::AudioEngine::getInstance().flush();
+        std::vector<std::string> out;
+        for (const engine::AudioCall& call : recorder().calls())
+            if (call.name.find("BackgroundMusic") != std::string::npos && call.name != "preloadBackgroundMusic" &&
+                call.name != "setBackgroundMusicVolume" && call.name != "isBackgroundMusicPlaying")
+                out.push_back(call.toString());
+        recorder().clear();
+        return out;
+    }
     size_t indexOf(const std::string& step) const
     {
         return static_cast<size_t>(std::find(steps.begin(), steps.end(), step) - steps.begin());
@@ -60,11 +80,23 @@ TEST_F(AppDelegateTest, LaunchRunsTheStepsInOrderAndMakesTheView)
         if (step == "scheduleMusic") {
             EXPECT_TRUE(director->getScheduler()->isScheduled("BGM", &app));
         }
+        if (step == "loadPrograms") {
+            EXPECT_NE(engine::ProgramCache::getInstance().getProgram("BallRoll"), nullptr);
+        }
+        if (step == "preloadSounds") {
+            engine::AudioEngine::getInstance().flush();
+            EXPECT_EQ(recorder().callsNamed("preloadEffect").size(), Config::preloadedEffects().size());
+            EXPECT_EQ(recorder().callsNamed("preloadBackgroundMusic").size(), 1u);
+        }
+        if (step == "loadTextures") {
+            EXPECT_GT(engine::TextureCache::getInstance().getPendingCount(), 0);
+        }
         EXPECT_EQ(director->getRunningScene() != nullptr, step == "firstScene") << step;
     });
     ASSERT_TRUE(launch());
-    const std::vector<std::string> expected = {"view",       "designResolution", "frameInterval", "searchPath",
-                                               "loadRecords", "scheduleMusic",   "firstScene"};
+    const std::vector<std::string> expected = {
+        "view",         "designResolution", "frameInterval", "searchPath",   "loadRecords", "loadPrograms",
+        "preloadSounds", "scheduleMusic",   "loadTextures",  "resetProgram", "firstScene"};
     EXPECT_EQ(steps, expected);
 
     Director* director = Director::getInstance();
@@ -141,7 +173,8 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesSavesEveryTimeAndBroadcastsInOrder)
         Config::gameSaveData.eightWins = 100 + round;
         platform.enterBackground();
         platform.enterBackground(); // a second notice changes nothing
-        EXPECT_EQ(steps, (std::vector<std::string>{"stopFrameLoop", "saveRecords", "eventBackground"}));
+        EXPECT_EQ(steps,
+                  (std::vector<std::string>{"stopFrameLoop", "saveRecords", "eventBackground", "pauseMusic"}));
         int before = ticks;
         for (int frame = 0; frame < 10; ++frame)
             ASSERT_TRUE(platform.stepFrame());
@@ -156,12 +189,41 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesSavesEveryTimeAndBroadcastsInOrder)
         steps.clear();
         platform.enterForeground();
         platform.enterForeground();
-        EXPECT_EQ(steps, (std::vector<std::string>{"startFrameLoop", "eventForeground"}));
+        EXPECT_EQ(steps, (std::vector<std::string>{"startFrameLoop", "eventForeground", "resumeMusic"}));
         ASSERT_TRUE(platform.stepFrame());
         EXPECT_EQ(ticks, before + 1) << "frames run again";
     }
     EXPECT_EQ(events, (std::vector<std::string>{"background", "foreground", "background", "foreground"}));
     director->getScheduler()->unscheduleUpdate(&ticks);
+}
+
+// The saved music switch decides the delayed start and the foreground resume; the background
+// pause is requested either way.
+TEST_F(AppDelegateTest, MusicFollowsTheSavedSwitch)
+{
+    for (bool musicOn : {true, false}) {
+        SCOPED_TRACE(musicOn);
+        Config::gameSaveData = GameSaveData();
+        Config::gameSaveData.musicOn = musicOn ? 1 : 0;
+        Config::saveData();
+        ASSERT_TRUE(Save::drain());
+        Config::gameSaveData = GameSaveData();
+        ASSERT_TRUE(launch());
+        EXPECT_EQ(Config::gameSaveData.musicOn, musicOn ? 1 : 0) << "loaded from the store";
+        for (int frame = 0; frame < 70; ++frame)
+            ASSERT_TRUE(platform.stepFrame());
+        EXPECT_EQ(musicCalls(), musicOn ? std::vector<std::string>{"playBackgroundMusic(sound/bgm.mp3, true)"}
+                                        : std::vector<std::string>{});
+        platform.enterBackground();
+        EXPECT_EQ(musicCalls(), std::vector<std::string>{"pauseBackgroundMusic()"});
+        platform.enterForeground();
+        EXPECT_EQ(musicCalls(),
+                  musicOn ? std::vector<std::string>{"resumeBackgroundMusic()"} : std::vector<std::string>{});
+        platform.shutdown();
+        ASSERT_TRUE(Save::drain());
+        Director::getInstance()->reset();
+        engine::AudioEngine::getInstance().useRecorder();
+    }
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// One shared texture loaded at start-up: an atlas ("<name>.png" with the frames of
+// "<name>.plist") or, when plain, a picture used as it is.
+struct LoadTextureInfo {
+    std::string name;     // resource name without extension ("pic/a")
+    bool plain = false;   // a plain texture, not an atlas
+    bool loaded = false;  // its background load has completed
+};
