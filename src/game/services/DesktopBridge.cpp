@@ -57,11 +57,15 @@ std::string countryOf(const char* locale) {
 DesktopBridge::DesktopBridge(engine::SettingsStore& store, std::unique_ptr<engine::SystemServices> services,
                              RandomBytes random)
     : _store(store), _services(std::move(services)), _random(std::move(random)) {
-    if (!_services) _services = engine::SystemServices::createForCurrentPlatform();
     if (!_random) _random = &osRandomBytes;
 }
 
 DesktopBridge::~DesktopBridge() = default;
+
+engine::SystemServices& DesktopBridge::services() {
+    if (!_services) _services = engine::SystemServices::createForCurrentPlatform();
+    return *_services;
+}
 
 // --- Identity ------------------------------------------------------------------------------
 
@@ -171,7 +175,7 @@ void DesktopBridge::openLink(Link link, const char* missingText) {
         return;
     }
     // A hand-edited store may hold anything: the services refuse what is not a web link.
-    if (_services->openUrl(url) != engine::SystemServices::OpenResult::Opened) say(kNoBrowserText);
+    if (services().openUrl(url) != engine::SystemServices::OpenResult::Opened) say(kNoBrowserText);
 }
 
 void DesktopBridge::rateGame() {
@@ -210,7 +214,7 @@ void DesktopBridge::shareToFriends(const std::string& /*title*/, const std::stri
                                    const std::string& link) {
     // No sharing sheet on the desktop: the link goes to the clipboard for the player to paste.
     _calls.push_back("shareToFriends");
-    if (_services->setClipboardText(link)) {
+    if (services().setClipboardText(link)) {
         say(kSharedText + link);
     } else {
         say(kNoClipboardText);
@@ -219,7 +223,7 @@ void DesktopBridge::shareToFriends(const std::string& /*title*/, const std::stri
 
 void DesktopBridge::copyToClip(const std::string& text) {
     _calls.push_back("copyToClip");
-    if (!_services->setClipboardText(text)) say(kNoClipboardText);
+    if (!services().setClipboardText(text)) say(kNoClipboardText);
 }
 
 void DesktopBridge::hookPoint(const std::string& name) {

@@ -51,8 +51,9 @@ public:
     static constexpr const char* kNoGiftPageText = "No gift page is set up.";
     static constexpr const char* kNoBrowserText = "The browser could not be opened.";
 
-    // `store` must outlive the bridge; `services` is owned by it. An empty `random` uses the
-    // operating system's random source.
+    // `store` must outlive the bridge; `services` is owned by it. Null services are chosen at
+    // their first use (SDL's once a window is up, so a bridge made before the window still
+    // reaches the desktop clipboard). An empty `random` uses the operating system's source.
     DesktopBridge(engine::SettingsStore& store, std::unique_ptr<engine::SystemServices> services,
                   RandomBytes random = {});
     ~DesktopBridge() override;
@@ -92,7 +93,7 @@ public:
     // identity calls by name only), and the system services in use.
     const std::vector<std::string>& getCalls() const { return _calls; }
     void clearCalls() { _calls.clear(); }
-    engine::SystemServices& getSystemServices() { return *_services; }
+    engine::SystemServices& getSystemServices() { return services(); }
 
     // Helpers, public for tests.
     // The country of the first of the two locale values that names one ("en_GB.UTF-8" → "GB");
@@ -107,6 +108,7 @@ private:
     std::vector<uint8_t> storedRandom(const char* key, size_t size, void (*prepare)(uint8_t*));
     void openLink(Link link, const char* missingText);
     void say(const std::string& text);
+    engine::SystemServices& services();
     static const char* keyFor(Link link);
 
     engine::SettingsStore& _store;

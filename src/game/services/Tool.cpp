@@ -82,8 +82,7 @@ void Tool::setPlatformBridge(std::unique_ptr<PlatformBridge> bridge) {
 PlatformBridge& Tool::getPlatformBridge() {
     std::unique_ptr<PlatformBridge>& bridge = installedBridge();
     if (!bridge) {
-        bridge = std::make_unique<DesktopBridge>(engine::SettingsStore::getInstance(),
-                                                 engine::SystemServices::createForCurrentPlatform());
+        bridge = std::make_unique<DesktopBridge>(engine::SettingsStore::getInstance(), nullptr);
     }
     return *bridge;
 }

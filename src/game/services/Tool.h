@@ -17,7 +17,7 @@ public:
 
     // Platform side (main thread only). Each call forwards to the installed bridge.
     // Installs the bridge (owned by Tool from then on); null drops it, and the next call makes the
-    // desktop bridge on the engine's settings store and the current platform's system services.
+    // desktop bridge on the engine's settings store (its system services chosen at first use).
     static void setPlatformBridge(std::unique_ptr<PlatformBridge> bridge);
     static PlatformBridge& getPlatformBridge();
     // Identity and environment.

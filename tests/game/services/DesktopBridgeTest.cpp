@@ -135,6 +135,16 @@ TEST_F(DesktopBridgeTest, ShareCopiesTheLinkAndSaysSo) {
     for (const auto& call : bridge->getSystemServices().getCalls()) EXPECT_NE(call.name, "openUrl");
 }
 
+TEST_F(DesktopBridgeTest, ServicesLeftOpenAreChosenAtFirstUse) {
+    // Made before any window (as at start-up): without SDL video the in-memory clipboard serves.
+    DesktopBridge bridge(store, nullptr);
+    bridge.setNotice([this](const std::string& text) { notices.push_back(text); });
+    bridge.shareToFriends("t", "x", "https://example.org/s/abc");
+    EXPECT_EQ(bridge.getSystemServices().getBackend(), engine::SystemServices::Backend::Headless);
+    EXPECT_EQ(bridge.getSystemServices().getClipboardText(), "https://example.org/s/abc");
+    EXPECT_EQ(notices.size(), 1u);
+}
+
 TEST_F(DesktopBridgeTest, ShareWithoutAClipboardSaysSo) {
     // Desktop services without a window: the clipboard is unavailable.
     DesktopBridge bridge(store,
