@@ -105,6 +105,9 @@ int Platform::run(Application& app, const RunOptions& options)
                      error.c_str());
         status = 1;
     }
+    // However the loop ended (frame limit, the game ending, window close, signal), the app leaves
+    // through the background hook, so what was played is saved before the process ends.
+    enterBackground();
     shutdown();
     return status;
 }
@@ -132,8 +135,12 @@ bool Platform::stepFrame()
     float dt = waitForFrame(director->getAnimationInterval());
     pollEvents();
     applyTerminationSignal();
-    if (GLView* view = director->getOpenGLView(); view && view->windowShouldClose())
+    if (GLView* view = director->getOpenGLView(); view && view->windowShouldClose()) {
+        // Closing the window is leaving the app: it goes through the background hook (which
+        // saves) first, like a termination signal.
+        enterBackground();
         requestQuit();
+    }
     if (_quitRequested)
         return false;
     deliverScript();

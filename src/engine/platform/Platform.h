@@ -50,7 +50,8 @@ public:
 
     // Running.
     // launch + frames until the game ends, the window closes, a termination signal arrives or
-    // maxFrames have run, then the screenshot (if asked for), then shutdown. Returns 0, or 1 when
+    // maxFrames have run, then the screenshot (if asked for), then the background hook (once:
+    // leaving saves like going to the background), then shutdown. Returns 0, or 1 when
     // launching failed or the screenshot could not be written (message on stderr).
     // SIGTERM and SIGINT go through the application's background hook (which saves) before the end.
     int run(Application& app, const RunOptions& options);

@@ -165,12 +165,44 @@ TEST_F(HeadlessPlatformTest, EndingTheGameOrClosingTheWindowStopsTheLoop)
     static_cast<HeadlessGLView*>(Director::getInstance()->getOpenGLView())->requestClose();
     EXPECT_FALSE(platform.stepFrame());
     EXPECT_EQ(platform.getFrameCount(), 1u);
+    EXPECT_EQ(app.log, (std::vector<std::string>{"launch", "background"})) << "closing saves first";
     platform.shutdown();
 
     Director::getInstance()->reset();
     ASSERT_TRUE(platform.launch(app, Platform::RunOptions()));
     Director::getInstance()->end();
     EXPECT_FALSE(platform.stepFrame());
+}
+
+TEST_F(HeadlessPlatformTest, RunLeavesThroughTheBackgroundHookOnce)
+{
+    struct Case {
+        const char* name;
+        uint64_t maxFrames;
+        bool endGame;
+        bool alreadyInBackground;
+    };
+    const Case cases[] = {
+        {"frame limit", 3, false, false},
+        {"the game ends", 0, true, false},
+        {"already in the background", 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::getInstance()->reset();
+        RecordingApp runApp;
+        if (c.endGame)
+            Director::getInstance()->getScheduler()->schedule([](float) { Director::getInstance()->end(); }, this,
+                                                              0.0f, 0, 0.05f, false, "end");
+        if (c.alreadyInBackground)
+            Director::getInstance()->getScheduler()->schedule([this](float) { platform.enterBackground(); }, this,
+                                                              0.0f, 0, 0.0f, false, "bg");
+        Platform::RunOptions options;
+        options.maxFrames = c.maxFrames;
+        EXPECT_EQ(platform.run(runApp, options), 0);
+        EXPECT_EQ(runApp.log, (std::vector<std::string>{"launch", "background"}));
+        platform.enterForeground();
+    }
 }
 
 TEST_F(HeadlessPlatformTest, TerminationSignalGoesThroughTheBackgroundHookThenEnds)
