@@ -7,8 +7,8 @@
 //
 // The engine's scheduler only supplies the ticks; the seconds come from a clock that keeps running
 // while the app is in the background or the frame loop stalls (by default a monotonic clock that
-// also counts suspended time), so a turn clock or a disconnection countdown stays true to the wall. Every operation belongs to the
-// main thread, where the ticks arrive.
+// also counts suspended time), so a turn clock or a disconnection countdown stays true to the wall.
+// Every operation belongs to the main thread, where the ticks arrive.
 //
 // There is no process-wide list of timers: nothing needs one, and a static list would have no
 // defined order against other statics that own timers. A timer cancels its ticks when stopped or
