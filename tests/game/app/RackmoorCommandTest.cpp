@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <rapidjson/document.h>
+
 #include "engine/render/Image.h"
 #include "support/TempDir.h"
 
@@ -49,9 +51,26 @@ TEST(RackmoorCommandTest, HeadlessRunOfFramesExitsZeroAndStoresTheRecords)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/settings.dat")));
 
+    // The first run stored the defaults, as --records shows them.
     Outcome records = runRackmoor(dir, "--records --data-dir " + dir.file("data"));
-    EXPECT_EQ(records.status, 0) << records.err;
-    EXPECT_NE(records.out.find("\"playerInfoSaveData\""), std::string::npos) << records.out;
+    ASSERT_EQ(records.status, 0) << records.err;
+    rapidjson::Document doc;
+    doc.Parse(records.out.c_str());
+    ASSERT_TRUE(doc.IsObject()) << records.out;
+    const auto& g = doc["gameSaveData"];
+    for (const char* flag : {"musicOn", "effectsOn", "tutorialPending", "levelHelpPending", "reservedFlag"})
+        EXPECT_EQ(g[flag].GetInt(), 1) << flag;
+    EXPECT_EQ(g["musicVolume"].GetDouble(), 0.5);
+    EXPECT_EQ(g["effectsVolume"].GetDouble(), 0.5);
+    EXPECT_EQ(g["aiLevel"].GetInt(), 1);
+    const auto& p = doc["playerInfoSaveData"];
+    EXPECT_STREQ(p["nickname"].GetString(), "no name");
+    EXPECT_EQ(p["icon"].GetInt(), -1);
+    EXPECT_EQ(p["nicknamePending"].GetInt(), 1);
+    EXPECT_GE(p["style"].GetInt(), 0);
+    EXPECT_LE(p["style"].GetInt(), 7);
+    // The drawn style is stored, not drawn again on every read.
+    EXPECT_EQ(runRackmoor(dir, "--records --data-dir " + dir.file("data")).out, records.out);
 }
 
 TEST(RackmoorCommandTest, TheSameSeedGivesTheSameRunAndSeedsMatter)
