@@ -31,7 +31,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& frameName, const Rect& capInsets) {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(frameName), capInsets);
+    return createWithSpriteFrame(SpriteFrameCache::getInstance().requireSpriteFrame(frameName), capInsets);
 }
 
 Scale9Sprite::~Scale9Sprite() {

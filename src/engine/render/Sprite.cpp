@@ -56,7 +56,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(frameName));
+    return createWithSpriteFrame(SpriteFrameCache::getInstance().requireSpriteFrame(frameName));
 }
 
 bool Sprite::init() {
@@ -121,7 +121,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::setSpriteFrame(const std::string& frameName) {
-    SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(frameName);
+    SpriteFrame* frame = SpriteFrameCache::getInstance().requireSpriteFrame(frameName);
     if (!frame) return false;
     setSpriteFrame(frame);
     return true;

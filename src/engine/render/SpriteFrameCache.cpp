@@ -76,8 +76,9 @@ public:
         float w = f.rotated ? f.rect.size.height : f.rect.size.width;
         float h = f.rotated ? f.rect.size.width : f.rect.size.height;
         if (f.rect.origin.x + w > texture.getPixelsWide() || f.rect.origin.y + h > texture.getPixelsHigh()) {
-            return fail(entry, "", "region lies outside the " + std::to_string(texture.getPixelsWide()) + "x" +
-                                       std::to_string(texture.getPixelsHigh()) + " texture");
+            return fail(entry, "",
+                        "region lies outside the " + std::to_string(texture.getPixelsWide()) + "x" +
+                            std::to_string(texture.getPixelsHigh()) + " texture");
         }
         return true;
     }
@@ -86,8 +87,8 @@ public:
 
 private:
     bool fail(const PlistValue& at, const std::string& key, const std::string& text) {
-        _message = _file + ":" + std::to_string(at.getLine()) + ": " + _path + (key.empty() ? "" : "/" + key) +
-                   ": " + text;
+        _message = _file + ":" + std::to_string(at.getLine()) + ": " + _path +
+                   (key.empty() ? "" : "/" + key) + ": " + text;
         return false;
     }
 
@@ -176,8 +177,9 @@ bool SpriteFrameCache::addFrames(const PlistValue& root, const std::string& file
             ok = false;
             continue;
         }
-        addSpriteFrame(SpriteFrame::create(texture, fields.rect, fields.rotated, fields.offset, fields.originalSize),
-                       name);
+        addSpriteFrame(
+            SpriteFrame::create(texture, fields.rect, fields.rotated, fields.offset, fields.originalSize),
+            name);
         added.insert(name);
     }
     return ok;
@@ -200,6 +202,14 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it == _frames.end() ? nullptr : it->second;
 }
 
+SpriteFrame* SpriteFrameCache::requireSpriteFrame(const std::string& name) {
+    SpriteFrame* frame = getSpriteFrameByName(name);
+    if (!frame && _reportedMissing.insert(name).second)
+        std::fprintf(stderr, "SpriteFrameCache: %s: no such sprite frame in the loaded atlases\n",
+                     name.c_str());
+    return frame;
+}
+
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plistName) const {
     return _framesOfFile.count(plistName) != 0;
 }
@@ -219,6 +229,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plistName) 
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
+    _reportedMissing.clear();
     for (auto& [name, frame] : _frames) frame->release();
     _frames.clear();
     _framesOfFile.clear();

@@ -33,6 +33,9 @@ public:
 
     // The frame under name, or null.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    // The same for callers that need the frame to draw: a missing name is logged, one line the
+    // first time each name is asked for, so a missing picture is noticed without flooding the log.
+    SpriteFrame* requireSpriteFrame(const std::string& name);
     bool isSpriteFramesWithFileLoaded(const std::string& plistName) const;
 
     void removeSpriteFrameByName(const std::string& name);
@@ -55,6 +58,8 @@ private:
     // Frame names each atlas added, by atlas name.
     std::map<std::string, std::set<std::string>> _framesOfFile;
     std::string _lastError;
+    // Missing names already logged by requireSpriteFrame.
+    std::set<std::string> _reportedMissing;
 };
 
 }  // namespace engine

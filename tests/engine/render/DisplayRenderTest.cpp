@@ -113,10 +113,15 @@ TEST_F(DisplayRender, EffectProgramsCompileAndLink) {
 }
 
 TEST_F(DisplayRender, BrokenProgramKeepsTheLogAndFallsBackToThePlainSprite) {
+    testing::internal::CaptureStderr();
     ShaderProgram* broken =
         ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, "void main() { nonsense; }");
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(broken->isLinked());
     EXPECT_NE(broken->getErrorLog().find("fragment shader"), std::string::npos) << broken->getErrorLog();
+    // The driver's own message reaches the log.
+    EXPECT_FALSE(broken->getErrorLog().empty());
+    EXPECT_NE(log.find(broken->getErrorLog()), std::string::npos) << log;
 
     Node* scene = Node::create();
     Sprite* sprite = twoToneSprite(16, 16, 0xff0000ff, 0xff0000ff);
