@@ -93,7 +93,9 @@ void removeStaleTemporaries(const std::string& path) {
 // Moves a damaged file aside without replacing an earlier damaged copy.
 bool keepAside(const std::string& path, std::string& aside) {
     for (int i = 0; i < 1000; ++i) {
-        aside = path + ".corrupt" + (i == 0 ? std::string() : "." + std::to_string(i));
+        aside = path;
+        aside += ".corrupt";
+        if (i > 0) aside += '.' + std::to_string(i);
         struct stat st {};
         if (::lstat(aside.c_str(), &st) == 0) continue;
         return ::rename(path.c_str(), aside.c_str()) == 0;
