@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Layer.h"
+#include "engine/core/Size.h"
+#include "engine/core/Vec2.h"
+
+class b2Body;
+class b2World;
+class b2Contact;
+class BallSprite2D;
+class Basket;
+class CollisionListener;
+class Cue;
+class GameManager;
+class LineNode;
+class MsgBox;
+class TableWorld;
+
+namespace engine {
+class EventListenerCustom;
+class LoadingBar;
+class Scene;
+}  // namespace engine
+
+// Game is the match scene: one layer holding the scene file "4.csb" (table panel, shot controls,
+// buttons, background), the table's physics world, the balls, the basket and the game manager
+// that referees the rule chosen in Config.
+//
+// Each frame it runs the play loop: while a shot runs it advances the physics by two steps of
+// half a frame interval (whatever real time passed), updates every awake ball and, at the first
+// frame in which no ball body is awake, ends the shot and hands the table to the manager's juge.
+// The layout follows the visible height of the window, re-applied whenever it changes.
+//
+// Ownership: the scene owns the physics world (TableWorld), the contact listener, the game
+// manager and the basket and destroys them in that order; nodes (balls, cue, hints) belong to the
+// node tree. Everything runs on the main thread.
+class Game : public engine::Layer {
+public:
+    // --- Creation ---------------------------------------------------------------------------
+    // A new scene holding a new Game; both get the same random non-negative tag.
+    static engine::Scene* createScene();
+    static Game* create();
+    bool init() override;
+    // The Game of a scene made by createScene, or null.
+    static Game* fromScene(engine::Scene* scene);
+
+    // The action of leaving the match (back to the menu or the level selection). Replaced by the
+    // menus when they exist; the default ends nothing.
+    static std::function<void()> _exitCallback;
+    // When set, init does not reseed the random generator with the clock, so a run seeded on the
+    // command line repeats exactly.
+    static void setFixedSeed(bool fixed) { _fixedSeed = fixed; }
+
+    // --- Plain access -----------------------------------------------------------------------
+    virtual b2World* getWorld();
+    virtual const std::vector<BallSprite2D*>& getBalls() const { return _balls; }
+    virtual void setBalls(const std::vector<BallSprite2D*>& balls) { _balls = balls; }
+    virtual BallSprite2D* getMainBall() const { return _mainBall; }
+    virtual void setMainBall(BallSprite2D* ball) { _mainBall = ball; }
+    virtual b2Body* getTableBody();
+    // Dialogs come with the dialog classes; until then they stay null.
+    virtual MsgBox* getHelpMsgBox() const { return _helpMsgBox; }
+    virtual void setHelpMsgBox(MsgBox* box) { _helpMsgBox = box; }
+    virtual MsgBox* getPlayerInfoMsgBox() const { return _playerInfoMsgBox; }
+    virtual void setPlayerInfoMsgBox(MsgBox* box) { _playerInfoMsgBox = box; }
+    TableWorld* getTableWorld() const { return _tableWorld.get(); }
+    GameManager* getGameManager() const { return _gameManager.get(); }
+    Basket* getBasket() const { return _basket.get(); }
+    CollisionListener* getCollisionListener() const { return _listener.get(); }
+    engine::Node* getRoot() const { return _root; }
+    engine::Node* getTablePanel() const { return _tablePanel; }
+    engine::Node* getHeader() const { return _header; }
+
+    // --- Operations of the managers ---------------------------------------------------------
+    // Creates a ball at position (table units) on the table panel and lists it; null when its
+    // picture cannot be loaded.
+    BallSprite2D* addBall(int number, const engine::Vec2& position);
+    // Creates the cue ball at its start position (a quarter of the table's length, mid-height).
+    BallSprite2D* addMainBall();
+    // Start position of the cue ball, table units.
+    engine::Vec2 getMainBallStartPos() const;
+    // Every ball back to its start position; placeable decides whether the cue ball may be moved.
+    void resetTable(bool placeable);
+    // Whether the next shooter may place the cue ball by hand.
+    void setReplaceMainBall(bool inHand);
+    bool isPlacing() const { return _placing; }
+    // Replaces the players' header bar (node is retained by the root; null only removes the old).
+    void setHeader(engine::Node* node, int z);
+
+    // --- Play loop --------------------------------------------------------------------------
+    void update(float dt) override;
+    // A shot has started.
+    void ballRun();
+    // Every ball rests: ends the shot and asks the manager to judge it.
+    void ballStop();
+    bool isRunning() const { return _running; }
+    // Shots ended so far (ballStop calls).
+    uint64_t getStoppedShotCount() const { return _stoppedShots; }
+    // Called by ballStop with the scene once every ball rests, before the manager judges the
+    // shot (so the shot record is still complete). Kept by value; empty to remove.
+    using ShotEndObserver = std::function<void(const Game&)>;
+    void setShotEndObserver(ShotEndObserver observer) { _shotEndObserver = std::move(observer); }
+    // The physical shot: impulse force (N s, the force bar's percent) along angle (radians) at
+    // shotPoint (metres on the ball, x side, y follow/draw), then ballRun.
+    void shootBall(float force, float angle, const engine::Vec2& shotPoint);
+    // Shoots with the current force, sight angle and shot point, then calls done.
+    void shootBall(const std::function<void()>& done);
+    // Ready animation: before now, after once it has played (1 s, key "ReadyGo").
+    void showReady(const std::function<void()>& after, const std::function<void()>& before);
+
+    // --- Controls (the shot-control widgets bind to these) ----------------------------------
+    void setHumanTouchEnable(bool enabled);
+    // Sight angle in radians, 0 along +x, counter-clockwise.
+    void setSightAngle(float angle);
+    float getSightAngle() const { return _sightAngle; }
+    // Turns the sight by delta radians. The sight lines are drawn by the sight prediction once
+    // the shot controls land; this keeps the aiming state they read.
+    void updateSight(float delta);
+    // Aims at a point of the table panel (table units).
+    void setSightAngleByDestPos(const engine::Vec2& target);
+    // Force in percent (clamped to 0-100), shown on the force bar.
+    void setForce(float percent);
+    float getForce() const;
+    // Shot point from a point of the unit disc (clamped into it); stored in metres.
+    void setShotPoint(const engine::Vec2& unitPoint);
+    const engine::Vec2& getShotPoint() const { return _shotPoint; }
+
+    // --- Layout -----------------------------------------------------------------------------
+    // Places the scene's nodes for a visible area of the given size (design units) and picks the
+    // basket's mode; always starts from the positions of the scene file.
+    void adaptLayout(const engine::Size& visibleSize);
+
+    // --- Match flow -------------------------------------------------------------------------
+    void pauseGame();
+    void resumeGame();
+    bool isPaused() const { return _paused; }
+
+    // --- Lifecycle --------------------------------------------------------------------------
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    Game();
+    ~Game() override;
+
+private:
+    struct Placed {
+        engine::Node* node;
+        engine::Vec2 position;
+        float scaleX;
+        float scaleY;
+    };
+
+    bool loadSceneFile();
+    void bindButtons();
+    void createGameManager();
+    void registerEvents();
+    void replayMissedContacts();
+    void onPause();
+    void onSettings();
+    void rememberLayout();
+
+    // Scene-file nodes (owned by the node tree).
+    engine::Node* _root = nullptr;
+    engine::Node* _tablePanel = nullptr;
+    engine::Node* _forcePanel = nullptr;
+    engine::LoadingBar* _forceBar = nullptr;
+    engine::Node* _forceTipsPanel = nullptr;
+    engine::LoadingBar* _forceTipsBar = nullptr;
+    engine::Node* _tuning = nullptr;
+    engine::Node* _tableBack = nullptr;
+    engine::Node* _basketPanel = nullptr;
+    engine::Node* _sightPanel = nullptr;
+    engine::Node* _shotPointBall = nullptr;
+    engine::Node* _shotPointMarker = nullptr;
+    engine::Node* _shotPointBallLittle = nullptr;
+    engine::Node* _shotPointMarkerLittle = nullptr;
+    engine::Node* _gameBack = nullptr;
+    engine::Node* _header = nullptr;
+    engine::Node* _rotateTips = nullptr;
+    engine::Node* _moveTips = nullptr;
+    engine::Node* _aimBallThumb = nullptr;
+    LineNode* _lineNode = nullptr;
+    Cue* _cue = nullptr;
+
+    // Owned objects, destroyed in this order: world, listener, manager, basket.
+    std::unique_ptr<TableWorld> _tableWorld;
+    std::unique_ptr<CollisionListener> _listener;
+    std::unique_ptr<GameManager> _gameManager;
+    std::unique_ptr<Basket> _basket;
+
+    // Balls (nodes of the table panel), in creation order.
+    std::vector<BallSprite2D*> _balls;
+    BallSprite2D* _mainBall = nullptr;
+
+    // Aiming and shot state.
+    float _sightAngle = 0.0f;
+    float _rawSightAngle = 0.0f;
+    float _sightTargetAngle = 0.0f;
+    int _stepCount = 0;
+    engine::Vec2 _shotPoint;
+    float _force = 0.0f;
+    bool _placing = true;
+    bool _running = false;
+    bool _busy = false;
+    bool _paused = false;
+    int _lastTuningTick = -1;
+    uint64_t _stoppedShots = 0;
+    ShotEndObserver _shotEndObserver;
+
+    // Dialogs, created on first use (not yet: the dialog classes come later).
+    MsgBox* _helpMsgBox = nullptr;
+    MsgBox* _playerInfoMsgBox = nullptr;
+
+    // Layout as the scene file gives it, and the visible size it was last adapted to.
+    std::vector<Placed> _fileLayout;
+    engine::Size _laidOutFor;
+
+    std::vector<engine::EventListenerCustom*> _eventListeners;
+
+    static bool _fixedSeed;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "engine/platform/Platform.h"
+#include "game/table/ShotTrace.h"
+
+class Game;
+class ShotScript;
+
+// ShotRunner plays a shot script in a match scene, frame by frame through the platform, and
+// writes one trace line per shot: each shot goes off from wherever the cue ball rests (back on its
+// spot if it was potted), the frames run until every ball rests, and the shot record and the
+// balls are traced. The same seed and script give the same trace, byte for byte.
+class ShotRunner {
+public:
+    // Longest a shot may run before the run is given up (60 simulated seconds at 60 frames/s).
+    static constexpr uint64_t MAX_SHOT_FRAMES = 3600;
+
+    // Launches app on platform, starts a match scene of the current Config rule, waits for its
+    // opening, plays every shot and shuts the platform down. trace receives the lines (owned by
+    // the caller). Returns 0, or 1 with a message on stderr when the match cannot start or a shot
+    // does not end in time.
+    static int run(engine::Platform& platform, engine::Application& app,
+                   const engine::Platform::RunOptions& options, const ShotScript& script,
+                   std::ostream& trace);
+
+    // The trace of the shot that game has just ended (call before the manager judges it).
+    static TracedShot traceOf(const Game& game, int shotIndex, uint64_t frames);
+};
