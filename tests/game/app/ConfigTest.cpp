@@ -20,8 +20,10 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"
+#include "engine/render/ProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
@@ -379,6 +381,15 @@ TEST_F(ConfigTest, ProgramsAreCachedAndRebuiltWithOneBroadcast) {
     }
     EXPECT_EQ(engine::ProgramCache::getInstance().getProgram("BallRoll")->getFragmentSource(),
               Config::roll_ball_fsh);
+
+    // The thumbnail program is compiled on demand when missing, and the sprite draws with it.
+    engine::ProgramCache::getInstance().removeProgram("Ball_THUMB");
+    engine::Sprite* thumb = engine::Sprite::create();
+    Config::setBallThumbProgram(thumb);
+    ASSERT_NE(thumb->getProgramState(), nullptr);
+    EXPECT_EQ(thumb->getProgramState()->getProgram(),
+              engine::ProgramCache::getInstance().getProgram("Ball_THUMB"));
+    EXPECT_NE(thumb->getProgram(), nullptr);
 
     int resets = 0;
     Director::getInstance()->getEventDispatcher()->addCustomEventListener(
