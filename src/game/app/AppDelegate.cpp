@@ -15,6 +15,9 @@ AppDelegate::~AppDelegate()
 {
     // The Director outlives the application object: leave no callback pointing at it.
     engine::Director::getInstance()->getScheduler()->unschedule(kMusicKey, this);
+    // The process-wide timers stop with the application, not at static destruction.
+    Config::timerAiDisconnect.unschedule();
+    Config::timerLocalDisconnect.unschedule();
 }
 
 bool AppDelegate::applicationDidFinishLaunching()

@@ -14,6 +14,8 @@ bool Config::bOnlineMode = false;
 bool Config::bAutoMatch = false;
 bool Config::bAiDisconnect = false;
 bool Config::bLocalDisconnect = false;
+MyTimer Config::timerAiDisconnect;
+MyTimer Config::timerLocalDisconnect;
 
 GameSaveData Config::gameSaveData;
 LevelSaveData Config::levelSaveData;

@@ -8,6 +8,7 @@
 #include "engine/ui/Widget.h"
 #include "game/app/LoadTextureInfo.h"
 #include "game/app/ProgramInfo.h"
+#include "game/online/MyTimer.h"
 #include "game/persistence/GameSaveData.h"
 #include "game/persistence/LevelSaveData.h"
 #include "game/persistence/PlayerInfoSaveData.h"
@@ -38,6 +39,10 @@ public:
     static bool bAutoMatch;        // the main menu starts an opponent search at once
     static bool bAiDisconnect;     // the simulated opponent is disconnected
     static bool bLocalDisconnect;  // the local player is disconnected
+    // Wall-clock timers of the online simulation, idle until a match starts them. Stopped by the
+    // application object's destructor, before the process winds down.
+    static MyTimer timerAiDisconnect;
+    static MyTimer timerLocalDisconnect;
 
     // --- Saved records -------------------------------------------------------------------------
     static GameSaveData gameSaveData;              // statistics and settings

@@ -197,6 +197,18 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesSavesEveryTimeAndBroadcastsInOrder)
     director->getScheduler()->unscheduleUpdate(&ticks);
 }
 
+TEST_F(AppDelegateTest, TheOnlineTimersStopWithTheApplication)
+{
+    {
+        AppDelegate other;
+        Config::timerAiDisconnect.schedule([](double) {}, 0.0, 1.0, 0.0);
+        Config::timerLocalDisconnect.schedule([](double) {}, 0.0, 1.0, 0.0);
+        ASSERT_TRUE(Config::timerAiDisconnect.isScheduled());
+    }
+    EXPECT_FALSE(Config::timerAiDisconnect.isScheduled());
+    EXPECT_FALSE(Config::timerLocalDisconnect.isScheduled());
+}
+
 // The saved music switch decides the delayed start and the foreground resume; the background
 // pause is requested either way.
 TEST_F(AppDelegateTest, MusicFollowsTheSavedSwitch)
