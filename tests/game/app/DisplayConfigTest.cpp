@@ -40,7 +40,7 @@ public:
     engine::Scene* scene = nullptr;
 };
 
-class ConfigDisplayTest : public ::testing::Test {
+class DisplayConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -66,7 +66,7 @@ protected:
     WindowApp app;
 };
 
-TEST_F(ConfigDisplayTest, ProgramsLinkAndABrokenOneIsReportedAndDrawnPlain) {
+TEST_F(DisplayConfigTest, ProgramsLinkAndABrokenOneIsReportedAndDrawnPlain) {
     engine::ProgramCache& cache = engine::ProgramCache::getInstance();
     EXPECT_EQ(Config::loadProgram(), 0);
     for (const ProgramInfo& info : Config::programInfos) {
