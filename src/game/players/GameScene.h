@@ -1,0 +1,35 @@
+#pragma once
+
+#include "game/players/PlayerScene.h"
+
+class Game;
+
+// GameScene is the PlayerScene of a live match scene: it reads the balls, the table size and the
+// shot record from the Game and forwards the controls to it.
+//
+// The scene's controls have no animated forms yet, so rotateSightTo and the animated setForce
+// take effect at once and call their callback immediately; the default cue and the move tips
+// have no scene operation yet and are left as they are. game is not owned and must outlive this.
+class GameScene : public PlayerScene {
+public:
+    explicit GameScene(Game* game);
+
+    engine::Size getTableSize() const override;
+    SearchView describeTable(const std::vector<BallSprite2D*>& targets) const override;
+    bool isPlacing() const override;
+    bool isBreak() const override;
+
+    void selectDefaultCue() override {}
+    void autoUpdateSight() override;
+    void setHumanTouchEnable(bool enabled) override;
+    void hideMoveTips(bool /*hide*/, bool /*forbidden*/) override {}
+    void setMainBallPosition(const engine::Vec2& p) override;
+    void rotateSightTo(const engine::Vec2& point, std::function<void()> done) override;
+    void setSightAngleByDestPos(const engine::Vec2& point) override;
+    void setShotPoint(const engine::Vec2& unitPoint) override;
+    void setForce(float force, std::function<void()> done, bool animated) override;
+    void shootBall(std::function<void()> done) override;
+
+private:
+    Game* _game;
+};
