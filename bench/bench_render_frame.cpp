@@ -56,6 +56,8 @@ Node* buildScene(std::vector<ProgramState*>& balls) {
                                                 EffectShaders::roll_ball_fsh);
         ProgramCache::getInstance().addProgram(roll, EffectShaders::kBallRoll);
     }
+    // As the game marks it: the balls' uniforms travel with their vertices.
+    roll->setStatesMergeable(true);
     Node* scene = Node::create();
     scene->retain();
     auto add = [&](Node* parent, Node* node, float x, float y) {

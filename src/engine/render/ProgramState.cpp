@@ -15,7 +15,9 @@ ProgramState* ProgramState::create(ShaderProgram* program) {
     return state;
 }
 
-ProgramState::ProgramState(ShaderProgram* program) : _program(program) { _program->retain(); }
+ProgramState::ProgramState(ShaderProgram* program) : _program(program) {
+    _program->retain();
+}
 
 ProgramState::~ProgramState() {
     for (Uniform& u : _uniforms) {
@@ -90,10 +92,19 @@ bool ProgramState::getUniformFloat(const std::string& name, float& value) const 
 bool ProgramState::getUniformFloats(const std::string& name, std::vector<float>& values) const {
     const Uniform* u = findUniform(name);
     if (!u || u->kind == Kind::Texture) return false;
-    size_t count = u->kind == Kind::Float ? 1 : u->kind == Kind::Vec2 ? 2 : u->kind == Kind::Vec3 ? 3
-                 : u->kind == Kind::Vec4 ? 4 : 16;
+    size_t count = u->kind == Kind::Float  ? 1
+                   : u->kind == Kind::Vec2 ? 2
+                   : u->kind == Kind::Vec3 ? 3
+                   : u->kind == Kind::Vec4 ? 4
+                                           : 16;
     values.assign(u->values.begin(), u->values.begin() + count);
     return true;
+}
+
+bool ProgramState::hasTextureUniforms() const {
+    for (const Uniform& u : _uniforms)
+        if (u.kind == Kind::Texture) return true;
+    return false;
 }
 
 Texture2D* ProgramState::getUniformTexture(const std::string& name) const {
@@ -108,11 +119,21 @@ void ProgramState::apply() const {
         if (location < 0) continue;
         const float* v = u.values.data();
         switch (u.kind) {
-            case Kind::Float: glUniform1f(location, v[0]); break;
-            case Kind::Vec2: glUniform2f(location, v[0], v[1]); break;
-            case Kind::Vec3: glUniform3f(location, v[0], v[1], v[2]); break;
-            case Kind::Vec4: glUniform4f(location, v[0], v[1], v[2], v[3]); break;
-            case Kind::Mat4: glUniformMatrix4fv(location, 1, GL_FALSE, v); break;
+            case Kind::Float:
+                glUniform1f(location, v[0]);
+                break;
+            case Kind::Vec2:
+                glUniform2f(location, v[0], v[1]);
+                break;
+            case Kind::Vec3:
+                glUniform3f(location, v[0], v[1], v[2]);
+                break;
+            case Kind::Vec4:
+                glUniform4f(location, v[0], v[1], v[2], v[3]);
+                break;
+            case Kind::Mat4:
+                glUniformMatrix4fv(location, 1, GL_FALSE, v);
+                break;
             case Kind::Texture:
                 glActiveTexture(GL_TEXTURE0 + unit);
                 glBindTexture(GL_TEXTURE_2D, u.texture ? u.texture->getName() : 0);

@@ -36,6 +36,8 @@ public:
     bool getUniformFloat(const std::string& name, float& value) const;
     bool getUniformFloats(const std::string& name, std::vector<float>& values) const;
     Texture2D* getUniformTexture(const std::string& name) const;
+    // Whether any texture was set (such states always draw on their own).
+    bool hasTextureUniforms() const;
 
     // Sends every value to the program, which must be the current GL program. Renderer only.
     void apply() const;

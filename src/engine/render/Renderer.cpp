@@ -10,6 +10,7 @@
 #include "engine/render/GLIncludes.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
+#include "engine/render/MergedProgram.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/ShaderProgram.h"
@@ -43,6 +44,7 @@ Renderer::Renderer(Mode mode) : _mode(mode), _clearColor(0, 0, 0, 1) {
 
 Renderer::~Renderer() {
     if (gCurrent == this) gCurrent = nullptr;
+    _mergedPrograms.clear();
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(true);
         // Whatever outlives the renderer must not call GL on a context about to vanish.
@@ -50,9 +52,13 @@ Renderer::~Renderer() {
     }
 }
 
-Renderer* Renderer::getCurrent() { return gCurrent; }
+Renderer* Renderer::getCurrent() {
+    return gCurrent;
+}
 
-void Renderer::setCurrent(Renderer* renderer) { gCurrent = renderer; }
+void Renderer::setCurrent(Renderer* renderer) {
+    gCurrent = renderer;
+}
 
 bool Renderer::init() {
     if (_mode == Mode::Headless) {
@@ -101,7 +107,9 @@ void Renderer::setVisibleRect(const Vec2& origin, const Size& size) {
     ortho(origin.x, origin.x + w, origin.y, origin.y + h, _targets.front().projection);
 }
 
-void Renderer::setClearColor(const Color4F& color) { _clearColor = color; }
+void Renderer::setClearColor(const Color4F& color) {
+    _clearColor = color;
+}
 
 void Renderer::beginFrame() {
     _drawCalls.clear();
@@ -119,7 +127,9 @@ void Renderer::renderScene(Node* scene) {
     if (scene) scene->visit(this, AffineTransform::IDENTITY, 0);
 }
 
-void Renderer::endFrame() { flush(); }
+void Renderer::endFrame() {
+    flush();
+}
 
 void Renderer::drawFrame(Node* scene) {
     beginFrame();
@@ -135,17 +145,72 @@ void Renderer::drawQuad(const Vertex quad[4], const DrawState& state) {
 void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                              const DrawState& state) {
     if (vertexCount <= 0 || indexCount <= 0 || static_cast<size_t>(vertexCount) > kMaxBatchVertices) return;
-    if (!_vertices.empty() && (!(state == _batchState) || _vertices.size() + vertexCount > kMaxBatchVertices)) {
-        flush();
+    int slot = 0;
+    if (!_vertices.empty()) {
+        const bool fits = _vertices.size() + vertexCount <= kMaxBatchVertices;
+        if (!fits) {
+            flush();
+        } else if (!_merged && state == _batchState) {
+            slot = 0;
+        } else if ((slot = mergeSlot(state)) < 0) {
+            flush();
+            slot = 0;
+        }
     }
-    _batchState = state;
+    if (_vertices.empty()) {
+        _batchState = state;
+        _merged = false;
+    }
     const uint16_t base = static_cast<uint16_t>(_vertices.size());
     _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
+    // A merged run tells its sprites apart by u: their place in the run, twice, added on.
+    if (slot > 0)
+        for (size_t i = base; i < _vertices.size(); ++i) _vertices[i].u += 2.0f * static_cast<float>(slot);
     for (int i = 0; i < indexCount; ++i) {
         // An index past this call's vertices would read another node's geometry: drop it.
         if (indices[i] >= vertexCount) continue;
         _indices.push_back(static_cast<uint16_t>(base + indices[i]));
     }
+}
+
+MergedProgram* Renderer::mergedFor(ShaderProgram* program) {
+    auto it = _mergedPrograms.find(program);
+    if (it == _mergedPrograms.end())
+        it = _mergedPrograms.emplace(program, MergedProgram::create(program)).first;
+    MergedProgram* merged = it->second.get();
+    return merged && merged->isUsable() ? merged : nullptr;
+}
+
+int Renderer::mergeSlot(const DrawState& state) {
+    ProgramState* next = state.state;
+    ProgramState* first = _batchState.state;
+    if (!next || !first || next->getProgram() != first->getProgram() ||
+        state.program != _batchState.program || !(state.blend == _batchState.blend) ||
+        !next->getProgram()->areStatesMergeable() || next->hasTextureUniforms() ||
+        first->hasTextureUniforms())
+        return -1;
+    if (!mergedFor(next->getProgram())) return -1;
+    if (!_merged) {
+        _merged = true;
+        _members.assign(1, first);
+        _memberTextures.assign(1, _batchState.texture);
+        _memberUnits.assign(1, 0);
+    }
+    // A sprite with the same state and texture as the last one joins its place.
+    const int last = static_cast<int>(_members.size()) - 1;
+    if (_members[last] == next && _memberTextures[_memberUnits[last]] == state.texture) return last;
+    if (static_cast<int>(_members.size()) == MergedProgram::kMaxMembers) return -1;
+    int unit = -1;
+    for (size_t t = 0; t < _memberTextures.size(); ++t)
+        if (_memberTextures[t] == state.texture) unit = static_cast<int>(t);
+    if (unit < 0) {
+        if (static_cast<int>(_memberTextures.size()) == MergedProgram::kMaxTextures) return -1;
+        unit = static_cast<int>(_memberTextures.size());
+        _memberTextures.push_back(state.texture);
+    }
+    _members.push_back(next);
+    _memberUnits.push_back(unit);
+    return static_cast<int>(_members.size()) - 1;
 }
 
 void Renderer::flush() {
@@ -154,10 +219,18 @@ void Renderer::flush() {
         _indices.clear();
         return;
     }
-    _drawCalls.push_back(DrawCall{_batchState, static_cast<int>(_vertices.size()), static_cast<int>(_indices.size())});
-    if (_mode == Mode::OpenGL && _initialised) issue();
+    _drawCalls.push_back(DrawCall{_batchState, static_cast<int>(_vertices.size()),
+                                  static_cast<int>(_indices.size()),
+                                  _merged ? static_cast<int>(_members.size()) : 1});
+    if (_mode == Mode::OpenGL && _initialised) {
+        if (_merged)
+            issueMerged();
+        else
+            issue();
+    }
     _vertices.clear();
     _indices.clear();
+    _merged = false;
 }
 
 ShaderProgram* Renderer::resolveProgram(const DrawState& state) const {
@@ -165,11 +238,13 @@ ShaderProgram* Renderer::resolveProgram(const DrawState& state) const {
     if (state.state) program = state.state->getProgram();
     ProgramCache& cache = ProgramCache::getInstance();
     if (!program) {
-        program = cache.getProgram(state.texture ? ProgramNames::kPositionTextureColor : ProgramNames::kPositionColor);
+        program = cache.getProgram(state.texture ? ProgramNames::kPositionTextureColor
+                                                 : ProgramNames::kPositionColor);
     }
     if (!program || !program->isLinked()) {
         // A program that failed to build falls back to the plain sprite program.
-        program = cache.getProgram(state.texture ? ProgramNames::kPositionTextureColor : ProgramNames::kPositionColor);
+        program = cache.getProgram(state.texture ? ProgramNames::kPositionTextureColor
+                                                 : ProgramNames::kPositionColor);
     }
     return program && program->isLinked() ? program : nullptr;
 }
@@ -184,7 +259,17 @@ void Renderer::issue() {
 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _batchState.texture ? _batchState.texture->getName() : 0);
+    drawBuffers();
+}
 
+void Renderer::issueMerged() {
+    MergedProgram* merged = _batchState.state ? mergedFor(_batchState.state->getProgram()) : nullptr;
+    if (!merged) return;
+    merged->apply(_targets.back().projection, _members, _memberUnits, _memberTextures);
+    drawBuffers();
+}
+
+void Renderer::drawBuffers() {
     const BlendFunc& blend = _batchState.blend;
     if (blend == BlendFunc::DISABLE) {
         glDisable(GL_BLEND);
@@ -194,8 +279,8 @@ void Renderer::issue() {
     }
 
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                 _vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint16_t)),
                  _indices.data(), GL_STREAM_DRAW);
@@ -282,8 +367,12 @@ void Renderer::rebuild(bool contextAlive) {
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kEventRendererRecreated);
 }
 
-void Renderer::recreateAfterContextLoss() { rebuild(false); }
+void Renderer::recreateAfterContextLoss() {
+    rebuild(false);
+}
 
-void Renderer::simulateContextLoss() { rebuild(true); }
+void Renderer::simulateContextLoss() {
+    rebuild(true);
+}
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 namespace engine {
 
 class Image;
+class MergedProgram;
 class Node;
 class ProgramState;
 class ShaderProgram;
@@ -43,9 +46,11 @@ struct DrawState {
 //
 // Nodes hand over triangles in world space during visit; consecutive triangles with the same
 // texture, program, program state and blend function join one draw call, so order is kept and
-// an atlas of UI pictures costs one call. The projection maps the visible part of the design
-// resolution onto the framebuffer. A headless renderer forms the same batches and counts them
-// without touching GL, so batching and layout behave as with a window. Nodes receive the
+// an atlas of UI pictures costs one call. Programs marked mergeable
+// (ShaderProgram::setStatesMergeable) go further: consecutive sprites with different states and
+// up to eight different textures of such a program share one call (see MergedProgram). The projection maps
+// the visible part of the design resolution onto the framebuffer. A headless renderer forms the same batches
+// and counts them without touching GL, so batching and layout behave as with a window. Nodes receive the
 // renderer in visit(); a null renderer there means headless too (nothing is drawn).
 // Owned by the platform backend; main thread only.
 class Renderer {
@@ -54,9 +59,10 @@ public:
 
     // One draw call of the current or last frame (tests, benchmarks).
     struct DrawCall {
-        DrawState state;
+        DrawState state;  // of the first sprite of the call
         int vertexCount;
         int indexCount;
+        int stateCount;  // program states merged into the call (1 unless merged)
     };
 
     explicit Renderer(Mode mode);
@@ -141,6 +147,14 @@ private:
     void bindTarget(const Target& target);
     void issue();
     ShaderProgram* resolveProgram(const DrawState& state) const;
+    void drawBuffers();
+    // Merged runs.
+    // The variant for program, made on first use; null when the program does not qualify.
+    MergedProgram* mergedFor(ShaderProgram* program);
+    // The place in the current run that state's sprite takes (turning the run into a merged one
+    // if needed), or -1 when it cannot join.
+    int mergeSlot(const DrawState& state);
+    void issueMerged();
 
     Mode _mode;
     bool _initialised = false;
@@ -156,6 +170,12 @@ private:
     std::vector<Vertex> _vertices;
     std::vector<uint16_t> _indices;
     std::vector<DrawCall> _drawCalls;
+    // The current run when merged: each member's state and texture unit, and the unit textures.
+    bool _merged = false;
+    std::vector<ProgramState*> _members;
+    std::vector<int> _memberUnits;
+    std::vector<Texture2D*> _memberTextures;
+    std::map<ShaderProgram*, std::unique_ptr<MergedProgram>> _mergedPrograms;
 
     unsigned _vertexBuffer = 0;
     unsigned _indexBuffer = 0;

@@ -47,6 +47,11 @@ public:
     // How many times the program was linked; lets users notice a rebuild.
     int getGeneration() const { return _generation; }
 
+    // Merging: when on, sprites drawn with different ProgramStates of this program may share one
+    // draw call, their uniforms travelling with their vertices (see MergedProgram). Off by default.
+    void setStatesMergeable(bool mergeable) { _statesMergeable = mergeable; }
+    bool areStatesMergeable() const { return _statesMergeable; }
+
     // Uniform location by name (cached); -1 when the program has no such active uniform.
     int getUniformLocation(const std::string& name);
     // Makes the program current. Only while linked.
@@ -70,6 +75,7 @@ private:
     std::string _errorLog;
     unsigned _program = 0;
     int _generation = 0;
+    bool _statesMergeable = false;
     std::unordered_map<std::string, int> _locations;
 };
 

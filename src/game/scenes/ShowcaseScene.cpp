@@ -198,6 +198,8 @@ void ShowcaseScene::buildTable() {
 void ShowcaseScene::buildBalls() {
     engine::ShaderProgram* roll =
         programNamed(engine::EffectShaders::kBallRoll, engine::EffectShaders::roll_ball_fsh);
+    // The balls' own uniforms may travel with their vertices: sixteen balls in two draw calls.
+    roll->setStatesMergeable(true);
     const float scale = 2.0f * kBallRadius / kBallPicture;
     for (int number = 0; number < kBallCount; ++number) {
         Ball& ball = _balls[number];

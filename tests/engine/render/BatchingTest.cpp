@@ -1,12 +1,15 @@
 // Headless rendering: the batches a frame forms and the geometry nodes hand over, without GL.
 #include <gtest/gtest.h>
 
-#include "RenderTestSupport.h"
+#include <vector>
 
+#include "RenderTestSupport.h"
 #include "engine/core/Node.h"
 #include "engine/render/DrawNode.h"
+#include "engine/render/EffectShaders.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
+#include "engine/render/MergedProgram.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/ProgressTimer.h"
 #include "engine/render/RenderTexture.h"
@@ -249,3 +252,93 @@ TEST_F(Batching, HeadlessRenderTextureSavesABlankPictureOfItsSize) {
 }
 
 }  // namespace
+
+// States of a mergeable program share calls up to the limits of one merged run.
+TEST_F(Batching, MergeableProgramStatesShareCallsWithinTheRunLimits) {
+    ShaderProgram* roll = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                           EffectShaders::roll_ball_fsh);
+    roll->setStatesMergeable(true);
+    std::vector<Texture2D*> pictures;
+    for (int i = 0; i < 9; ++i) pictures.push_back(texture(8, 8));
+    auto ball = [&](Texture2D* picture) {
+        Sprite* s = Sprite::createWithTexture(picture);
+        ProgramState* state = ProgramState::create(roll);
+        state->setUniformFloat("radius", 4);
+        s->setProgramState(state);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        int balls;     // sprites, each with its own state
+        int pictures;  // distinct textures, used in turn
+        int calls;
+        int firstStates;  // states merged into the first call
+    };
+    const Case cases[] = {
+        {"sixteen states, one picture", 16, 1, 1, 16},
+        {"sixteen states, eight pictures", 16, 8, 1, 16},
+        {"seventeen states", 17, 1, 2, 16},
+        {"nine pictures", 9, 9, 2, 8},
+    };
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        for (int i = 0; i < c.balls; ++i) scene->addChild(ball(pictures[i % c.pictures]));
+        EXPECT_EQ(drawCalls(), c.calls) << c.what;
+        EXPECT_EQ(renderer.getDrawCalls()[0].stateCount, c.firstStates) << c.what;
+    }
+
+    // A merged run keeps order: another kind of sprite between balls ends it, and so do another
+    // blend function and a state that carries a texture.
+    scene->removeAllChildren();
+    scene->addChild(ball(pictures[0]));
+    scene->addChild(ball(pictures[1]));
+    scene->addChild(Sprite::createWithTexture(pictures[0]));
+    scene->addChild(ball(pictures[0]));
+    Sprite* additive = ball(pictures[0]);
+    additive->setBlendFunc(BlendFunc::ADDITIVE);
+    scene->addChild(additive);
+    Sprite* textured = ball(pictures[0]);
+    textured->getProgramState()->setUniformTexture("u_texture1", pictures[2]);
+    scene->addChild(textured);
+    EXPECT_EQ(drawCalls(), 5);
+    EXPECT_EQ(renderer.getDrawCalls()[0].stateCount, 2);
+
+    // The u coordinate tells the sprites of a run apart: twice their place, added on.
+    scene->removeAllChildren();
+    for (int i = 0; i < 3; ++i) scene->addChild(ball(pictures[0]));
+    EXPECT_EQ(drawCalls(), 1);
+    EXPECT_EQ(renderer.getDrawCalls()[0].vertexCount, 12);
+
+    // Programs that are not marked keep one call per state.
+    roll->setStatesMergeable(false);
+    EXPECT_EQ(drawCalls(), 3);
+}
+
+TEST(MergedProgramSources, OnlyProgramsOfTheSupportedShapeQualify) {
+    std::string vertex, fragment;
+    std::vector<MergedProgram::Uniform> uniforms;
+    ASSERT_TRUE(MergedProgram::makeSources(StandardShaders::positionTextureColorVert,
+                                           EffectShaders::roll_ball_fsh, vertex, fragment, uniforms));
+    std::vector<std::string> names;
+    for (const auto& u : uniforms) names.push_back(u.name + ":" + std::to_string(u.floats));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"rotate:16", "bgcolor:4", "light:3", "brightness:1", "radius:1"}));
+    EXPECT_NE(fragment.find("varying mat4 rotate;"), std::string::npos);
+    EXPECT_EQ(fragment.find("uniform mat4"), std::string::npos);
+    EXPECT_NE(vertex.find("uniform mat4 rotate_m[16];"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::string vertex, fragment;
+    };
+    const std::string plain = StandardShaders::positionTextureColorVert;
+    const Case refused[] = {
+        {"a second sampler", plain, EffectShaders::ball_thumb_fsh},
+        {"another vertex shader", plain + "\n", EffectShaders::roll_ball_fsh},
+        {"an int uniform", plain, "uniform sampler2D u_texture;\nuniform int n;\nvoid main() {}"},
+        {"a uniform array", plain, "uniform sampler2D u_texture;\nuniform float w[4];\nvoid main() {}"},
+        {"no texture", plain, StandardShaders::positionColorFrag},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(MergedProgram::makeSources(c.vertex, c.fragment, vertex, fragment, uniforms)) << c.what;
+}

@@ -14,6 +14,7 @@
 #include "engine/render/EffectShaders.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
+#include "engine/render/MergedProgram.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderTexture.h"
@@ -30,7 +31,9 @@ namespace {
 
 constexpr int kSize = 64;
 
-uint8_t channel(uint32_t rgba, int shift) { return static_cast<uint8_t>(rgba >> shift); }
+uint8_t channel(uint32_t rgba, int shift) {
+    return static_cast<uint8_t>(rgba >> shift);
+}
 
 // Expects the pixel (x, y from the top) to be within 2 of the colour in every channel.
 void expectPixel(const Image& image, int x, int y, uint32_t rgba) {
@@ -98,15 +101,19 @@ protected:
 };
 
 TEST_F(DisplayRender, EffectProgramsCompileAndLink) {
-    const char* fragments[] = {EffectShaders::roll_ball_fsh, EffectShaders::ball_thumb_fsh, EffectShaders::blur_fsh,
-                               EffectShaders::blur_plus_fsh, StandardShaders::positionTextureColorFrag,
+    const char* fragments[] = {EffectShaders::roll_ball_fsh,
+                               EffectShaders::ball_thumb_fsh,
+                               EffectShaders::blur_fsh,
+                               EffectShaders::blur_plus_fsh,
+                               StandardShaders::positionTextureColorFrag,
                                StandardShaders::positionColorFrag};
     for (const char* fragment : fragments) {
-        ShaderProgram* program = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, fragment);
+        ShaderProgram* program =
+            ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, fragment);
         EXPECT_TRUE(program->isLinked()) << program->getErrorLog() << "\non " << context.version();
     }
-    ShaderProgram* roll =
-        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::roll_ball_fsh);
+    ShaderProgram* roll = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                           EffectShaders::roll_ball_fsh);
     for (const char* uniform : {"rotate", "light", "brightness", "radius"}) {
         EXPECT_GE(roll->getUniformLocation(uniform), 0) << uniform;
     }
@@ -114,8 +121,8 @@ TEST_F(DisplayRender, EffectProgramsCompileAndLink) {
 
 TEST_F(DisplayRender, BrokenProgramKeepsTheLogAndFallsBackToThePlainSprite) {
     testing::internal::CaptureStderr();
-    ShaderProgram* broken =
-        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, "void main() { nonsense; }");
+    ShaderProgram* broken = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                             "void main() { nonsense; }");
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(broken->isLinked());
     EXPECT_NE(broken->getErrorLog().find("fragment shader"), std::string::npos) << broken->getErrorLog();
@@ -161,8 +168,8 @@ TEST_F(DisplayRender, DrawCallsFollowTextureProgramAndStateRuns) {
     renderer->drawFrame(scene);
     EXPECT_EQ(renderer->getDrawCallCount(), 1);
 
-    ShaderProgram* roll =
-        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::roll_ball_fsh);
+    ShaderProgram* roll = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                           EffectShaders::roll_ball_fsh);
     Sprite* a = Sprite::createWithTexture(shared);
     Sprite* b = Sprite::createWithTexture(shared);
     a->setProgramState(ProgramState::create(roll));
@@ -177,8 +184,8 @@ TEST_F(DisplayRender, DrawCallsFollowTextureProgramAndStateRuns) {
 }
 
 TEST_F(DisplayRender, BallRollShowsALitDiscWithTransparentCorners) {
-    ShaderProgram* roll =
-        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::roll_ball_fsh);
+    ShaderProgram* roll = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                           EffectShaders::roll_ball_fsh);
     ASSERT_TRUE(roll->isLinked()) << roll->getErrorLog();
     Node* scene = Node::create();
     Sprite* ball = twoToneSprite(32, 32, 0x808080ff, 0x808080ff);
@@ -199,8 +206,8 @@ TEST_F(DisplayRender, BallRollShowsALitDiscWithTransparentCorners) {
 }
 
 TEST_F(DisplayRender, ThumbnailAddsItsHighlightTextureFromASecondUnit) {
-    ShaderProgram* thumb =
-        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::ball_thumb_fsh);
+    ShaderProgram* thumb = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                            EffectShaders::ball_thumb_fsh);
     ASSERT_TRUE(thumb->isLinked()) << thumb->getErrorLog();
     Node* scene = Node::create();
     Sprite* ball = twoToneSprite(32, 32, 0x808080ff, 0x808080ff);
@@ -229,8 +236,8 @@ TEST_F(DisplayRender, LostContextRebuildsEverythingBeforeTheEvent) {
     ASSERT_NE(fromFile, nullptr);
     fromFile->setPosition(Vec2(50, 50));
     scene->addChild(fromFile);
-    ShaderProgram* roll =
-        ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, EffectShaders::roll_ball_fsh);
+    ShaderProgram* roll = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                           EffectShaders::roll_ball_fsh);
     roll->retain();
     const int generation = roll->getGeneration();
     Image before = frame(scene);
@@ -291,13 +298,76 @@ TEST(DisplayRenderEs, EffectProgramsCompileUnderGlslEs) {
     ASSERT_TRUE(es.ok()) << es.error();
     ASSERT_NE(es.version().find("OpenGL ES"), std::string::npos) << es.version();
     GraphicsResource::setDeviceAvailable(true);
-    for (const char* fragment : {EffectShaders::roll_ball_fsh, EffectShaders::ball_thumb_fsh, EffectShaders::blur_fsh,
-                                 EffectShaders::blur_plus_fsh, StandardShaders::positionTextureColorFrag,
-                                 StandardShaders::positionColorFrag}) {
-        ShaderProgram* program = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, fragment);
+    for (const char* fragment :
+         {EffectShaders::roll_ball_fsh, EffectShaders::ball_thumb_fsh, EffectShaders::blur_fsh,
+          EffectShaders::blur_plus_fsh, StandardShaders::positionTextureColorFrag,
+          StandardShaders::positionColorFrag}) {
+        ShaderProgram* program =
+            ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert, fragment);
         EXPECT_TRUE(program->isLinked()) << program->getErrorLog();
     }
+    // The merged variant of the ball program builds under GLSL ES too.
+    ShaderProgram* roll = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                           EffectShaders::roll_ball_fsh);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<MergedProgram> merged = MergedProgram::create(roll);
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(merged, nullptr) << log;
+    EXPECT_TRUE(merged->isUsable());
+    merged.reset();
     GraphicsResource::setDeviceAvailable(false);
 }
 
 }  // namespace
+
+// Sprites of a mergeable program share one call and look exactly as when drawn one by one.
+TEST_F(DisplayRender, MergedBallsMatchBallsDrawnOneByOne) {
+    ShaderProgram* roll = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                           EffectShaders::roll_ball_fsh);
+    ASSERT_TRUE(roll->isLinked()) << roll->getErrorLog();
+    Node* scene = Node::create();
+    // Four balls, three pictures (two share one), each turned its own way and lit differently;
+    // one of them leaves "bgcolor" unset.
+    const uint32_t tops[3] = {0xff2020ff, 0x20ff20ff, 0x2020ffff};
+    Sprite* pictures[3];
+    for (int i = 0; i < 3; ++i) pictures[i] = twoToneSprite(16, 16, tops[i], 0xffffffff);
+    for (int i = 0; i < 4; ++i) {
+        Sprite* ball = Sprite::createWithTexture(pictures[i % 3]->getTexture());
+        ball->setPosition(Vec2(8.0f + 16 * i, 8.0f + 12 * i));
+        ProgramState* state = ProgramState::create(roll);
+        const float c = std::cos(0.7f * i), s = std::sin(0.7f * i);
+        const float turn[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+        state->setUniformMat4("rotate", turn);
+        state->setUniformVec3("light", 0.2f * i, -0.3f, 0.9f);
+        state->setUniformFloat("brightness", 0.6f + 0.1f * i);
+        state->setUniformFloat("radius", 8);
+        if (i != 2) state->setUniformVec4("bgcolor", 0.1f, 0.2f, 0.3f, 1.0f);
+        ball->setProgramState(state);
+        scene->addChild(ball);
+    }
+    Image single = frame(scene);
+    EXPECT_EQ(renderer->getDrawCallCount(), 4);
+
+    roll->setStatesMergeable(true);
+    Image merged = frame(scene);
+    ASSERT_EQ(renderer->getDrawCallCount(), 1);
+    EXPECT_EQ(renderer->getDrawCalls()[0].stateCount, 4);
+    int differing = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            uint32_t a = single.getPixel(x, y), b = merged.getPixel(x, y);
+            for (int shift = 8; shift < 32; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) >
+                    1)
+                    ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    // Not all black: the balls were really drawn.
+    EXPECT_NE(merged.getPixel(8, kSize - 8), 0x000000ffu);
+
+    // After a lost context the merged variant is built again and still draws.
+    renderer->simulateContextLoss();
+    Image rebuilt = frame(scene);
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    EXPECT_EQ(rebuilt.getPixel(8, kSize - 8), merged.getPixel(8, kSize - 8));
+}

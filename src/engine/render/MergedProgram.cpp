@@ -1,0 +1,188 @@
+#include "engine/render/MergedProgram.h"
+
+#include <regex>
+
+#include "engine/render/GLIncludes.h"
+#include "engine/render/GraphicsResource.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/StandardShaders.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kUnitVarying = "rackmoor_unit_v";
+constexpr const char* kUnitArray = "rackmoor_unit";
+
+int floatsOf(const std::string& type) {
+    if (type == "float") return 1;
+    if (type == "vec2") return 2;
+    if (type == "vec3") return 3;
+    if (type == "vec4") return 4;
+    if (type == "mat4") return 16;
+    return 0;
+}
+
+std::string arrayName(const std::string& name) {
+    return name + "_m";
+}
+
+}  // namespace
+
+bool MergedProgram::makeSources(const std::string& baseVertex, const std::string& baseFragment,
+                                std::string& vertex, std::string& fragment, std::vector<Uniform>& uniforms) {
+    if (baseVertex != StandardShaders::positionTextureColorVert) return false;
+    uniforms.clear();
+    static const std::regex declaration(R"(uniform\s+(\w+)\s+(\w+)\s*;)");
+    std::string body;
+    bool sampler = false;
+    auto last = baseFragment.cbegin();
+    for (std::sregex_iterator it(baseFragment.begin(), baseFragment.end(), declaration), end; it != end;
+         ++it) {
+        const std::smatch& m = *it;
+        body.append(last, m[0].first);
+        last = m[0].second;
+        const std::string type = m[1].str(), name = m[2].str();
+        if (type == "sampler2D") {
+            if (name != ShaderProgram::kUniformTexture || sampler) return false;
+            sampler = true;
+            // The sprite's own texture among those bound for the run.
+            std::string replacement;
+            for (int t = 0; t < kMaxTextures; ++t)
+                replacement += "uniform sampler2D u_texture" + std::to_string(t) + ";\n";
+            replacement +=
+                std::string("varying float ") + kUnitVarying + ";\nvec4 rackmoor_sample(vec2 p) {\n";
+            for (int t = 0; t < kMaxTextures - 1; ++t)
+                replacement += "    if (" + std::string(kUnitVarying) + " < " + std::to_string(t) +
+                               ".5) return texture2D(u_texture" + std::to_string(t) + ", p);\n";
+            replacement += "    return texture2D(u_texture" + std::to_string(kMaxTextures - 1) + ", p);\n}\n";
+            replacement += "#define texture2D(s, p) rackmoor_sample(p)\n";
+            body += replacement;
+            continue;
+        }
+        const int floats = floatsOf(type);
+        if (floats == 0) return false;
+        uniforms.push_back({name, floats});
+        body += "varying " + type + " " + name + ";";
+    }
+    body.append(last, baseFragment.cend());
+    // Anything else declared as a uniform (arrays, lists, other kinds) is not supported: only the
+    // generated sampler lines may remain.
+    if (!sampler) return false;
+    static const std::regex word(R"(\buniform\b)");
+    if (std::distance(std::sregex_iterator(body.begin(), body.end(), word), std::sregex_iterator()) !=
+        kMaxTextures)
+        return false;
+
+    const std::string n = std::to_string(kMaxMembers);
+    vertex =
+        "attribute vec4 a_position;\n"
+        "attribute vec2 a_texCoord;\n"
+        "attribute vec4 a_color;\n"
+        "uniform mat4 u_projection;\n"
+        "varying vec4 v_color;\n"
+        "varying vec2 v_texCoord;\n"
+        "uniform float " +
+        std::string(kUnitArray) + "[" + n + "];\nvarying float " + kUnitVarying + ";\n";
+    std::string copies;
+    for (const Uniform& u : uniforms) {
+        std::string type = u.floats == 1    ? "float"
+                           : u.floats == 16 ? "mat4"
+                                            : "vec" + std::to_string(u.floats);
+        vertex += "uniform " + type + " " + arrayName(u.name) + "[" + n + "];\nvarying " + type + " " +
+                  u.name + ";\n";
+        copies += "    " + u.name + " = " + arrayName(u.name) + "[i];\n";
+    }
+    vertex +=
+        "void main() {\n"
+        "    gl_Position = u_projection * a_position;\n"
+        "    v_color = a_color;\n"
+        "    float slot = floor(a_texCoord.x * 0.5);\n"
+        "    v_texCoord = vec2(a_texCoord.x - slot * 2.0, a_texCoord.y);\n"
+        "    int i = int(slot);\n"
+        "    " +
+        std::string(kUnitVarying) + " = " + kUnitArray + "[i];\n" + copies + "}\n";
+    fragment = body;
+    return true;
+}
+
+std::unique_ptr<MergedProgram> MergedProgram::create(ShaderProgram* base) {
+    if (!base) return nullptr;
+    std::string vertex, fragment;
+    std::vector<Uniform> uniforms;
+    if (!makeSources(base->getVertexSource(), base->getFragmentSource(), vertex, fragment, uniforms))
+        return nullptr;
+    std::unique_ptr<MergedProgram> merged(new MergedProgram());
+    merged->_uniforms = std::move(uniforms);
+    merged->_base = base;
+    base->retain();
+    if (GraphicsResource::isDeviceAvailable()) {
+        ShaderProgram* variant = ShaderProgram::createWithSources(vertex, fragment);
+        if (!variant->isLinked()) return nullptr;
+        variant->retain();
+        merged->_variant = variant;
+    }
+    return merged;
+}
+
+MergedProgram::~MergedProgram() {
+    if (_variant) _variant->release();
+    if (_base) _base->release();
+}
+
+bool MergedProgram::isUsable() const {
+    return !GraphicsResource::isDeviceAvailable() || (_variant && _variant->isLinked());
+}
+
+void MergedProgram::apply(const float* projection, const std::vector<ProgramState*>& members,
+                          const std::vector<int>& memberUnits,
+                          const std::vector<Texture2D*>& textures) const {
+    ShaderProgram* program = _variant;
+    program->use();
+    int location = program->getUniformLocation(ShaderProgram::kUniformProjection);
+    if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, projection);
+    for (int t = 0; t < kMaxTextures; ++t) {
+        location = program->getUniformLocation("u_texture" + std::to_string(t));
+        if (location >= 0) glUniform1i(location, t);
+        glActiveTexture(GL_TEXTURE0 + t);
+        glBindTexture(GL_TEXTURE_2D,
+                      t < static_cast<int>(textures.size()) && textures[t] ? textures[t]->getName() : 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    std::vector<float> values;
+    static const float kZeros[16] = {};
+    for (size_t i = 0; i < members.size(); ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        location = program->getUniformLocation(std::string(kUnitArray) + index);
+        if (location >= 0) glUniform1f(location, static_cast<float>(memberUnits[i]));
+        for (const Uniform& u : _uniforms) {
+            location = program->getUniformLocation(arrayName(u.name) + index);
+            if (location < 0) continue;
+            const bool set = members[i] && members[i]->getUniformFloats(u.name, values) &&
+                             static_cast<int>(values.size()) == u.floats;
+            const float* v = set ? values.data() : kZeros;
+            switch (u.floats) {
+                case 1:
+                    glUniform1fv(location, 1, v);
+                    break;
+                case 2:
+                    glUniform2fv(location, 1, v);
+                    break;
+                case 3:
+                    glUniform3fv(location, 1, v);
+                    break;
+                case 4:
+                    glUniform4fv(location, 1, v);
+                    break;
+                default:
+                    glUniformMatrix4fv(location, 1, GL_FALSE, v);
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace engine
