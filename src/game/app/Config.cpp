@@ -46,9 +46,12 @@ void Config::loadData() {
 }
 
 void Config::saveData() {
-    Save::enqueueSave(&gameSaveData, sizeof gameSaveData, GameSaveData::KEY);
-    Save::enqueueSave(&levelSaveData, sizeof levelSaveData, LevelSaveData::KEY);
-    Save::enqueueSave(&playerInfoSaveData, sizeof playerInfoSaveData, PlayerInfoSaveData::KEY);
+    const Save::SaveRequest requests[] = {
+        {&gameSaveData, sizeof gameSaveData, GameSaveData::KEY},
+        {&levelSaveData, sizeof levelSaveData, LevelSaveData::KEY},
+        {&playerInfoSaveData, sizeof playerInfoSaveData, PlayerInfoSaveData::KEY},
+    };
+    Save::enqueueSaves(requests, 3);
 }
 
 void Config::applyVolumes() {

@@ -48,19 +48,29 @@ bool Save::loadBytes(uint8_t* record, uint32_t len, const char* key) {
 // ---- Queue -------------------------------------------------------------------------------------
 
 void Save::enqueueSave(const void* record, uint32_t len, const char* key) {
-    Task task;
-    task.copy = std::make_unique<uint8_t[]>(len);
-    std::memcpy(task.copy.get(), record, len);
-    task.data = task.copy.get();
-    task.len = len;
-    task.key = key;
-    task.type = SAVE;
+    const SaveRequest request{record, len, key};
+    enqueueSaves(&request, 1);
+}
+
+void Save::enqueueSaves(const SaveRequest* requests, size_t count) {
+    if (count == 0) return;
+    // The copies are made before taking the lock, so the worker is held up as little as possible.
+    std::vector<Task> tasks(count);
+    for (size_t i = 0; i < count; ++i) {
+        Task& task = tasks[i];
+        task.copy.reset(new uint8_t[requests[i].len]);
+        std::memcpy(task.copy.get(), requests[i].record, requests[i].len);
+        task.data = task.copy.get();
+        task.len = requests[i].len;
+        task.key = requests[i].key;
+        task.type = SAVE;
+    }
     bool start = false;
     {
         // Appending and deciding to start a worker happen under one lock, so a worker that is
-        // just removing the last task either sees this one or has already marked itself idle.
+        // just removing the last task either sees these or has already marked itself idle.
         std::lock_guard<std::mutex> lock(_taskMutex);
-        _taskList.push_back(std::move(task));
+        for (Task& task : tasks) _taskList.push_back(std::move(task));
         start = !_workerRunning;
         _workerRunning = true;
     }

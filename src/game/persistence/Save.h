@@ -40,6 +40,14 @@ public:
     // Queue.
     // Queues a save of a copy of the len bytes at record (copied before the call returns).
     static void enqueueSave(const void* record, uint32_t len, const char* key);
+    // One record to save: its bytes (copied at once), size and key.
+    struct SaveRequest {
+        const void* record;
+        uint32_t len;
+        const char* key;
+    };
+    // Queues the saves in order under one lock, waking the worker once.
+    static void enqueueSaves(const SaveRequest* requests, size_t count);
     // Queues a load into record, which the caller owns and must leave alone until the task ran
     // (at once when the queue was idle; else on the worker, in order; drain() waits for it).
     static void enqueueLoad(void* record, uint32_t len, const char* key);
