@@ -1,0 +1,184 @@
+#include "DialogFixture.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
+#include "game/dialogs/WinMsgBox.h"
+
+namespace {
+
+using engine::Vec2;
+
+class WinMsgBoxTest : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        box = WinMsgBox::create();
+        ASSERT_NE(box, nullptr);
+        scene->addChild(box);
+    }
+    template <typename T = engine::Node>
+    T* child(const std::string& name) {
+        return dynamic_cast<T*>(box->getBox()->findDescendantByName(name));
+    }
+    std::string picture(const std::string& name) {
+        auto* view = child<engine::ImageView>(name);
+        return view ? view->getTextureFile() : "(missing)";
+    }
+    std::string scoreText() { return child<engine::Text>("txt_score")->getString(); }
+
+    WinMsgBox* box = nullptr;
+};
+
+TEST_F(WinMsgBoxTest, IsAnUnslidVeiledDialogThatAnOutsideTouchDoesNotClose) {
+    EXPECT_EQ(box->type, MsgBox::TYPE_RESULT);
+    EXPECT_FLOAT_EQ(box->darkness, 1.0f);
+    EXPECT_FALSE(box->animated);
+    EXPECT_EQ(box->getBoxSize(), engine::Size(720, 600));
+    EXPECT_FALSE(box->closeOnOutsideTouch);
+    box->setState(false, 0, 0, 0, false);
+    box->open();
+    EXPECT_EQ(box->getBox()->getPosition(), box->getBoxCenter());
+    frames(15);
+    tap(Vec2(5, 5));
+    EXPECT_FALSE(box->isClosed());
+}
+
+TEST_F(WinMsgBoxTest, TheButtonsFollowTheModeAndTheResult) {
+    const struct {
+        int mode;
+        bool win;
+        bool next;
+    } cases[] = {{0, true, true}, {0, false, false}, {2, true, false}, {2, false, false}, {4, true, false}};
+    for (const auto& c : cases) {
+        Config::gMode = c.mode;
+        box->setState(c.win, 3, 100, c.win ? 2 : 0, false);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " win " << c.win);
+        EXPECT_EQ(child("btn_next")->isVisible(), c.next);
+        const float scale = c.next ? 1.0f : 1.2f;
+        EXPECT_FLOAT_EQ(child("btn_return")->getScale(), scale);
+        EXPECT_FLOAT_EQ(child("btn_retry")->getScale(), scale);
+        EXPECT_EQ(child("btn_return")->getPosition(), c.next ? Vec2(435.95f, 158) : Vec2(491.95f, 158));
+        EXPECT_EQ(child("btn_retry")->getPosition(), c.next ? Vec2(838.31f, 158) : Vec2(781.31f, 158));
+    }
+}
+
+TEST_F(WinMsgBoxTest, WinPerfectWinAndLossShowTheirPicturesAndSounds) {
+    const struct {
+        bool win, perfect;
+        const char *headline, *light, *circle, *sound;
+        bool stars;
+    } cases[] = {
+        {true, false, "win_win.png", "win_light.png", "win_ball.png", "sound/win.mp3", true},
+        {true, true, "win_perfect.png", "win_light.png", "win_ball.png", "sound/win.mp3", true},
+        {false, false, "win_lose.png", "win_light_gray.png", "win_ball2.png", "sound/lose.mp3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headline);
+        recorder->clear();
+        box->setState(c.win, 4, 300, c.win ? 3 : 0, c.perfect);
+        EXPECT_EQ(picture("win_win"), c.headline);
+        EXPECT_EQ(picture("win_light"), c.light);
+        EXPECT_EQ(picture("win_circle"), c.circle);
+        EXPECT_EQ(child("pnl_star")->isVisible(), c.stars);
+        EXPECT_FALSE(child("pnl_record")->isVisible());
+        EXPECT_FALSE(child("win_record_tips")->isVisible());
+        EXPECT_FALSE(child("txt_level")->isVisible());
+        box->open();
+        EXPECT_EQ(effectsPlayed(), std::vector<std::string>{c.sound});
+        box->close();
+    }
+}
+
+TEST_F(WinMsgBoxTest, TheScoreCountsUpInFortyTicksAndEndsOnTheExactScore) {
+    box->setState(true, 2, 2000, 1, false);
+    EXPECT_EQ(scoreText(), "0");
+    frames(1, 0.1f);  // first tick after 0.1 s
+    EXPECT_EQ(scoreText(), "50");
+    frames(38, 0.032f);
+    EXPECT_EQ(scoreText(), "1950");
+    frames(1, 0.032f);
+    EXPECT_EQ(scoreText(), "2000");
+    EXPECT_FALSE(box->isScheduled(WinMsgBox::kScoreKey));
+
+    // A score that does not divide by 40 still ends on itself, and a new result starts from 0.
+    box->setState(true, 2, 1001, 1, false);
+    EXPECT_EQ(scoreText(), "0");
+    frames(1, 0.1f);
+    frames(60, 0.032f);
+    EXPECT_EQ(scoreText(), "1001");
+}
+
+TEST_F(WinMsgBoxTest, TheComboPanelFitsItsTexts) {
+    box->setState(true, 12, 10, 1, false);
+    EXPECT_EQ(child<engine::Text>("txt_combo")->getString(), "12");
+    engine::Node* panel = child("pnl_combo");
+    EXPECT_FLOAT_EQ(panel->getContentSize().width, WinMsgBox::getChildrenWidth(panel) + 13.0f);
+    EXPECT_FLOAT_EQ(panel->getContentSize().height, 36.0f);
+    EXPECT_GT(WinMsgBox::getChildrenWidth(panel), 0.0f);
+    EXPECT_EQ(panel->getPosition(), Vec2(840, 300));
+    EXPECT_EQ(child("pnl_score")->getPosition(), Vec2(470, 300));
+}
+
+TEST_F(WinMsgBoxTest, StarsPopInOneAfterAnotherToTheFrame) {
+    const struct {
+        int stars;
+        std::vector<int> frames;  // the frame each shown star appears at; -1: never
+    } cases[] = {{3, {12, 36, 60}}, {1, {12, -1, -1}}, {0, {-1, -1, -1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stars);
+        box->setState(true, 1, 1, c.stars, false);
+        box->open();
+        std::vector<int> seen(3, -1);
+        for (int frame = 1; frame <= 90; ++frame) {
+            frames(1);
+            for (int i = 0; i < 3; ++i)
+                if (seen[i] < 0 && child("win_star_" + std::to_string(i))->isVisible()) seen[i] = frame;
+        }
+        EXPECT_EQ(seen, c.frames);
+        box->close();
+    }
+    // The stars end at their own scale, also after being started again mid-way.
+    box->setState(true, 1, 1, 3, false);
+    box->open();
+    frames(30);
+    box->close();
+    box->open();
+    frames(240);
+    EXPECT_FLOAT_EQ(child("win_star_1")->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(child("win_star_0")->getScale(), 0.8f);
+}
+
+TEST_F(WinMsgBoxTest, NextAndRetryRunTheirActionAndCloseReturnStaysOpen) {
+    Config::gMode = 0;
+    box->setState(true, 1, 1, 3, false);
+    std::vector<std::string> ran;
+    box->onReturn = [&] { ran.push_back("return"); };
+    box->onNext = [&] { ran.push_back("next"); };
+    const struct {
+        const char* button;
+        bool closes;
+    } cases[] = {{"btn_return", false}, {"btn_next", true}, {"btn_retry", false} /* no action set */};
+    for (const auto& c : cases) {
+        box->open();
+        frames(15);
+        tapNode(child(c.button));
+        EXPECT_EQ(box->isClosed(), c.closes) << c.button;
+        box->close();
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"return", "next"}));
+
+    // Retry may restart the match and drop the dialog from inside its own handler.
+    box->onRetry = [&] {
+        ran.push_back("retry");
+        box->removeFromParent();
+    };
+    box->open();
+    frames(15);
+    tapNode(child("btn_retry"));
+    EXPECT_TRUE(box->isClosed());
+    EXPECT_EQ(ran.back(), "retry");
+    frames(2);
+}
+
+}  // namespace
