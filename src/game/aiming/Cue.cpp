@@ -91,7 +91,7 @@ void Cue::setGunId(int gunId) {
     if (!_cueSprite || !_glow) return;
     const bool premium = gunId == PREMIUM_GUN;
     const char* frame = premium ? PREMIUM_STICK : STANDARD_STICK;
-    if (!_cueSprite->setSpriteFrame(frame)) std::cerr << "cue: sprite frame \"" << frame << "\" is missing\n";
+    _cueSprite->setSpriteFrame(frame);  // a missing frame is logged by the sprite
     // Stop any pulse first, so that setting the bought cue on every turn does not stack them.
     _glow->stopAllActions();
     if (premium) {
