@@ -25,6 +25,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
+#include "game/table/BallSprite2D.h"
 
 using engine::Vec2;
 
@@ -36,7 +37,6 @@ constexpr float kCushionInset = 78.0f;
 const Vec2 kTableCentre(505.0f, 318.0f);
 // Ball geometry in table units, and the look of the ball pictures.
 constexpr float kBallRadius = 20.076218f;
-constexpr float kBallPicture = 64.0f;
 constexpr float kFriction = 70.0f;       // table units per second², rolling resistance
 constexpr float kCushionBounce = 0.78f;  // speed kept off a cushion
 constexpr float kRestSpeed = 4.0f;       // slower than this is at rest
@@ -72,41 +72,6 @@ T* addTo(engine::Node* parent, T* node, int z = 0) {
 
 float length(const Vec2& v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
-// 3 × 3 column-major product a · b.
-std::array<float, 9> multiply(const std::array<float, 9>& a, const std::array<float, 9>& b) {
-    std::array<float, 9> out{};
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row)
-            out[col * 3 + row] = a[0 * 3 + row] * b[col * 3 + 0] + a[1 * 3 + row] * b[col * 3 + 1] +
-                                 a[2 * 3 + row] * b[col * 3 + 2];
-    return out;
-}
-
-// Rotation by angle (radians) about the unit axis (x, y, 0), column-major.
-std::array<float, 9> axisRotation(float x, float y, float angle) {
-    const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
-    return {t * x * x + c, t * x * y, -s * y, t * x * y, t * y * y + c, s * x, s * y, -s * x, c};
-}
-
-// Keeps the columns orthonormal against rounding drift.
-void orthonormalise(std::array<float, 9>& m) {
-    auto normalise = [](float* v) {
-        float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (n > 0.0f)
-            for (int i = 0; i < 3; ++i) v[i] /= n;
-    };
-    float* x = &m[0];
-    float* y = &m[3];
-    float* z = &m[6];
-    normalise(x);
-    float d = x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
-    for (int i = 0; i < 3; ++i) y[i] -= d * x[i];
-    normalise(y);
-    z[0] = x[1] * y[2] - x[2] * y[1];
-    z[1] = x[2] * y[0] - x[0] * y[2];
-    z[2] = x[0] * y[1] - x[1] * y[0];
 }
 
 }  // namespace
@@ -189,8 +154,8 @@ void ShowcaseScene::buildTable() {
     _tableRoot->addChild(_playArea, 1);
 
     _sightLine = addTo(_playArea, engine::DrawNode::create(), 1);
-    _cueShadow = addTo(_playArea, engine::Sprite::createWithSpriteFrameName("cue_shadow.png"), 8);
-    _cue = addTo(_playArea, engine::Sprite::createWithSpriteFrameName("cue.png"), 9);
+    _cueShadow = addTo(_playArea, engine::Sprite::createWithSpriteFrameName("cue_shadow.png"), 19);
+    _cue = addTo(_playArea, engine::Sprite::createWithSpriteFrameName("cue.png"), 20);
     for (engine::Sprite* part : {_cueShadow, _cue})
         if (part) part->setAnchorPoint(Vec2(0.0f, 0.5f));
 }
@@ -200,32 +165,23 @@ void ShowcaseScene::buildBalls() {
         programNamed(engine::EffectShaders::kBallRoll, engine::EffectShaders::roll_ball_fsh);
     // The balls' own uniforms may travel with their vertices: sixteen balls in two draw calls.
     roll->setStatesMergeable(true);
-    const float scale = 2.0f * kBallRadius / kBallPicture;
+    BallSprite2D::Table table;
+    table.panel = _playArea;
     for (int number = 0; number < kBallCount; ++number) {
         Ball& ball = _balls[number];
         ball.position = kStart[number];
+        ball.sprite = BallSprite2D::create(number, kBallRadius, ball.position, nullptr, table);
+        if (!ball.sprite) continue;
+        _playArea->addChild(ball.sprite, ball.sprite->getLocalZOrder());
         // Each ball starts turned its own way, so numbers and stripes show at different angles.
-        ball.rotation = multiply(axisRotation(0.0f, 1.0f, static_cast<float>(_random.randReal(-1.2, 1.2))),
-                                 axisRotation(1.0f, 0.0f, static_cast<float>(_random.randReal(-1.2, 1.2))));
-        ball.shadow = addTo(_playArea, engine::Sprite::createWithSpriteFrameName("shadow.png"), 2);
-        if (ball.shadow) {
-            ball.shadow->setScale(2.5f * kBallRadius / ball.shadow->getContentSize().width);
-            ball.shadow->setOpacity(170);
-        }
-        ball.sprite =
-            addTo(_playArea, engine::Sprite::create("pic/ball/" + std::to_string(number) + ".png"), 3);
-        if (ball.sprite) {
-            ball.sprite->setScale(scale);
-            ball.state = engine::ProgramState::create(roll);
-            // The light comes from the top left (texture rows run downwards).
-            ball.state->setUniformVec3("light", -0.36f, -0.46f, 0.81f);
-            ball.state->setUniformFloat("brightness", 1.05f);
-            ball.state->setUniformFloat("radius", kBallRadius * kTableScale);
-            ball.state->setUniformVec4("bgcolor", 0.0f, 0.0f, 0.0f, 0.0f);
-            ball.sprite->setProgramState(ball.state);
-        }
+        ball.sprite->setRoll(static_cast<float>(_random.randReal(-1.2, 1.2)),
+                             static_cast<float>(_random.randReal(-1.2, 1.2)), 0.0f);
         placeBall(ball);
     }
+}
+
+engine::Sprite* ShowcaseScene::getBallSprite(int number) const {
+    return _balls[number].sprite;
 }
 
 void ShowcaseScene::buildHud() {
@@ -378,7 +334,7 @@ void ShowcaseScene::kick() {
         _burst->retain();
         _burst->setDuration(0.35f);
         _burst->setPosition(_cueStart);
-        _playArea->addChild(_burst, 6);
+        _playArea->addChild(_burst, 18);
     }
     updateCue(0.0f);
 }
@@ -453,23 +409,17 @@ void ShowcaseScene::collide(Ball& a, Ball& b) {
 }
 
 void ShowcaseScene::roll(Ball& ball, const Vec2& step) {
-    const float distance = length(step);
-    if (distance <= 0.0f) return;
-    // The picture's rows run downwards, so the table's y is negated. Rolling along m turns the
-    // ball about the axis z × m by distance / radius.
-    const float mx = step.x / distance, my = -step.y / distance;
-    ball.rotation = multiply(axisRotation(-my, mx, distance / kBallRadius), ball.rotation);
-    orthonormalise(ball.rotation);
+    if (!ball.sprite || (step.x == 0.0f && step.y == 0.0f)) return;
+    // As a ball on the table turns: about y by the distance along x, about x by that along y.
+    ball.sprite->setRoll(BallSprite2D::Quaternion::axisAngle(0, 1, 0, step.x / kBallRadius) *
+                         BallSprite2D::Quaternion::axisAngle(1, 0, 0, step.y / kBallRadius));
 }
 
 void ShowcaseScene::placeBall(Ball& ball) {
-    if (ball.sprite) ball.sprite->setPosition(ball.position);
-    if (ball.shadow) ball.shadow->setPosition(ball.position.x + 4.0f, ball.position.y - 5.0f);
-    if (ball.state) {
-        const std::array<float, 9>& r = ball.rotation;
-        const float m[16] = {r[0], r[1], r[2], 0, r[3], r[4], r[5], 0, r[6], r[7], r[8], 0, 0, 0, 0, 1};
-        ball.state->setUniformMat4("rotate", m);
-    }
+    if (!ball.sprite) return;
+    ball.sprite->setBallPosition(ball.position);
+    // Shadow and highlight follow, the light comes from above the table.
+    ball.sprite->updateLight();
 }
 
 void ShowcaseScene::updateCue(float dt) {

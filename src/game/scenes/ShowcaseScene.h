@@ -19,16 +19,17 @@ class ShaderProgram;
 class Slider;
 class Sprite;
 }  // namespace engine
+class BallSprite2D;
 
 // ShowcaseScene is the `--showcase` screen: one table with everything the renderer can do on it.
 //
-// All sixteen balls roll over the felt through the "BallRoll" program (each ball its own rotation
-// and light), bounce off the cushions and off each other, and are kicked again a moment after they
-// come to rest; the cue follows the cue ball through after each kick. Around the table sit a
-// bitmap-font score, system-font and bitmap-font captions, a button (kicks the balls, with the
-// click sound), a slider (music volume), a check box (music on/off), a particle burst at each kick,
-// and a panel that shows the table through the two-pass "blur" program in render textures.
-// Background music plays while the scene runs. Every picture is optional: a missing resource is
+// All sixteen balls (the game's own ball sprites, without physics bodies) roll over the felt
+// through the "BallRoll" program, each with its own rotation and light, bounce off the cushions
+// and off each other, and are kicked again a moment after they come to rest; the cue follows the cue ball
+// through after each kick. Around the table sit a bitmap-font score, system-font and bitmap-font captions, a
+// button (kicks the balls, with the click sound), a slider (music volume), a check box (music on/off), a
+// particle burst at each kick, and a panel that shows the table through the two-pass "blur" program in render
+// textures. Background music plays while the scene runs. Every picture is optional: a missing resource is
 // logged by the loader and its node is left out. Runs headless (no blur pictures then).
 class ShowcaseScene : public engine::Scene {
 public:
@@ -49,7 +50,7 @@ public:
 
     // Observation (tests): the ball sprites (null when a picture was missing), their positions in
     // table units, the burst, and how many kicks have happened.
-    engine::Sprite* getBallSprite(int number) const { return _balls[number].sprite; }
+    engine::Sprite* getBallSprite(int number) const;
     engine::Vec2 getBallPosition(int number) const { return _balls[number].position; }
     engine::Vec2 getBallVelocity(int number) const { return _balls[number].velocity; }
     engine::ParticleSystem* getBurst() const { return _burst; }
@@ -61,13 +62,9 @@ public:
 
 private:
     struct Ball {
-        engine::Sprite* sprite = nullptr;
-        engine::Sprite* shadow = nullptr;
-        engine::ProgramState* state = nullptr;
+        BallSprite2D* sprite = nullptr;  // in the table panel; null when its picture is missing
         engine::Vec2 position;
         engine::Vec2 velocity;
-        // Orientation of the ball's picture, 3 × 3 column-major.
-        std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
     };
 
     ShowcaseScene() = default;
