@@ -88,6 +88,7 @@ void ConfigMsgBox::updateButtons() {
 }
 
 void ConfigMsgBox::btnBgmCallback() {
+    if (isClosed()) return;
     const int level = Config::gameSaveData.musicOn ? 0 : 50;
     if (auto* slider = findChild<engine::Slider>("slider_bgm")) slider->setPercent(level);
     Config::setBackgroundMusicVolume(level / 100.0f);
@@ -97,6 +98,7 @@ void ConfigMsgBox::btnBgmCallback() {
 }
 
 void ConfigMsgBox::btnEffectCallback() {
+    if (isClosed()) return;
     const int level = Config::gameSaveData.effectsOn ? 0 : 50;
     if (auto* slider = findChild<engine::Slider>("slider_effe")) slider->setPercent(level);
     Config::setEffectsVolume(level / 100.0f);

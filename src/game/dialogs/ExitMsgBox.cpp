@@ -49,6 +49,7 @@ void ExitMsgBox::setMode(int mode) {
 }
 
 void ExitMsgBox::btnYesCallback() {
+    if (isClosed()) return;
     Callbacks::onCloseNativeAds();
     if (onYes) {
         Callback callback = onYes;
@@ -62,6 +63,7 @@ void ExitMsgBox::btnYesCallback() {
 }
 
 void ExitMsgBox::btnNoCallback() {
+    if (isClosed()) return;
     Callbacks::onCloseNativeAds();
     close();
 }

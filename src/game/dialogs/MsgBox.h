@@ -24,7 +24,9 @@ class Sprite;
 // of the screen. open() slides the box in from below, close() slides it out; while open, every
 // touch is swallowed and a touch released outside the box may close the dialog. While open the
 // dialog offers the platform a place for a native advertisement. MsgBox::openedMsgBox lists every
-// dialog that exists, so a scene can close them all at once.
+// dialog that exists, so a scene can close them all at once. Opening an open dialog or closing
+// a closed one does nothing, and the derived dialogs' buttons do nothing once the dialog is
+// closed (a tap during the closing slide acts at most once).
 //
 // Lifetime: a dialog is a node owned by the node tree it is added to. Its callbacks are copied
 // into the dialog and run on the main thread; a callback may remove or close the dialog (removed

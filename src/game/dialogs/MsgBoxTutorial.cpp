@@ -29,7 +29,7 @@ void MsgBoxTutorial::setString(const std::string& text) {
 }
 
 void MsgBoxTutorial::btnOkCallback() {
-    if (!onOk) return;
+    if (isClosed() || !onOk) return;
     Callback callback = onOk;
     retain();
     callback();

@@ -64,6 +64,7 @@ bool OptionMsgBox::init() {
 }
 
 void OptionMsgBox::runAndClose(const Callback& action) {
+    if (isClosed()) return;
     Callback callback = action;
     retain();
     if (callback) callback();

@@ -45,6 +45,7 @@ void RuleMsgBox89Switch::btnNineCallback() {
 }
 
 void RuleMsgBox89Switch::choose(const Callback& single, const Callback& online) {
+    if (isClosed()) return;
     retain();
     if (_mode == MODE_ONLINE) {
         Callback callback = online;

@@ -181,6 +181,7 @@ void WinMsgBox::close() {
 }
 
 void WinMsgBox::btnReturnCallback(engine::Ref*) {
+    if (isClosed()) return;
     if (onReturn) {
         Callback callback = onReturn;
         callback();
@@ -188,7 +189,7 @@ void WinMsgBox::btnReturnCallback(engine::Ref*) {
 }
 
 void WinMsgBox::btnNextCallback(engine::Ref*) {
-    if (!onNext) return;
+    if (isClosed() || !onNext) return;
     Callback callback = onNext;
     retain();
     callback();
@@ -197,7 +198,7 @@ void WinMsgBox::btnNextCallback(engine::Ref*) {
 }
 
 void WinMsgBox::btnRetryCallback(engine::Ref*) {
-    if (!onRetry) return;
+    if (isClosed() || !onRetry) return;
     Callback callback = onRetry;
     retain();
     callback();

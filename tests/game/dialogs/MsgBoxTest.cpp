@@ -168,6 +168,28 @@ TEST_F(MsgBoxTest, ADialogClosesAndRemovesItselfFromItsOwnButton) {
     EXPECT_EQ(MsgBox::openedMsgBox.size(), count - 1);
 }
 
+TEST_F(MsgBoxTest, ButtonsOfAClosingDialogDoNothingAndDoubleOpensOpenOnce) {
+    ExitMsgBox* box = ExitMsgBox::create();
+    int opened = 0, left = 0;
+    box->onOpen = [&] { ++opened; };
+    box->onYes = [&] { ++left; };
+    scene->addChild(box);
+    box->open();
+    box->open();
+    EXPECT_EQ(opened, 1);
+    frames(20);
+    box->close();
+    frames(3);  // still sliding out under the finger
+    engine::Node* yes = box->getBox()->findDescendantByName("btn_yes");
+    ASSERT_TRUE(box->getBox()->isVisible());
+    tapNode(yes);
+    EXPECT_EQ(left, 0);
+    box->open();
+    frames(20);
+    tapNode(yes);
+    EXPECT_EQ(left, 1);
+}
+
 TEST_F(MsgBoxTest, TheBlurFadesInWritesItsPictureReadsItBackAndFadesOutBeforeOnClose) {
     engine::Node* root = engine::Node::create();
     root->setContentSize(Size(1280, 720));
