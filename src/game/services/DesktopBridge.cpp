@@ -86,13 +86,13 @@ std::vector<uint8_t> DesktopBridge::storedRandom(const char* key, size_t size, v
 }
 
 std::string DesktopBridge::getUDID() {
-    _calls.push_back("getUDID");
+    record("getUDID");
     if (_udid.empty()) _udid = formatUuid(storedRandom(kDeviceIdKey, 16, &shapeUuid).data());
     return _udid;
 }
 
 std::string DesktopBridge::getShareId() {
-    _calls.push_back("getShareId");
+    record("getShareId");
     if (_shareId.empty()) {
         const std::vector<uint8_t> bytes = storedRandom(kShareIdKey, 8, nullptr);
         _shareId = toHex(bytes.data(), bytes.size());
@@ -101,12 +101,12 @@ std::string DesktopBridge::getShareId() {
 }
 
 std::string DesktopBridge::getNSCode() {
-    _calls.push_back("getNSCode");
+    record("getNSCode");
     return countryFromLocale(std::getenv("LC_ALL"), std::getenv("LANG"));
 }
 
 int DesktopBridge::getNetworkStatus() {
-    _calls.push_back("getNetworkStatus");
+    record("getNetworkStatus");
     return _networkStatus;
 }
 
@@ -126,21 +126,21 @@ std::string DesktopBridge::formatUuid(const uint8_t* bytes) {
 // --- Advertisements: none on the desktop ---------------------------------------------------
 
 void DesktopBridge::showAd() {
-    _calls.push_back("showAd");
+    record("showAd");
 }
 
 int DesktopBridge::hasNativeAd() {
-    _calls.push_back("hasNativeAd");
+    record("hasNativeAd");
     return 0;
 }
 
 void DesktopBridge::showNativeAd(int side, int a, int b, int c) {
-    _calls.push_back("showNativeAd " + std::to_string(side) + " " + std::to_string(a) + " " +
-                     std::to_string(b) + " " + std::to_string(c));
+    record("showNativeAd " + std::to_string(side) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+           std::to_string(c));
 }
 
 void DesktopBridge::closeNativeAd() {
-    _calls.push_back("closeNativeAd");
+    record("closeNativeAd");
 }
 
 // --- Pages -----------------------------------------------------------------------------------
@@ -179,32 +179,32 @@ void DesktopBridge::openLink(Link link, const char* missingText) {
 }
 
 void DesktopBridge::rateGame() {
-    _calls.push_back("rateGame");
+    record("rateGame");
     if (_quitQuestion) _quitQuestion();
 }
 
 void DesktopBridge::openRatingPage() {
-    _calls.push_back("openRatingPage");
+    record("openRatingPage");
     openLink(Link::Rate, kNoRatePageText);
 }
 
 int DesktopBridge::getGiftCount() {
-    _calls.push_back("getGiftCount");
+    record("getGiftCount");
     return getLink(Link::Gift).empty() ? -1 : 0;
 }
 
 void DesktopBridge::giftClick() {
-    _calls.push_back("giftClick");
+    record("giftClick");
     openLink(Link::Gift, kNoGiftPageText);
 }
 
 int DesktopBridge::isShowCommunity() {
-    _calls.push_back("isShowCommunity");
+    record("isShowCommunity");
     return getLink(Link::Community).empty() ? 0 : 1;
 }
 
 void DesktopBridge::goCommunity() {
-    _calls.push_back("goCommunity");
+    record("goCommunity");
     openLink(Link::Community, kNoCommunityPageText);
 }
 
@@ -213,7 +213,7 @@ void DesktopBridge::goCommunity() {
 void DesktopBridge::shareToFriends(const std::string& /*title*/, const std::string& /*text*/,
                                    const std::string& link) {
     // No sharing sheet on the desktop: the link goes to the clipboard for the player to paste.
-    _calls.push_back("shareToFriends");
+    record("shareToFriends");
     if (services().setClipboardText(link)) {
         say(kSharedText + link);
     } else {
@@ -222,12 +222,19 @@ void DesktopBridge::shareToFriends(const std::string& /*title*/, const std::stri
 }
 
 void DesktopBridge::copyToClip(const std::string& text) {
-    _calls.push_back("copyToClip");
+    record("copyToClip");
     if (!services().setClipboardText(text)) say(kNoClipboardText);
 }
 
 void DesktopBridge::hookPoint(const std::string& name) {
-    _calls.push_back("hook " + name);
+    record("hook " + name);
+}
+
+void DesktopBridge::record(std::string call) {
+    // A long session makes many calls: keep the newest ones only.
+    if (_calls.size() >= kMaxRecordedCalls)
+        _calls.erase(_calls.begin(), _calls.begin() + kMaxRecordedCalls / 2);
+    _calls.push_back(std::move(call));
 }
 
 void DesktopBridge::say(const std::string& text) {

@@ -90,7 +90,8 @@ public:
     void hookPoint(const std::string& name) override;
 
     // For tests: the calls so far in order ("showAd", "showNativeAd 2 0 0 0", "hook onX", ...;
-    // identity calls by name only), and the system services in use.
+    // identity calls by name only; the newest kMaxRecordedCalls at most), and the system services.
+    static constexpr size_t kMaxRecordedCalls = 4096;
     const std::vector<std::string>& getCalls() const { return _calls; }
     void clearCalls() { _calls.clear(); }
     engine::SystemServices& getSystemServices() { return services(); }
@@ -108,6 +109,7 @@ private:
     std::vector<uint8_t> storedRandom(const char* key, size_t size, void (*prepare)(uint8_t*));
     void openLink(Link link, const char* missingText);
     void say(const std::string& text);
+    void record(std::string call);
     engine::SystemServices& services();
     static const char* keyFor(Link link);
 

@@ -116,6 +116,13 @@ TEST_F(DesktopBridgeTest, AdvertisementsDoNothingButKeepTheirOrder) {
     const std::vector<std::string> expected = {"showAd", "hasNativeAd", "showNativeAd 2 1 2 3",
                                                "closeNativeAd", "showAd"};
     EXPECT_EQ(bridge->getCalls(), expected);
+    // A long session keeps only the newest calls, still in order.
+    for (size_t i = 0; i < 3 * DesktopBridge::kMaxRecordedCalls; ++i)
+        bridge->showNativeAd(0, static_cast<int>(i), 0, 0);
+    ASSERT_LE(bridge->getCalls().size(), DesktopBridge::kMaxRecordedCalls);
+    EXPECT_EQ(bridge->getCalls().back(),
+              "showNativeAd 0 " + std::to_string(3 * DesktopBridge::kMaxRecordedCalls - 1) + " 0 0");
+    bridge->clearCalls();
     EXPECT_EQ(bridge->getNetworkStatus(), 1);
     bridge->setNetworkStatus(-1);
     EXPECT_EQ(bridge->getNetworkStatus(), -1);
