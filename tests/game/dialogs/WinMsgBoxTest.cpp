@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "DialogFixture.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
@@ -179,6 +181,56 @@ TEST_F(WinMsgBoxTest, NextAndRetryRunTheirActionAndCloseReturnStaysOpen) {
     EXPECT_TRUE(box->isClosed());
     EXPECT_EQ(ran.back(), "retry");
     frames(2);
+}
+
+// A result scene file without most of its children: the dialog names each missing child once
+// and still works with what is there.
+TEST(WinMsgBoxDamagedSceneTest, MissingChildrenAreReportedOnceAndSkipped) {
+    TempDir dir;
+    {
+        std::ofstream file(dir.file("32.csb"));
+        file << R"({"version": 1, "root": {"type": "Panel", "name": "root", "size": [1280, 720], "children": [
+            {"type": "Button", "name": "btn_retry", "position": [838.31, 158], "size": [120, 60],
+             "properties": {"scale9": true}}]}})";
+    }
+    engine::Director::getInstance()->reset();
+    engine::GraphicsResource::setDeviceAvailable(false);
+    engine::AudioEngine::getInstance().useRecorder();
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::string root = files.getResourceRoot();
+    files.setResourceRoot(dir.path());
+    files.setSearchPaths({});
+    engine::Scene* scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+
+    testing::internal::CaptureStderr();
+    WinMsgBox* box = WinMsgBox::create();
+    ASSERT_NE(box, nullptr);
+    scene->addChild(box);
+    int retried = 0;
+    box->onRetry = [&] { ++retried; };
+    for (int round = 0; round < 2; ++round) {
+        box->setState(round == 0, 1, 100, 3, false);
+        box->open();
+        for (int i = 0; i < 20; ++i) engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
+        auto* retry = box->getBox()->findDescendantByName("btn_retry");
+        ASSERT_NE(retry, nullptr);
+        const engine::Vec2 at = retry->convertToWorldSpace(engine::Vec2(60, 30));
+        engine::Director::getInstance()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::BEGAN, at);
+        engine::Director::getInstance()->getEventDispatcher()->dispatchTouch(engine::TouchPhase::ENDED, at);
+        EXPECT_TRUE(box->isClosed());
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(retried, 2);
+    size_t mentions = 0;
+    for (size_t at = log.find("\"txt_score\""); at != std::string::npos;
+         at = log.find("\"txt_score\"", at + 1))
+        ++mentions;
+    EXPECT_EQ(mentions, 1u) << log;  // reported, once for the two rounds
+    EXPECT_EQ(log.find("\"btn_retry\""), std::string::npos) << log;
+
+    engine::Director::getInstance()->reset();
+    files.setResourceRoot(root);
 }
 
 }  // namespace
