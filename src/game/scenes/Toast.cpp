@@ -4,21 +4,17 @@
 #include <deque>
 #include <utility>
 
-#include "engine/audio/AudioEngine.h"
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/render/BlendFunc.h"
-#include "engine/render/EffectShaders.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/ProgramCache.h"
-#include "engine/render/ShaderProgram.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/StandardShaders.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
+#include "game/app/Config.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -120,9 +116,9 @@ void eraseNode(Entries& entries, const Node* node) {
     }
 }
 
-// The one place toasts make sound; the sound settings' effects volume applies through the engine.
-void playToastSound(const std::string& file) {
-    engine::AudioEngine::getInstance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+// The one place toasts make sound: through the game's effects, so the player's switch applies.
+void playToastSound(const char* file) {
+    Config::playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 // A panel with a nine-slice picture around `text`, the text centred; opacity cascades to the text.
@@ -243,7 +239,7 @@ void Toast::showPrompt(Node* node, const Vec2& target, const std::string& text, 
     prompt->setVisible(false);
     node->addChild(prompt, kZOrder);
 
-    const std::string sound = (n >= 2 && n <= 4) ? "sound/BigScore.mp3" : "sound/SmallScore.mp3";
+    const char* sound = (n >= 2 && n <= 4) ? "sound/BigScore.mp3" : "sound/SmallScore.mp3";
     std::vector<engine::FiniteTimeAction*> steps;
     steps.push_back(engine::DelayTime::create(0.5f * static_cast<float>(n)));
     steps.push_back(engine::Show::create());
@@ -323,14 +319,7 @@ void Toast::showBallTypeSelect(Node* node, bool solids) {
     const engine::Size textSize = text->getContentSize();
     const engine::Size pictureSize = picture ? picture->getContentSize() : engine::Size();
     if (picture) {
-        engine::ProgramCache& cache = engine::ProgramCache::getInstance();
-        engine::ShaderProgram* program = cache.getProgram(engine::EffectShaders::kBallThumb);
-        if (!program) {
-            program = engine::ShaderProgram::createWithSources(
-                engine::StandardShaders::positionTextureColorVert, engine::EffectShaders::ball_thumb_fsh);
-            cache.addProgram(program, engine::EffectShaders::kBallThumb);
-        }
-        picture->setProgram(program);
+        Config::setBallThumbProgram(picture);
         picture->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
+#include "game/app/Config.h"
 #include "game/scenes/Toast.h"
 #include "game/services/Tool.h"
 
@@ -216,6 +217,16 @@ TEST_F(ToastTest, PromptTimingToTheFrame) {
     // 1.2 s of rise and fade count from the call.
     EXPECT_EQ(particleFrame, 1 + 48);
     EXPECT_EQ(doneFrame, 72);
+}
+
+TEST_F(ToastTest, PromptsAreSilentWithEffectsSwitchedOff) {
+    Node* panel = addPanel();
+    const uint8_t saved = Config::gameSaveData.effectsOn;
+    Config::gameSaveData.effectsOn = 0;
+    Toast::showPrompt(panel, Vec2(), "1", false, nullptr, [] {});
+    frames(120);
+    Config::gameSaveData.effectsOn = saved;
+    EXPECT_TRUE(soundsPlayed().empty());
 }
 
 TEST_F(ToastTest, RedPromptsGrowLessAndAreRed) {
