@@ -61,6 +61,9 @@ Vec2 Basket::getUpPosition() const {
 void Basket::setMode(bool drawer) {
     _drawerMode = drawer;
     if (!_node) return;
+    // The mode follows the window's height and may change at any time: a slide still running
+    // would carry the panel away from the place set here.
+    _node->stopAllActions();
     if (drawer) {
         _node->setLocalZOrder(DRAWER_Z);
         _node->setRotation(180.0f);

@@ -333,9 +333,12 @@ TEST_F(BasketTest, TrayAndDrawerPlaceThePanel) {
             EXPECT_FALSE(basket->getTouchListener()->isEnabled());
         }
     }
-    // The tray never moves while balls roll.
-    basket->setMode(false);
+    // A resized window turns the sliding drawer into the tray: the slide ends there, and the
+    // tray never moves while balls roll.
+    basket->setMode(true);
     pot();
+    frames(5);
+    basket->setMode(false);
     frames(30);
     EXPECT_EQ(panel->getPosition(), Basket::TRAY_POSITION);
 }
