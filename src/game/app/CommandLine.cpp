@@ -104,6 +104,8 @@ const std::vector<OptionSpec>& optionTable()
         {"showcase", nullptr, "show the renderer showcase table", [](LaunchOptions& o, const std::string&) { o.showcase = true; return std::string(); }},
         {"input", "FILE", "inject the keys and touches listed in FILE (see docs/input-script.md)",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.inputFile); }},
+        {"shots", "FILE", "play the shots listed in FILE (see docs/shot-script.md)", [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.shotsFile); }},
+        {"trace", "OUT", "write one JSON line per scripted shot to OUT", [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.traceFile); }},
     };
     return table;
 }

@@ -19,6 +19,8 @@ struct LaunchOptions {
     std::string opponent;           // "": not given; human, easy, medium or hard
     bool records = false;           // print the saved records and exit
     std::string inputFile;          // injected keys and touches
+    std::string shotsFile;          // shot script played headless (docs/shot-script.md)
+    std::string traceFile;          // where the shot trace goes; "": standard output
     bool showcase = false;          // open the renderer showcase instead of the menu
 };
 

@@ -2,19 +2,25 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
 
+#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/Config.h"
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/ShowcaseScene.h"
+#include "game/table/Game.h"
+#include "game/table/ShotRunner.h"
+#include "game/table/ShotScript.h"
 
 namespace {
 
@@ -66,6 +72,16 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << error << "\n";
         return 2;
     }
+    ShotScript shots;
+    if (!options.shotsFile.empty() && !shots.loadFile(options.shotsFile, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    std::ofstream trace;
+    if (!options.traceFile.empty() && (trace.open(options.traceFile, std::ios::binary | std::ios::trunc), !trace)) {
+        std::cerr << "rackmoor: cannot write the trace " << options.traceFile << "\n";
+        return 1;
+    }
 
     std::filesystem::path res = std::filesystem::absolute(resourceFolder()).lexically_normal();
     std::error_code ec;
@@ -96,7 +112,15 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
-    int status = platform->run(app, runOptions);
+    if (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty()) {
+        Config::gMode = 2;
+        Config::gRule = options.rule == 2 ? 2 : 1;
+        Game::setFixedSeed(options.seed.has_value());
+        if (!options.showcase && options.shotsFile.empty())
+            app.setStepListener([](const std::string& step) { if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene()); });
+    }
+    int status = options.shotsFile.empty() ? platform->run(app, runOptions)
+                                           : ShotRunner::run(*platform, app, runOptions, shots, options.traceFile.empty() ? std::cout : trace);
     platform.reset();
 
     if (!Save::drain()) {

@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/SceneReader.h"
@@ -114,6 +115,13 @@ bool Game::init() {
 }
 
 bool Game::loadSceneFile() {
+    // A match started straight from the command line comes before the menu's background loading
+    // of the shared atlases: take their frames now, so the scene file finds its pictures.
+    for (const LoadTextureInfo& info : Config::textureList) {
+        const std::string plist = info.name + ".plist";
+        engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+        if (!info.plain && !frames.isSpriteFramesWithFileLoaded(plist)) frames.addSpriteFramesWithFile(plist);
+    }
     _root = engine::SceneReader::createNodeWithFile(SCENE_FILE);
     if (!_root) {
         std::cerr << "Game: cannot load the scene file " << SCENE_FILE << "\n";
