@@ -221,8 +221,8 @@ void Scheduler::update(float dt) {
 
 void Scheduler::runUpdates(float dt) {
     // A snapshot: entries added meanwhile are fresh and wait for the next update.
-    const std::vector<UpdateEntry*> snapshot = _updates;
-    for (UpdateEntry* entry : snapshot) {
+    _updateSnapshot.assign(_updates.begin(), _updates.end());
+    for (UpdateEntry* entry : _updateSnapshot) {
         if (entry->dead || entry->fresh || entry->state->paused) continue;
         entry->fn(dt);
     }

@@ -83,6 +83,8 @@ private:
     std::unordered_map<const void*, TargetState*> _targets;
     std::vector<Timer*> _timers;
     std::vector<UpdateEntry*> _updates;
+    // runUpdates' snapshot, kept so that a steady frame allocates nothing.
+    std::vector<UpdateEntry*> _updateSnapshot;
     bool _updatesDirty = false;
     bool _hasDead = false;
     int _updateDepth = 0;

@@ -1,0 +1,316 @@
+// A full-force break through the game's ball sprites and contact listener (rest rule, spin
+// release, sounds, records, rolling display, the scheduler's frame), against the same bodies
+// stepped in a bare Box2D world with no listener; and the heap allocations of play-loop frames
+// once the break is under way, counted by replacing the global operator new.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioRecorder.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/render/GraphicsResource.h"
+#include "engine/render/Image.h"
+#include "game/aiming/Calc.h"
+#include "game/app/Config.h"
+#include "game/table/BallSprite2D.h"
+#include "game/table/CollisionListener.h"
+#include "game/table/ShotState.h"
+#include "game/table/TableWorld.h"
+
+using engine::Size;
+using engine::Vec2;
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// The replaced operators pair malloc with free by design; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr float W = 1068.0f;
+constexpr float H = 528.0f;
+constexpr float FRAME = 1.0f / 60.0f;
+constexpr float BREAK_FORCE = 100.0f;
+constexpr int MAX_FRAMES = 20000;
+
+// The rack of bench_table_physics: cue ball on its spot, 1-15 in the triangle with a fixed jitter.
+std::vector<Vec2> rackPositions() {
+    std::vector<Vec2> positions{Vec2(W * 0.25f, H * 0.5f)};
+    std::mt19937 rng(20261222);
+    std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
+    const float d = BALL_RADIUS + 0.1f;
+    for (int row = 0; row < 5; ++row) {
+        for (int k = 0; k <= row; ++k) {
+            const float x = 0.7f * W + 1.732f * d * row + jitter(rng) * 0.09f;
+            const float y = 0.5f * H - d * row + 2.0f * d * k + jitter(rng) * 0.09f;
+            positions.emplace_back(x, y);
+        }
+    }
+    return positions;
+}
+
+// Headless engine with ball pictures in a temporary resource folder; sounds are recorded.
+class Environment {
+public:
+    Environment() {
+        engine::Director::getInstance()->reset();
+        engine::GraphicsResource::setDeviceAvailable(false);
+        recorder = &engine::AudioEngine::getInstance().useRecorder();
+        Config::gameSaveData.effectsOn = 1;
+        dir = std::filesystem::temp_directory_path() / ("rackmoor-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "pic/ball");
+        engine::Image image;
+        image.initBlank(64, 64);
+        for (int n = 0; n < 16; ++n)
+            image.saveToPng((dir / "pic/ball" / (std::to_string(n) + ".png")).string());
+        engine::FileUtils::getInstance().setSearchPaths({dir.string()});
+    }
+    ~Environment() {
+        engine::Director::getInstance()->reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    engine::AudioRecorder* recorder = nullptr;
+    std::filesystem::path dir;
+};
+
+Environment& environment() {
+    static Environment env;
+    return env;
+}
+
+// One racked table of ball sprites in a running scene.
+struct SpriteTable {
+    SpriteTable() {
+        scene = engine::Scene::create();
+        panel = engine::Node::create();
+        scene->addChild(panel);
+        engine::Director::getInstance()->runWithScene(scene);
+        world = std::make_unique<TableWorld>(Size(W, H));
+        listener = std::make_unique<CollisionListener>(&shot);
+        world->setContactListener(listener.get());
+        shot.pottedBalls.reserve(16);
+        BallSprite2D::Table table;
+        table.world = world.get();
+        table.panel = panel;
+        const std::vector<Vec2> rack = rackPositions();
+        for (size_t i = 0; i < rack.size(); ++i) {
+            BallSprite2D* ball =
+                BallSprite2D::create(static_cast<int>(i), BALL_RADIUS, rack[i], nullptr, table);
+            panel->addChild(ball);
+            balls.push_back(ball);
+        }
+        shot.reset(true);
+    }
+    ~SpriteTable() {
+        for (BallSprite2D* ball : balls) ball->setBody(nullptr);
+        world.reset();
+        engine::Director::getInstance()->reset();
+    }
+    // One frame of the play loop; whether any ball was awake.
+    bool frame() {
+        world->stepFrame(FRAME);
+        bool awake = false;
+        for (BallSprite2D* ball : balls) {
+            b2Body* body = ball->getBody();
+            if (body && body->IsAwake()) {
+                awake = true;
+                ball->update(FRAME);
+            }
+        }
+        engine::Director::getInstance()->mainLoop(FRAME);
+        return awake;
+    }
+    void shootBreak() { balls[0]->getBody()->ApplyLinearImpulseToCenter(b2Vec2(BREAK_FORCE, 0.0f), true); }
+
+    engine::Scene* scene = nullptr;
+    engine::Node* panel = nullptr;
+    std::unique_ptr<TableWorld> world;
+    std::unique_ptr<CollisionListener> listener;
+    ShotState shot;
+    std::vector<BallSprite2D*> balls;
+};
+
+void BM_BreakBallSprites(benchmark::State& state) {
+    Environment& env = environment();
+    int frames = 0;
+    size_t potted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<SpriteTable>();
+        env.recorder->clear();
+        state.ResumeTiming();
+
+        table->shootBreak();
+        frames = 0;
+        while (frames < MAX_FRAMES && table->frame()) ++frames;
+
+        state.PauseTiming();
+        if (frames >= MAX_FRAMES) {
+            state.SkipWithError("the break never came to rest");
+            break;
+        }
+        potted = table->shot.pottedBalls.size();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+    state.counters["steps"] = frames * 2;
+    state.counters["potted"] = static_cast<double>(potted);
+}
+
+// The same bodies in a bare Box2D world without listener, stepped until Box2D puts them to sleep.
+void BM_BreakBareBox2D(benchmark::State& state) {
+    const std::vector<Vec2> rack = rackPositions();
+    std::array<Vec2, TABLE_OUTLINE_COUNT> outline;
+    std::array<Vec2, POCKET_COUNT> centres;
+    Calc::createTable(outline.data(), centres.data(), Size(W, H), POCKET_CORNER_WIDTH, POCKET_MIDDLE_WIDTH);
+    std::array<b2Vec2, TABLE_OUTLINE_COUNT> loop;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const Vec2& v = outline[loop.size() - 1 - i];
+        loop[i].Set(v.x / PHYSICS_SCALE, v.y / PHYSICS_SCALE);
+    }
+    int steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b2World world(b2Vec2(0.0f, 0.0f));
+        world.SetAllowSleeping(true);
+        b2BodyDef tableDef;
+        b2Body* cushions = world.CreateBody(&tableDef);
+        b2ChainShape chain;
+        chain.CreateLoop(loop.data(), static_cast<int32>(loop.size()));
+        b2FixtureDef cushionFixture;
+        cushionFixture.shape = &chain;
+        cushionFixture.friction = 0.3f;
+        cushionFixture.restitution = 0.8f;
+        cushions->CreateFixture(&cushionFixture);
+        std::vector<b2Body*> balls;
+        b2CircleShape circle;
+        circle.m_radius = BALL_RADIUS / PHYSICS_SCALE;
+        b2FixtureDef ballFixture;
+        ballFixture.shape = &circle;
+        ballFixture.density = 1.0f / (b2_pi * circle.m_radius * circle.m_radius);
+        ballFixture.friction = 0.0f;
+        ballFixture.restitution = 0.9f;
+        for (const Vec2& p : rack) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.bullet = true;
+            def.linearDamping = 0.7f;
+            def.angularDamping = 0.7f;
+            def.position.Set(p.x / PHYSICS_SCALE, p.y / PHYSICS_SCALE);
+            b2Body* body = world.CreateBody(&def);
+            body->CreateFixture(&ballFixture);
+            balls.push_back(body);
+        }
+        state.ResumeTiming();
+
+        balls[0]->ApplyLinearImpulseToCenter(b2Vec2(BREAK_FORCE, 0.0f), true);
+        steps = -1;
+        for (int frame = 1; frame <= MAX_FRAMES; ++frame) {
+            world.Step(FRAME / 2, 10, 10);
+            world.Step(FRAME / 2, 10, 10);
+            bool awake = false;
+            for (const b2Body* b : balls) awake = awake || b->IsAwake();
+            if (!awake) {
+                steps = frame * 2;
+                break;
+            }
+        }
+        if (steps < 0) {
+            state.SkipWithError("the break never came to rest");
+            break;
+        }
+        benchmark::DoNotOptimize(balls[0]->GetPosition());
+    }
+    state.counters["steps"] = steps;
+}
+
+// Heap allocations per play-loop frame after the first 10 frames of the break, until rest.
+// The counters separate frames that start a sound (the audio engine queues each request) from
+// the others.
+void BM_BreakFrameAllocations(benchmark::State& state) {
+    Environment& env = environment();
+    double quietFrames = 0, quietAllocs = 0, soundFrames = 0, soundAllocs = 0, sounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<SpriteTable>();
+        table->shootBreak();
+        for (int i = 0; i < 10; ++i) table->frame();
+        env.recorder->clear();
+        quietFrames = quietAllocs = soundFrames = soundAllocs = sounds = 0;
+        state.ResumeTiming();
+        for (int frame = 0; frame < MAX_FRAMES; ++frame) {
+            const size_t before = env.recorder->calls().size();
+            const long start = gAllocations.load();
+            const bool awake = table->frame();
+            const long used = gAllocations.load() - start;
+            engine::AudioEngine::getInstance().flush();
+            const size_t played = env.recorder->calls().size() - before;
+            if (played > 0) {
+                soundFrames += 1;
+                soundAllocs += static_cast<double>(used);
+                sounds += static_cast<double>(played);
+            } else {
+                quietFrames += 1;
+                quietAllocs += static_cast<double>(used);
+            }
+            if (!awake) break;
+        }
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.counters["quiet_frames"] = quietFrames;
+    state.counters["allocs_in_quiet_frames"] = quietAllocs;
+    state.counters["sound_frames"] = soundFrames;
+    state.counters["sounds"] = sounds;
+    state.counters["allocs_in_sound_frames"] = soundAllocs;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BreakBallSprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreakBareBox2D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreakFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
