@@ -145,6 +145,13 @@ void Cue::stopShotAction() {
     _cueSprite->unscheduleUpdate();
 }
 
+void Cue::followSight(const engine::Vec2& ballCentre, float sightAngle) {
+    constexpr float PI = 3.14159265358979f;
+    setPosition(ballCentre);
+    // Node rotations are clockwise degrees; the stick's +x axis must point away from the aim.
+    setRotation(-(sightAngle + PI) / PI * 180.0f);
+}
+
 void Cue::setPosition(const engine::Vec2& position) {
     Layout::setPosition(position);
     if (_cueSprite) _cueSprite->updateShadow();

@@ -58,7 +58,10 @@ public:
     // Stops a running strike (its remaining callbacks never run).
     void stopShotAction();
 
-    // --- Placement (both refresh the shadow) -------------------------------------------------
+    // --- Placement (all refresh the shadow) --------------------------------------------------
+    // Puts the cue at the cue ball's centre (table units) behind the ball for a sight angle
+    // (radians, counter-clockwise from +x): the stick points along the sight.
+    void followSight(const engine::Vec2& ballCentre, float sightAngle);
     using engine::Layout::setPosition;
     void setPosition(const engine::Vec2& position) override;
     void setRotation(float degrees) override;

@@ -102,8 +102,7 @@ TEST_F(CueTest, TipRestsBehindTheBallByTheForce) {
     for (float force : {0.0f, 37.5f, 100.0f}) {
         for (float sight : {0.0f, 0.7f, PI / 2, -2.5f}) {
             SCOPED_TRACE("force " + std::to_string(force) + " sight " + std::to_string(sight));
-            cue->setPosition(ball);
-            cue->setRotation(-(sight + PI) / PI * 180.0f);
+            cue->followSight(ball, sight);
             cue->setForce(force);
             const Vec2 t = tip(cue);
             EXPECT_NEAR(t.distance(ball), BALL_RADIUS + 3.0f + force, 1e-3f);
