@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/app/Config.h"
+#include "game/players/Player.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/ShotState.h"
 #include "game/table/TableWorld.h"
@@ -110,7 +111,36 @@ void CollisionListener::pot(b2Body* body) {
         default:
             break;
     }
-    if (ball->getBallNum() != 0 && _potRecorder) _potRecorder(ball, *_shot);
+    if (ball->getBallNum() == 0) return;
+    recordForRule(ball);
+    if (_potRecorder) _potRecorder(ball, *_shot);
+}
+
+void CollisionListener::recordForRule(BallSprite2D* ball) {
+    Player* shooter = _shot->shooter;
+    if (!shooter) return;
+    const int num = ball->getBallNum();
+    switch (Config::gRule) {
+        case 0:  // a tutorial played before any rule was chosen
+        case 2:  // nine-ball: every ball counts for the shooter
+            ++shooter->pottedCount;
+            break;
+        case 1: {  // eight-ball: each group's balls count for their owner, once groups are set
+            if (shooter->getBallType() == BALL_TYPE_NONE || num == 8) break;
+            Player* stripes = shooter->getBallType() == BALL_TYPE_STRIPE ? shooter : shooter->getOpponent();
+            Player* solids = stripes ? stripes->getOpponent() : nullptr;
+            Player* owner = num >= 9 ? stripes : solids;
+            if (!owner) break;
+            ++owner->pottedCount;
+            if (owner == shooter) {
+                _shot->ownPotted = true;
+                _shot->ownPottedBalls.push_back(ball);
+            }
+            break;
+        }
+        default:  // challenge levels keep no per-player records
+            break;
+    }
 }
 
 void CollisionListener::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {

@@ -43,9 +43,9 @@ public:
     // --- Records ---------------------------------------------------------------------------
     ShotState* getShotState() const { return _shot; }
     void setShotState(ShotState* shot) { _shot = shot; }
-    // The rule set's own records for a potted numbered ball (players' thumbnails and counts, the
-    // shooter's own group), run after the listener's records of that ball. Empty by default.
-    // Called inside the world step: it must not create or destroy bodies.
+    // Shows a potted numbered ball in the players' panels (thumbnails), run after the listener's
+    // records of that ball (counts and own group by Config::gRule). Empty by default. Called
+    // inside the world step: it must not create or destroy bodies.
     using PotRecorder = std::function<void(BallSprite2D* ball, ShotState& shot)>;
     void setPotRecorder(PotRecorder recorder) { _potRecorder = std::move(recorder); }
 
@@ -81,6 +81,8 @@ public:
 private:
     void cushionContact(b2Contact* contact, b2Body* ball);
     void ballContact(b2Body* a, b2Body* b);
+    // Per-player counts and the shooter's own-group records of a potted numbered ball.
+    void recordForRule(BallSprite2D* ball);
 
     ShotState* _shot;
     PotRecorder _potRecorder;

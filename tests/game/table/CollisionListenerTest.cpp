@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BallTableFixture.h"
+#include "game/players/Player.h"
 
 using engine::Vec2;
 
@@ -301,6 +302,67 @@ TEST_F(CollisionListenerTest, PottedBallsAreRecordedOnceInOrderWithTheirFlags) {
     EXPECT_TRUE(fresh.nothingHit);
     EXPECT_TRUE(fresh.attackerIsHuman);  // the turn's, kept
     EXPECT_NE(fresh.shooter, nullptr);
+}
+
+class SidePlayer : public Player {
+public:
+    SidePlayer() : Player(nullptr, nullptr) {}
+    int getPlayerType() const override { return 1; }
+};
+
+TEST_F(CollisionListenerTest, PottedBallsCountForTheirOwnerByRule) {
+    struct Case {
+        int rule;
+        BallType shooterGroup;
+        int number;
+        int shooterCount, opponentCount;
+        bool own;
+    };
+    const Case cases[] = {
+        {1, BALL_TYPE_NONE, 3, 0, 0, false},    // groups still open: nothing
+        {1, BALL_TYPE_SOLID, 3, 1, 0, true},    // own solid
+        {1, BALL_TYPE_SOLID, 12, 0, 1, false},  // the stripes player's ball
+        {1, BALL_TYPE_STRIPE, 12, 1, 0, true},  // own stripe
+        {1, BALL_TYPE_STRIPE, 7, 0, 1, false},
+        {1, BALL_TYPE_SOLID, 8, 0, 0, false},  // the black belongs to no group
+        {2, BALL_TYPE_NONE, 5, 1, 0, false},   // nine-ball: the shooter counts every ball
+        {0, BALL_TYPE_NONE, 5, 1, 0, false},   // no rule chosen yet (tutorial): likewise
+        {4, BALL_TYPE_NONE, 5, 0, 0, false},   // challenge levels: no player records
+    };
+    const int savedRule = Config::gRule;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "rule " << k.rule << " group " << k.shooterGroup << " ball " << k.number);
+        Config::gRule = k.rule;
+        SidePlayer shooter, opponent;
+        shooter.setOpponent(&opponent);
+        opponent.setOpponent(&shooter);
+        shooter.setBallType(k.shooterGroup);
+        if (k.shooterGroup != BALL_TYPE_NONE)
+            opponent.setBallType(k.shooterGroup == BALL_TYPE_SOLID ? BALL_TYPE_STRIPE : BALL_TYPE_SOLID);
+        shot.reset(false);
+        shot.shooter = &shooter;
+        BallSprite2D* ball = addBall(k.number, Vec2(534, 264));
+        listener->pot(ball->getBody());
+        EXPECT_EQ(shooter.pottedCount, k.shooterCount);
+        EXPECT_EQ(opponent.pottedCount, k.opponentCount);
+        EXPECT_EQ(shot.ownPotted, k.own);
+        EXPECT_EQ(shot.ownPottedBalls,
+                  k.own ? std::vector<BallSprite2D*>{ball} : std::vector<BallSprite2D*>{});
+        EXPECT_EQ(shot.pottedBalls.size(), 1u);
+        ball->destroyBody();
+    }
+    // The cue ball never counts for a player; a shot without a shooter records only the shot.
+    Config::gRule = 2;
+    SidePlayer shooter;
+    shot.reset(false);
+    shot.shooter = &shooter;
+    listener->pot(addBall(0, Vec2(300, 300))->getBody());
+    EXPECT_EQ(shooter.pottedCount, 0);
+    shot.shooter = nullptr;
+    listener->pot(addBall(6, Vec2(400, 300))->getBody());
+    EXPECT_EQ(shot.pottedBalls.size(), 2u);
+    Config::gRule = savedRule;
 }
 
 TEST_F(CollisionListenerTest, AListenerWithoutARecordStillHandlesContacts) {
