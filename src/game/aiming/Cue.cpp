@@ -96,6 +96,7 @@ void Cue::setGunId(int gunId) {
     _glow->stopAllActions();
     if (premium) {
         _glow->setVisible(true);
+        _glow->setOpacity(255);
         _glow->runAction(engine::RepeatForever::create(engine::Sequence::create(
             engine::FadeOut::create(GLOW_FADE_TIME), engine::FadeIn::create(GLOW_FADE_TIME))));
     } else {

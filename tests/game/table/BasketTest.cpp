@@ -161,6 +161,11 @@ TEST_F(BasketTest, BallsLineUpInOrderOfArrival) {
     EXPECT_EQ(first->getParent(), panel);
     EXPECT_EQ(first->getPosition(), ENTRANCE);
     EXPECT_TRUE(basket->isAnimating());
+    // Still lit from the table's light: (447, 220) seen from the tray, whose corner lies at
+    // (555 - 331, -97 - 50) in the table.
+    EXPECT_NEAR(first->getLightPosition().x, 447.0f - 224.0f, 1e-3f);
+    EXPECT_NEAR(first->getLightPosition().y, 220.0f + 147.0f, 1e-3f);
+    EXPECT_EQ(first->getLightPosition().z, 1200.0f);
 
     std::vector<bool> visited(Basket::TRACK_SIZE, false);
     Vec2 last = first->getPosition();
