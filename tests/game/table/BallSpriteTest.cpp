@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "BallTableFixture.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/render/EffectShaders.h"
 #include "engine/render/ProgramCache.h"
 
@@ -148,6 +149,30 @@ TEST_F(BallSpriteTest, ShadowAndHighlightSitOnTheLightAxis) {
     EXPECT_NEAR(light[0], lx, 1e-5f);
     EXPECT_NEAR(light[1], -ly, 1e-5f);
     EXPECT_NEAR(light[2], 1200 / n, 1e-5f);
+}
+
+TEST_F(BallSpriteTest, ProgramResetRestoresUniformsAndADeadBallRemovesOnlyItsOwnListener) {
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    int others = 0;
+    dispatcher->addCustomEventListener(Config::kEventResetProgram, [&](engine::EventCustom*) { ++others; });
+    BallSprite2D* ball = addBall(11, Vec2(300, 300));
+    ASSERT_NE(ball, nullptr);
+    ball->setRoll(0.5f, -0.25f, 1.0f);
+    ball->setProgramState(nullptr);  // what a lost context leaves behind
+    dispatcher->dispatchCustomEvent(Config::kEventResetProgram);
+    ASSERT_NE(ball->getProgramState(), nullptr);
+    std::vector<float> rotate;
+    ASSERT_TRUE(ball->getProgramState()->getUniformFloats("rotate", rotate));
+    EXPECT_EQ(rotate, std::vector<float>(ball->getOrientation().begin(), ball->getOrientation().end()));
+    EXPECT_FLOAT_EQ(uniform(ball, "brightness"), 0.8f);
+    EXPECT_EQ(others, 1);
+
+    ball->destroyBody();
+    ball->removeFromParent();
+    balls.clear();
+    engine::Director::getInstance()->mainLoop(kFrame);  // the autorelease pool lets it go
+    dispatcher->dispatchCustomEvent(Config::kEventResetProgram);
+    EXPECT_EQ(others, 2);
 }
 
 // --- Potting, sinking, basket, reset -------------------------------------------------------------
