@@ -300,6 +300,10 @@ void Game::onSettings() {
     std::cerr << "Game: the settings dialog is not available yet\n";
 }
 
+void Game::result(Player* /*winner*/) {
+    std::cerr << "Game: the result dialog is not available yet\n";
+}
+
 void Game::pauseGame() {
     if (Config::bOnlineMode) return;
     _paused = true;

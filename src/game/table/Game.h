@@ -20,6 +20,7 @@ class Cue;
 class GameManager;
 class LineNode;
 class MsgBox;
+class Player;
 class TableWorld;
 
 namespace engine {
@@ -137,6 +138,8 @@ public:
     void adaptLayout(const engine::Size& visibleSize);
 
     // --- Match flow -------------------------------------------------------------------------
+    // Ends the match with winner (null: the local player lost) and shows the result dialog.
+    void result(Player* winner);
     void pauseGame();
     void resumeGame();
     bool isPaused() const { return _paused; }
