@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "game/app/Config.h"
+#include "game/players/GameScene.h"
 #include "game/players/PlayerScene.h"
 #include "game/table/TableConstants.h"
 
@@ -92,6 +93,11 @@ PlayerAI::PlayerAI(Game* g, PlayerScene* s, const Size& tableSize)
 }
 
 PlayerAI::PlayerAI(Game* g, PlayerScene* s) : PlayerAI(g, s, s != nullptr ? s->getTableSize() : Size()) {}
+
+PlayerAI::PlayerAI(Game* g) : PlayerAI(g, nullptr, GameScene(g).getTableSize()) {
+    _ownedScene = std::make_unique<GameScene>(g);
+    scene = _ownedScene.get();
+}
 
 PlayerAI::~PlayerAI() = default;
 

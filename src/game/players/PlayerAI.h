@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Rect.h"
@@ -38,6 +39,9 @@ public:
     PlayerAI(Game* game, PlayerScene* scene, const engine::Size& tableSize);
     // The same with the scene's table size.
     PlayerAI(Game* game, PlayerScene* scene);
+    // The computer player of a live match scene: reads and drives game through a GameScene
+    // that it owns. game must not be null and must outlive the player.
+    explicit PlayerAI(Game* game);
     ~PlayerAI() override;
 
     // --- Player ----------------------------------------------------------------------------------
@@ -154,6 +158,8 @@ protected:
     engine::Rect centreArea;
 
     engine::Size _tableSize;
+    // The adapter made by PlayerAI(Game*); scene points to it then.
+    std::unique_ptr<PlayerScene> _ownedScene;
     SearchView _view;
     engine::Random* _random;
     int _levelOverride = -1;

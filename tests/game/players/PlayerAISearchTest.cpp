@@ -195,6 +195,19 @@ TEST(PlayerAISearch, ThreeBallChainRanksTheStraightestFirst) {
     }
 }
 
+TEST(PlayerAISearch, ScratchIsRejectedForTheCueBallOnly) {
+    // Cutting ball 1 up the left rail into the top-left pocket sends the cue ball along the
+    // tangent into the bottom-left one. Ball 5 stands where the cue ball is (neither blocks the
+    // other from there), so the same shot can be tried by a ball that is not the cue ball.
+    PlayerAI ai(nullptr, nullptr, TABLE);
+    ai.setView(makeView({{0, 300, 40}, {5, 300, 40}, {1, 100, 80}}, {1}));
+    const PocketMouth& topLeft = ai.getPocketMouths()[5];
+    GoodShot byCue, byBall;
+    EXPECT_FALSE(ai.canShot(0, 2, topLeft.first(), topLeft.second(), &byCue, -1));
+    EXPECT_TRUE(ai.canShot(1, 2, topLeft.first(), topLeft.second(), &byBall, -1));
+    EXPECT_LT(byBall.cutCos, -0.08f);
+}
+
 TEST(PlayerAISearch, SortArrayPutsTheFullestHitFirst) {
     PlayerAI ai(nullptr, nullptr, TABLE);
     double out[10];

@@ -213,6 +213,30 @@ TEST(PlayerAITurn, BallInHandIsPlacedBeforeTheSearch) {
     EXPECT_EQ(scene.force, 100.0f);
 }
 
+TEST(PlayerAITurn, ShotBallPlaysAChosenShotAtOnce) {
+    for (bool placing : {false, true}) {
+        SCOPED_TRACE(placing);
+        RecordingScene scene;
+        scene.placing = placing;
+        PlayerAI ai(nullptr, &scene);
+        GoodShot shot;
+        shot.aimPoint = Vec2(10, 5);
+        shot.spot = Vec2(0.1f, -0.3f);
+        shot.force = 42;
+        shot.placePos = Vec2(200, 100);
+        ai.shotBall(shot);
+        std::vector<std::string> expected = {"aim", "tip", "force", "shoot"};
+        if (placing) {
+            expected.insert(expected.begin(), "place");
+            EXPECT_EQ(scene.placedAt, shot.placePos);
+        }
+        EXPECT_EQ(scene.calls, expected);
+        EXPECT_EQ(scene.shotPoint, shot.spot);
+        EXPECT_EQ(scene.force, 42.0f);
+        EXPECT_FALSE(scene.animatedForce);
+    }
+}
+
 TEST(PlayerAITurn, ClearResetsTheTurnState) {
     PlayerAI ai(nullptr, nullptr, TABLE);
     ai.setView(makeView({{0, 300, 300}, {1, 200, 200}}, {1}));
