@@ -279,6 +279,11 @@ TEST_F(BallSpriteTest, TargetHintShowsFlashesAndWaitsForTheShotToEnd) {
     wait(0.6f);
     EXPECT_GT(hint->getOpacity(), 0);
     EXPECT_GT(hint->getRotation(), 0.0f);
+    // Showing it steadily after a flash stops the flash at full opacity.
+    ball->showTargetHint(false);
+    EXPECT_EQ(hint->getOpacity(), 255);
+    EXPECT_FALSE(ball->isScheduled(BallSprite2D::KEY_TARGET_HINT));
+    ball->showTargetHint(true);
     ball->hideTargetHint();
     EXPECT_FALSE(hint->isVisible());
     EXPECT_FALSE(ball->isScheduled(BallSprite2D::KEY_TARGET_HINT));
