@@ -6,6 +6,8 @@
 #include <set>
 
 #include "engine/core/Random.h"
+#include "engine/core/RefPtr.h"
+#include "game/persistence/GameSaveData.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
 #include "game/table/GameFixture.h"
@@ -228,6 +230,20 @@ TEST_F(GameTest, SoakOfRandomShotsKeepsEveryBallOnTheTable) {
             }
         }
     }
+}
+
+TEST_F(GameTest, LeavingTheMatchMidShotDestroysItsTableAndSavesTheRecords) {
+    ASSERT_NE(start(), nullptr);
+    EXPECT_FALSE(engine::SettingsStore::getInstance().hasKey(GameSaveData::KEY));
+    game->shootBall(100.0f, 0.0f, Vec2());
+    for (int i = 0; i < 40; ++i) frame();  // balls rolling, some perhaps sinking with steps still scheduled
+    engine::RefPtr<engine::Node> tablePanel(game->getTablePanel());
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    game = nullptr;
+    for (int i = 0; i < 120; ++i) frame();  // the old scene goes; nothing of it may run any more
+    EXPECT_EQ(tablePanel->getParent(), nullptr) << "the match scene was not destroyed";
+    Save::drain();
+    EXPECT_TRUE(engine::SettingsStore::getInstance().hasKey(GameSaveData::KEY)) << "records not saved";
 }
 
 }  // namespace
