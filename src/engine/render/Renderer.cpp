@@ -47,7 +47,9 @@ Renderer::~Renderer() {
     _mergedPrograms.clear();
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(true);
-        // Whatever outlives the renderer must not call GL on a context about to vanish.
+        // What outlives the renderer lets go of this context's objects while it is still current
+        // (the next renderer's init builds them again), and must not call GL once it is gone.
+        GraphicsResource::releaseAll(true);
         GraphicsResource::setDeviceAvailable(false);
     }
 }
@@ -73,6 +75,9 @@ bool Renderer::init() {
     }
     GraphicsResource::setDeviceAvailable(true);
     createBuffers();
+    // Objects made before this context (headless, or under an earlier renderer) get their GL
+    // objects here, so a texture or program never refers to another context's names.
+    GraphicsResource::recreateAll();
     ProgramCache& cache = ProgramCache::getInstance();
     cache.loadDefaultPrograms();
     ShaderProgram* standard = cache.getProgram(ProgramNames::kPositionTextureColor);

@@ -371,3 +371,56 @@ TEST_F(DisplayRender, MergedBallsMatchBallsDrawnOneByOne) {
     EXPECT_EQ(renderer->getDrawCallCount(), 1);
     EXPECT_EQ(rebuilt.getPixel(8, kSize - 8), merged.getPixel(8, kSize - 8));
 }
+
+// A texture and a program that outlive their renderer and context (or were made headless) work
+// under the next ones: the old renderer lets go of their GL objects, the new one builds them.
+TEST(DisplayRenderContexts, ObjectsFromAnEarlierContextOrHeadlessDrawUnderTheNext) {
+    Director::getInstance()->reset();
+    GraphicsResource::setDeviceAvailable(false);
+    Image picture;
+    picture.initBlank(4, 4);
+    for (size_t i = 0; i < picture.getDataSize(); i += 4) {
+        picture.getData()[i] = 40;
+        picture.getData()[i + 1] = 200;
+        picture.getData()[i + 3] = 255;
+    }
+    Texture2D* headless = Texture2D::createWithImage(picture, true);
+    headless->retain();
+    ShaderProgram* early = ShaderProgram::createWithSources(StandardShaders::positionTextureColorVert,
+                                                            StandardShaders::positionTextureColorFrag);
+    early->retain();
+    Texture2D* fromFirst = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        enginetest::GLTestContext context(kSize, kSize);
+        ASSERT_TRUE(context.ok()) << context.error();
+        auto renderer = std::make_unique<Renderer>(Renderer::Mode::OpenGL);
+        ASSERT_TRUE(renderer->init());
+        renderer->setFramebufferSize(kSize, kSize);
+        renderer->setVisibleRect(Vec2(0, 0), Size(kSize, kSize));
+        renderer->setClearColor(Color4F(0, 0, 0, 1));
+        EXPECT_TRUE(early->isLinked()) << round;
+        if (round == 0) {
+            fromFirst = Texture2D::createWithImage(picture, true);
+            fromFirst->retain();
+        }
+        Node* scene = Node::create();
+        for (Texture2D* texture : {headless, fromFirst}) {
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            sprite->setAnchorPoint(Vec2(0, 0));
+            sprite->setScale(8.0f);
+            sprite->setPosition(Vec2(texture == headless ? 0.0f : 32.0f, 0.0f));
+            sprite->setProgram(early);
+            scene->addChild(sprite);
+        }
+        renderer->drawFrame(scene);
+        Image image;
+        ASSERT_TRUE(renderer->readPixels(image));
+        expectPixel(image, 16, kSize - 16, 0x28c800ff);
+        expectPixel(image, 48, kSize - 16, 0x28c800ff);
+        renderer.reset();
+    }
+    headless->release();
+    fromFirst->release();
+    early->release();
+    Director::getInstance()->reset();
+}
