@@ -192,6 +192,19 @@ TEST_F(BallSpriteTest, PotKeepsDirectionAtTwoMetresPerSecondPlusTheOutwardPush) 
     EXPECT_TRUE(ball->isSinking());
 }
 
+TEST_F(BallSpriteTest, ASinkingBallPassesThroughOtherBalls) {
+    BallSprite2D* sinking = addBall(12, Vec2(700, 264));
+    BallSprite2D* resting = addBall(13, Vec2(700 + 2 * BALL_RADIUS + 4, 264));
+    sinking->getBody()->SetLinearVelocity(b2Vec2(1.0f, 0.0f));
+    sinking->pot();  // 2 m/s plus the push away from the centre, both along +x: into the other
+    clearEffects();
+    for (int i = 0; i < 12; ++i) world->stepFrame(kFrame);
+    EXPECT_GT(sinking->getBody()->GetPosition().x * 32.0f, resting->getPositionX());
+    EXPECT_EQ(resting->getBody()->GetLinearVelocity().Length(), 0.0f);
+    EXPECT_TRUE(effects().empty());
+    EXPECT_EQ(shot.firstHit, nullptr);
+}
+
 TEST_F(BallSpriteTest, SinkingSequenceEndsInTheBasketWithFiltersSwitching) {
     BallSprite2D* ball = addBall(9, Vec2(534, 264));
     ASSERT_NE(ball, nullptr);
