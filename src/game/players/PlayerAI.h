@@ -109,6 +109,8 @@ public:
     // Reads the table from the scene into the view (targets: targetBalls).
     void loadView();
     void setView(const SearchView& view) { _view = view; }
+    // The shot handed to the controls by the last attack (default before the first).
+    const GoodShot& getLastShot() const { return _lastShot; }
     const SearchView& getView() const { return _view; }
     void setRandom(engine::Random* random);
     // Difficulty used by makeNoise: the saved strength unless overridden (-1 = saved).
@@ -161,6 +163,7 @@ protected:
     // The adapter made by PlayerAI(Game*); scene points to it then.
     std::unique_ptr<PlayerScene> _ownedScene;
     SearchView _view;
+    GoodShot _lastShot;
     engine::Random* _random;
     int _levelOverride = -1;
 };

@@ -53,6 +53,7 @@ void PlayerAI::attack() {
     makeForceAndShotPoint(&shot);
     makeNoise(&shot);
     clearGoodShot();
+    _lastShot = shot;
 
     PlayerScene* controls = scene;
     controls->rotateSightTo(shot.aimPoint * PHYSICS_SCALE, [this, controls, shot]() {

@@ -1,0 +1,95 @@
+// The computer player on a live match scene: what it reads of the table through its scene
+// adapter, and whole turns played through the scene's controls until the balls rest.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/players/GameScene.h"
+#include "game/players/PlayerAI.h"
+#include "game/table/GameFixture.h"
+
+using engine::Vec2;
+
+namespace {
+
+class PlayerAILive : public GameFixture {
+protected:
+    // The balls of a group (solids 1-7) as the player's targets.
+    static std::vector<BallSprite2D*> solids(Game* g) {
+        std::vector<BallSprite2D*> out;
+        for (BallSprite2D* b : g->getBalls()) {
+            if (b->getBallNum() >= 1 && b->getBallNum() <= 7) {
+                out.push_back(b);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(PlayerAILive, TheViewMirrorsTheScene) {
+    for (int rule : {1, 2}) {
+        SCOPED_TRACE(rule);
+        restart();
+        ASSERT_NE(start(rule), nullptr);
+        GameScene adapter(game);
+        EXPECT_EQ(adapter.getTableSize(), game->getTablePanel()->getContentSize());
+        game->getBalls()[3]->hide();
+        const std::vector<BallSprite2D*> targets = solids(game);
+        const SearchView view = adapter.describeTable(targets);
+        ASSERT_EQ(view.balls.size(), game->getBalls().size());
+        ASSERT_GE(view.cue, 0);
+        EXPECT_EQ(view.balls[static_cast<size_t>(view.cue)].sprite, game->getMainBall());
+        EXPECT_EQ(view.balls[static_cast<size_t>(view.cue)].number, 0);
+        for (size_t i = 0; i < view.balls.size(); ++i) {
+            BallSprite2D* b = game->getBalls()[i];
+            EXPECT_EQ(view.balls[i].sprite, b);
+            EXPECT_EQ(view.balls[i].number, b->getBallNum());
+            EXPECT_EQ(view.balls[i].inTable, b->isInTable());
+            EXPECT_EQ(view.balls[i].pos, b->getPosition() / PHYSICS_SCALE);
+        }
+        ASSERT_EQ(view.targets.size(), targets.size());
+        for (size_t i = 0; i < targets.size(); ++i) {
+            EXPECT_EQ(view.balls[static_cast<size_t>(view.targets[i])].sprite, targets[i]);
+        }
+        EXPECT_EQ(view.nineBall, rule == 2);
+        EXPECT_EQ(view.isBreak, game->getGameManager()->getShotState()->isBreak);
+    }
+}
+
+TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
+    ASSERT_NE(start(1), nullptr);
+    PlayerAI ai(game);
+    ai.setLevelOverride(2);
+    const float breakX = game->getMainBall()->getPosition().x;
+    int potted = 0;
+    for (int turn = 0; turn < 8; ++turn) {
+        SCOPED_TRACE(turn);
+        ai.targetBalls = solids(game);
+        int before = 0;
+        for (BallSprite2D* b : ai.targetBalls) {
+            before += b->isInTable() ? 1 : 0;
+        }
+        const bool placing = game->isPlacing();
+        const bool breakShot = game->getGameManager()->getShotState()->isBreak;
+        ai.attack();
+        if (turn == 0 && placing && breakShot) {
+            // The break: placed on the break line, at most 220 units up or down.
+            EXPECT_NEAR(game->getMainBall()->getPosition().x, breakX, 1e-3f);
+        }
+        EXPECT_TRUE(ai.attackDone);
+        EXPECT_TRUE(game->isRunning()) << "the shot was started";
+        ASSERT_GE(runShot(), 0) << "the shot never ended";
+        int after = 0;
+        for (BallSprite2D* b : ai.targetBalls) {
+            after += b->isInTable() ? 1 : 0;
+        }
+        potted += before - after;
+        for (BallSprite2D* b : game->getBalls()) {
+            EXPECT_TRUE(std::isfinite(b->getPosition().x) && std::isfinite(b->getPosition().y));
+        }
+    }
+    // Hard pots its own balls over a few turns on a freshly broken rack.
+    EXPECT_GT(potted, 0);
+}
+
+}  // namespace
