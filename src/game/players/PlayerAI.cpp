@@ -102,6 +102,7 @@ PlayerAI::PlayerAI(Game* g) : PlayerAI(g, nullptr, GameScene(g).getTableSize()) 
 PlayerAI::~PlayerAI() = default;
 
 void PlayerAI::clear() {
+    ++_turnSerial;
     Player::clear();
     clearGoodShot();
     ballType = BALL_TYPE_NONE;

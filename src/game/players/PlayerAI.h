@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,12 @@ public:
     engine::Vec2 getMainBallPlacePos();
     // Puts the cue ball there (scene and view) when a position was chosen.
     void placeMainBall();
+    // The same for a live match scene (game must not be null), as the scene and the managers use
+    // them: p in metres for the overlap test, table units otherwise; targets as targetBalls.
+    static bool isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* except);
+    static engine::Vec2 getCorrectSpotPos(const engine::Vec2& wanted, Game* game);
+    static engine::Vec2 getMainBallPlacePos(Game* game, const std::vector<BallSprite2D*>& targets);
+    static void placeMainBall(Game* game, const std::vector<BallSprite2D*>& targets);
     // At most this many random draws before the fallback placement searches from the centre.
     static constexpr int MAX_RANDOM_PLACEMENTS = 1000;
     // The re-spotting search from pos (table units): left, right, down, then up in half-radius
@@ -164,6 +171,8 @@ protected:
     std::unique_ptr<PlayerScene> _ownedScene;
     SearchView _view;
     GoodShot _lastShot;
+    // Counts turns and resets: a control callback of an earlier turn does nothing.
+    uint64_t _turnSerial = 0;
     engine::Random* _random;
     int _levelOverride = -1;
 };

@@ -5,8 +5,10 @@
 
 #include "game/aiming/Calc.h"
 #include "game/aiming/Placement.h"
+#include "game/players/GameScene.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerScene.h"
+#include "game/table/Game.h"
 #include "game/table/TableConstants.h"
 
 using engine::Vec2;
@@ -183,4 +185,36 @@ void PlayerAI::placeMainBall() {
         scene->setMainBallPosition(p);
     }
     _view.balls[static_cast<size_t>(_view.cue)].pos = p / PHYSICS_SCALE;
+}
+
+bool PlayerAI::isOverlap(const Vec2& p, Game* game, const BallSprite2D* except) {
+    GameScene adapter(game);
+    const SearchView view = adapter.describeTable({});
+    std::vector<Vec2> others;
+    others.reserve(view.balls.size());
+    for (const SearchBall& b : view.balls) {
+        if (b.sprite != except && b.inTable) {
+            others.push_back(b.pos);
+        }
+    }
+    return Placement::isOverlap(p, adapter.getTableSize(), others);
+}
+
+Vec2 PlayerAI::getCorrectSpotPos(const Vec2& wanted, Game* game) {
+    GameScene adapter(game);
+    return Placement::getCorrectSpotPos(wanted, adapter.getTableSize(), adapter.isBreak());
+}
+
+Vec2 PlayerAI::getMainBallPlacePos(Game* game, const std::vector<BallSprite2D*>& targets) {
+    PlayerAI ai(game);
+    ai.targetBalls = targets;
+    ai.loadView();
+    return ai.getMainBallPlacePos();
+}
+
+void PlayerAI::placeMainBall(Game* game, const std::vector<BallSprite2D*>& targets) {
+    PlayerAI ai(game);
+    ai.targetBalls = targets;
+    ai.loadView();
+    ai.placeMainBall();
 }

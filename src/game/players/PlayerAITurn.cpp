@@ -55,12 +55,21 @@ void PlayerAI::attack() {
     clearGoodShot();
     _lastShot = shot;
 
+    // The callbacks run when the scene's animations end; a reset in between (a new game) makes
+    // them stale, and they then leave the controls alone.
     PlayerScene* controls = scene;
-    controls->rotateSightTo(shot.aimPoint * PHYSICS_SCALE, [this, controls, shot]() {
+    const uint64_t turn = ++_turnSerial;
+    controls->rotateSightTo(shot.aimPoint * PHYSICS_SCALE, [this, controls, shot, turn]() {
+        if (turn != _turnSerial) {
+            return;
+        }
         controls->setShotPoint(shot.spot);
         controls->setForce(
             shot.force,
-            [this, controls]() {
+            [this, controls, turn]() {
+                if (turn != _turnSerial) {
+                    return;
+                }
                 controls->shootBall({});
                 attackFinished();
             },

@@ -56,6 +56,32 @@ TEST_F(PlayerAILive, TheViewMirrorsTheScene) {
     }
 }
 
+TEST_F(PlayerAILive, SceneFormsOfThePlacementAgreeWithTheManagers) {
+    ASSERT_NE(start(1), nullptr);
+    BallSprite2D* cue = game->getMainBall();
+    BallSprite2D* seven = game->getGameManager()->getBall(7);
+    const Vec2 at = seven->getPosition();
+    struct Case {
+        const char* name;
+        Vec2 p;  // table units
+    };
+    for (const Case& c : {Case{"on ball 7", at}, Case{"touching ball 7", at + Vec2(2 * BALL_RADIUS, 0)},
+                          Case{"free", Vec2(150, 100)}, Case{"on the rail", Vec2(5, 100)}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlayerAI::isOverlap(c.p / PHYSICS_SCALE, game, cue),
+                  GameManager::isOverlap(c.p, game, cue));
+    }
+    EXPECT_FALSE(PlayerAI::isOverlap(cue->getPosition() / PHYSICS_SCALE, game, cue)) << "itself left out";
+
+    // After a foul (not the break) the cue ball goes behind a pottable ball, on free ground.
+    game->getGameManager()->getShotState()->isBreak = false;
+    PlayerAI::placeMainBall(game, solids(game));
+    EXPECT_FALSE(PlayerAI::isOverlap(cue->getPosition() / PHYSICS_SCALE, game, cue));
+    const Vec2 clamped = PlayerAI::getCorrectSpotPos(Vec2(-50, 900), game);
+    EXPECT_NEAR(clamped.x, BALL_RADIUS + 0.2f, 1e-3f);
+    EXPECT_NEAR(clamped.y, game->getTablePanel()->getContentSize().height - BALL_RADIUS - 0.2f, 1e-3f);
+}
+
 TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
     ASSERT_NE(start(1), nullptr);
     PlayerAI ai(game);

@@ -2,6 +2,7 @@
 // strength, and the drive of the scene's controls in order, waiting for each animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -211,6 +212,27 @@ TEST(PlayerAITurn, BallInHandIsPlacedBeforeTheSearch) {
     ASSERT_TRUE(scene.pendingRotate);
     scene.pendingRotate();
     EXPECT_EQ(scene.force, 100.0f);
+}
+
+TEST(PlayerAITurn, AResetDuringTheAnimationsCancelsTheShot) {
+    for (bool atForce : {false, true}) {
+        SCOPED_TRACE(atForce);
+        RecordingScene scene;
+        scene.view = makeView({{0, 300, 300}, {1, 200, 200}}, {1});
+        PlayerAI ai(nullptr, &scene);
+        ai.attack();
+        if (atForce) {
+            scene.pendingRotate();
+            ai.clear();
+            scene.pendingForce();
+        } else {
+            ai.clear();
+            scene.pendingRotate();
+        }
+        EXPECT_NE(scene.calls.back(), "shoot");
+        EXPECT_EQ(std::count(scene.calls.begin(), scene.calls.end(), "shoot"), 0);
+        EXPECT_FALSE(ai.attackDone);
+    }
 }
 
 TEST(PlayerAITurn, ShotBallPlaysAChosenShotAtOnce) {
