@@ -30,7 +30,8 @@ void Player::shotBall(const GoodShot& shot) {
     if (scene == nullptr) {
         return;
     }
-    if (scene->isPlacing()) {
+    // (0, 0) is "no position chosen": the cue ball stays rather than jumping into the corner.
+    if (scene->isPlacing() && (shot.placePos.x != 0.0f || shot.placePos.y != 0.0f)) {
         scene->setMainBallPosition(shot.placePos);
     }
     scene->setSightAngleByDestPos(shot.aimPoint * PHYSICS_SCALE);

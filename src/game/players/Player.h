@@ -46,7 +46,8 @@ public:
     // Connection loss and return of an online player; nothing for a local one.
     virtual void disconnect() {}
     virtual void resumeConnect(int /*code*/) {}
-    // Plays a chosen shot at once: places the cue ball when in hand, aims, tip, force, shoot.
+    // Plays a chosen shot at once: places the cue ball when in hand (unless placePos is (0, 0)),
+    // aims, tip, force, shoot.
     virtual void shotBall(const GoodShot& shot);
 
     // --- Accessors -------------------------------------------------------------------------------

@@ -257,6 +257,12 @@ TEST(PlayerAITurn, ShotBallPlaysAChosenShotAtOnce) {
         EXPECT_EQ(scene.force, 42.0f);
         EXPECT_FALSE(scene.animatedForce);
     }
+    // In hand without a chosen position: the cue ball stays where it is.
+    RecordingScene scene;
+    scene.placing = true;
+    PlayerAI ai(nullptr, &scene);
+    ai.shotBall(GoodShot());
+    EXPECT_EQ(scene.calls, (std::vector<std::string>{"aim", "tip", "force", "shoot"}));
 }
 
 TEST(PlayerAITurn, ClearResetsTheTurnState) {
