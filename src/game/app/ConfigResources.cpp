@@ -115,6 +115,8 @@ int Config::loadProgram() {
     for (const ProgramInfo& info : programInfos) {
         bool failed = false;
         engine::ShaderProgram* program = compileProgram(info, failed);
+        // Sixteen balls with their own rotation uniforms then share one draw call.
+        if (program && info.name == engine::EffectShaders::kBallRoll) program->setStatesMergeable(true);
         engine::ProgramCache::getInstance().addProgram(program, info.name);
         failures += failed ? 1 : 0;
     }
