@@ -116,6 +116,9 @@ public:
     void showReady(const std::function<void()>& after, const std::function<void()>& before);
 
     // --- Controls (the shot-control widgets bind to these) ----------------------------------
+    // The animated controls (rotateSightTo, autoUpdateSight), the sight lines
+    // (findSightPosBall, findSightPosCushion), the cue and the match dialogs join these with
+    // the shot controls, the sight prediction and the dialog classes.
     void setHumanTouchEnable(bool enabled);
     // Sight angle in radians, 0 along +x, counter-clockwise.
     void setSightAngle(float angle);
