@@ -246,4 +246,29 @@ TEST_F(GameTest, LeavingTheMatchMidShotDestroysItsTableAndSavesTheRecords) {
     EXPECT_TRUE(engine::SettingsStore::getInstance().hasKey(GameSaveData::KEY)) << "records not saved";
 }
 
+TEST_F(GameTest, PausingFreezesTheShotAndOnlineMatchesNeverPause) {
+    for (bool online : {false, true}) {
+        SCOPED_TRACE(online);
+        ASSERT_NE(start(), nullptr);
+        Config::bOnlineMode = online;
+        game->shootBall(30.0f, 0.5f, Vec2());
+        frame();
+        game->pauseGame();
+        const Vec2 before = game->getMainBall()->getPosition();
+        for (int i = 0; i < 30; ++i) frame();
+        if (online) {
+            EXPECT_FALSE(game->isPaused());
+            EXPECT_NE(game->getMainBall()->getPosition(), before);
+        } else {
+            EXPECT_TRUE(game->isPaused());
+            EXPECT_EQ(game->getMainBall()->getPosition(), before) << "the world moved while paused";
+            EXPECT_TRUE(game->isRunning());
+            game->resumeGame();
+            frame();
+            EXPECT_NE(game->getMainBall()->getPosition(), before);
+        }
+        restart();
+    }
+}
+
 }  // namespace
