@@ -103,6 +103,11 @@ void Director::end() {
 
 void Director::purge() {
     _purgePending = false;
+    dropScenes();
+    if (_view) _view->end();
+}
+
+void Director::dropScenes() {
     if (_nextScene) {
         _nextScene->release();
         _nextScene = nullptr;
@@ -113,7 +118,6 @@ void Director::purge() {
         scene->cleanup();
         scene->release();
     }
-    if (_view) _view->end();
 }
 
 void Director::mainLoop(float dt) {
@@ -129,16 +133,7 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::reset() {
-    if (_nextScene) {
-        _nextScene->release();
-        _nextScene = nullptr;
-    }
-    if (Scene* scene = _runningScene) {
-        _runningScene = nullptr;
-        scene->exitSubtree();
-        scene->cleanup();
-        scene->release();
-    }
+    dropScenes();
     _actionManager->removeAllActions();
     _eventDispatcher->removeAllEventListeners();
     _scheduler->unscheduleAll();

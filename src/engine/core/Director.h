@@ -76,6 +76,8 @@ private:
 
     void applyPendingScene();
     void purge();
+    // Releases the pending scene and exits, cleans up and releases the running one.
+    void dropScenes();
     void registerSystemWork();
 
     std::unique_ptr<Scheduler> _scheduler;
