@@ -45,15 +45,7 @@ Node::~Node() {
     }
 }
 
-Node* Node::create() {
-    Node* node = new Node();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
+Node* Node::create() { return finishCreate(new Node()); }
 
 bool Node::init() { return true; }
 
@@ -467,6 +459,13 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
 }
 
 void Node::draw(Renderer*, const AffineTransform&, uint32_t) {}
+
+bool Node::initFullWindow() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
 
 void Node::forEachInDrawOrder(const std::function<void(Node*)>& fn) {
     if (!_visible) return;

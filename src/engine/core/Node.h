@@ -218,6 +218,20 @@ protected:
     Node();
     ~Node() override;
 
+    // The tail of every factory: init, then autorelease; null (and released) when init fails.
+    template <typename T>
+    static T* finishCreate(T* node) {
+        if (!node->init()) {
+            node->release();
+            return nullptr;
+        }
+        node->autorelease();
+        return node;
+    }
+    // Init of full-window roots (scenes, layers): placed by the bottom-left corner, as large as
+    // the Director's window size now.
+    bool initFullWindow();
+
     // Walks the subtree in draw order, calling fn for every visible node; used for input order.
     void forEachInDrawOrder(const std::function<void(Node*)>& fn);
 

@@ -80,17 +80,6 @@ protected:
     Widget() = default;
     ~Widget() override;
 
-    // The tail of every factory: init, then autorelease; null (and released) when init fails.
-    template <typename T>
-    static T* finishCreate(T* widget) {
-        if (!widget->init()) {
-            widget->release();
-            return nullptr;
-        }
-        widget->autorelease();
-        return widget;
-    }
-
     // Visual state hooks: called when highlighted, enabled or bright change.
     virtual void onPressStateChanged() {}
     // Sends an event to the touch handler (and the click handler for ENDED).
