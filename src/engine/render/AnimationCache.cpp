@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/core/FileUtils.h"
 #include "engine/render/Animation.h"
 #include "engine/render/PlistParser.h"
 #include "engine/render/PlistValue.h"
@@ -47,14 +46,10 @@ void AnimationCache::addError(const std::string& message) {
 
 bool AnimationCache::addAnimationsWithFile(const std::string& plistName) {
     _lastError.clear();
-    std::string fullPath = FileUtils::getInstance().fullPathForFilename(plistName);
-    if (fullPath.empty()) {
-        addError(plistName + ": file not found");
-        return false;
-    }
+    std::string fullPath;
     PlistValue root;
     std::string error;
-    if (!PlistParser::parseFile(fullPath, root, error)) {
+    if (!PlistParser::parseResource(plistName, root, fullPath, error)) {
         addError(error);
         return false;
     }

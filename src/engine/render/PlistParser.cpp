@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/FileUtils.h"
+
 namespace engine {
 namespace {
 
@@ -343,6 +345,16 @@ bool PlistParser::parseFile(const std::string& fullPath, PlistValue& out, std::s
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return parse(buffer.str(), fullPath, out, error);
+}
+
+bool PlistParser::parseResource(const std::string& name, PlistValue& out, std::string& fullPath,
+                                std::string& error) {
+    fullPath = FileUtils::getInstance().fullPathForFilename(name);
+    if (fullPath.empty()) {
+        error = name + ": file not found";
+        return false;
+    }
+    return parseFile(fullPath, out, error);
 }
 
 }  // namespace engine

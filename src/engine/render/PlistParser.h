@@ -19,6 +19,10 @@ public:
                       std::string& error);
     // Reads and parses a file given by its full path.
     static bool parseFile(const std::string& fullPath, PlistValue& out, std::string& error);
+    // Finds a resource by name on FileUtils' search paths and parses it; fullPath is set to the
+    // file found (empty when none, with the error "<name>: file not found").
+    static bool parseResource(const std::string& name, PlistValue& out, std::string& fullPath,
+                              std::string& error);
 };
 
 }  // namespace engine

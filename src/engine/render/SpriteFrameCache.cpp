@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/core/FileUtils.h"
 #include "engine/render/PlistGeometry.h"
 #include "engine/render/PlistParser.h"
 #include "engine/render/PlistValue.h"
@@ -126,14 +125,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, Tex
 
 bool SpriteFrameCache::readAtlas(const std::string& plistName, Texture2D* texture) {
     _lastError.clear();
-    std::string fullPath = FileUtils::getInstance().fullPathForFilename(plistName);
-    if (fullPath.empty()) {
-        addError(plistName + ": file not found");
-        return false;
-    }
+    std::string fullPath;
     PlistValue root;
     std::string error;
-    if (!PlistParser::parseFile(fullPath, root, error)) {
+    if (!PlistParser::parseResource(plistName, root, fullPath, error)) {
         addError(error);
         return false;
     }

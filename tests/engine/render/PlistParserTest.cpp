@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/FileUtils.h"
 #include "engine/render/PlistGeometry.h"
 #include "engine/render/PlistParser.h"
+#include "support/TempDir.h"
 
 using engine::PlistParser;
 using engine::PlistValue;
@@ -109,6 +114,27 @@ TEST(PlistParser, MissingFileIsAnError) {
     std::string error;
     EXPECT_FALSE(PlistParser::parseFile("/nonexistent/x.plist", root, error));
     EXPECT_EQ(error, "/nonexistent/x.plist: cannot open file");
+}
+
+// Resources are found through the search paths; the path found labels later errors.
+TEST(PlistParser, ResourcesAreFoundOnTheSearchPaths) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("pic"));
+    std::ofstream(dir.file("pic/a.plist")) << kHeader
+                                            << "<plist><dict><key>n</key><integer>7</integer></dict></plist>";
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::vector<std::string> saved = files.getSearchPaths();
+    files.setSearchPaths({dir.path()});
+    PlistValue root;
+    std::string fullPath = "stale", error;
+    ASSERT_TRUE(PlistParser::parseResource("pic/a.plist", root, fullPath, error)) << error;
+    EXPECT_EQ(fullPath, dir.file("pic/a.plist"));
+    ASSERT_NE(root.find("n"), nullptr);
+    EXPECT_EQ(root.find("n")->asInteger(), 7);
+    EXPECT_FALSE(PlistParser::parseResource("pic/none.plist", root, fullPath, error));
+    EXPECT_EQ(error, "pic/none.plist: file not found");
+    EXPECT_TRUE(fullPath.empty());
+    files.setSearchPaths(saved);
 }
 
 TEST(PlistGeometry, ParsesPointsSizesAndRects) {
