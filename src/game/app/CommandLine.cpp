@@ -105,6 +105,8 @@ const std::vector<OptionSpec>& optionTable()
         {"input", "FILE", "inject the keys and touches listed in FILE (see docs/input-script.md)",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.inputFile); }},
         {"shots", "FILE", "play the shots listed in FILE (see docs/shot-script.md)", [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.shotsFile); }},
+        {"bots", "A,B", "headless: two computer players of strengths A and B (0-2) play --games games, then a JSON summary", [](LaunchOptions& o, const std::string& v) { int a = 0, b = 0; size_t comma = v.find(','); if (comma == std::string::npos || !parseInteger<int>(v.substr(0, comma), 0, 2, a) || !parseInteger<int>(v.substr(comma + 1), 0, 2, b)) return std::string("expects two strengths from 0 to 2, as in 0,2"); o.bots = std::array<int, 2>{a, b}; return std::string(); }},
+        {"games", "N", "games played by --bots (1-1000000)", [](LaunchOptions& o, const std::string& v) { return parseInteger<int>(v, 1, 1000000, o.games) ? std::string() : "expects a whole number from 1 to 1000000"; }},
         {"trace", "OUT", "write one JSON line per scripted shot to OUT", [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.traceFile); }},
     };
     return table;
@@ -178,6 +180,10 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args)
     }
     if (result.options.headless && !result.options.screenshot.empty())
         return failure("'--screenshot' needs the window: leave out '--headless'");
+    if (result.options.bots && (!result.options.headless || (result.options.rule != 1 && result.options.rule != 2)))
+        return failure("'--bots' needs '--headless' and '--rule 1' or '--rule 2'");
+    if (result.options.bots && !result.options.shotsFile.empty())
+        return failure("'--bots' and '--shots' cannot be used together");
     if (result.options.dataDir.empty())
         result.options.dataDir = defaultDataDir();
     result.run = true;

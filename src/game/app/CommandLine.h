@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ struct LaunchOptions {
     std::string shotsFile;          // shot script played headless (docs/shot-script.md)
     std::string traceFile;          // where the shot trace goes; "": standard output
     bool showcase = false;          // open the renderer showcase instead of the menu
+    std::optional<std::array<int, 2>> bots; // strengths (0-2) of two computer players, headless
+    int games = 1;                  // games played by --bots
 };
 
 // CommandLineResult is the outcome of parsing: either options to run with, or text to print and

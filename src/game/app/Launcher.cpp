@@ -15,6 +15,7 @@
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/Config.h"
+#include "game/app/LiveBotMatch.h"
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/ShowcaseScene.h"
@@ -96,7 +97,8 @@ int Launcher::run(const LaunchOptions& options)
     if (!openDataFolder(options.dataDir))
         return 1;
 
-    engine::Random::shared().seed(options.seed ? *options.seed : entropySeed());
+    const uint32_t seed = options.seed ? *options.seed : entropySeed();
+    engine::Random::shared().seed(seed);
 
     std::unique_ptr<engine::Platform> platform =
         options.headless ? engine::Platform::createHeadless() : engine::Platform::createWindowed(&error);
@@ -112,15 +114,28 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
-    if (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty()) {
+    // With nothing else asked for, the game opens an eight-ball match against the computer.
+    const bool versus = options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() || options.bots ||
+                        (options.rule == 0 && options.level == 0 && !options.showcase);
+    if (versus) {
         Config::gMode = 2;
         Config::gRule = options.rule == 2 ? 2 : 1;
-        Game::setFixedSeed(options.seed.has_value());
-        if (!options.showcase && options.shotsFile.empty())
-            app.setStepListener([](const std::string& step) { if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene()); });
+        // A bots run always follows its seed (reported in its summary), so that it can be repeated.
+        Game::setFixedSeed(options.seed.has_value() || options.bots.has_value());
+        // The strength chosen on the command line is kept like one chosen in the game (it is a
+        // saved setting); it is applied once the records have been read.
+        const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
+        if (!options.showcase && options.shotsFile.empty() && !options.bots)
+            app.setStepListener([level](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene()); });
     }
-    int status = options.shotsFile.empty() ? platform->run(app, runOptions)
-                                           : ShotRunner::run(*platform, app, runOptions, shots, options.traceFile.empty() ? std::cout : trace);
+    std::ostream& traceOut = options.traceFile.empty() ? std::cout : trace;
+    int status = 0;
+    if (options.bots)
+        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, options.games, std::cout, options.traceFile.empty() ? nullptr : &trace);
+    else if (!options.shotsFile.empty())
+        status = ShotRunner::run(*platform, app, runOptions, shots, traceOut);
+    else
+        status = platform->run(app, runOptions);
     platform.reset();
 
     if (!Save::drain()) {
