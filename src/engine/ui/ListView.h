@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "engine/ui/Layout.h"
-#include "engine/ui/ScrollDrag.h"
+#include "engine/ui/ScrollContainer.h"
 
 namespace engine {
 
@@ -12,10 +11,9 @@ namespace engine {
 // The scroll offset is how far the list is scrolled down, from 0 (top item at the top) to the
 // height by which the items exceed the view. Items are children of the view, so getChildByName
 // finds them. refreshView lays the items out again after they changed size. Main thread only.
-class ListView : public Layout {
+class ListView : public ScrollContainer {
 public:
     static ListView* create();
-    bool init() override;
 
     // Items; an item must not have a parent.
     void pushBackCustomItem(Widget* item);
@@ -24,7 +22,7 @@ public:
     void removeLastItem();
     void removeAllItems();
     Widget* getItem(ssize_t index) const;
-    const std::vector<Widget*>& getItems() const { return _items; }
+    const std::vector<Widget*>& getItems() const { return _entries; }
     ssize_t getIndex(const Widget* item) const;
 
     void setItemsMargin(float margin);
@@ -38,19 +36,17 @@ public:
     void jumpToTop() { setScrollOffset(0); }
     void jumpToBottom() { setScrollOffset(getMaxScrollOffset()); }
 
-    bool onTouchBegan(const Vec2& worldPoint) override;
     void interceptTouchEvent(TouchEventType event, Widget* sender, const Vec2& worldPoint) override;
     void setContentSize(const Size& size) override;
-    void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t flags) override;
 
 protected:
     ListView() = default;
+    // Above the top or below the bottom edge.
+    bool isOutsideView(const Widget& item) const override;
 
 private:
     float contentHeight() const;
 
-    std::vector<Widget*> _items;
-    ScrollDrag _drag;
     float _margin = 0;
     float _scrollY = 0;
     float _dragStartY = 0;

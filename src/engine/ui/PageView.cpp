@@ -10,43 +10,26 @@ constexpr const char* kScrollKey = "pageViewTurn";
 
 PageView* PageView::create() { return finishCreate(new PageView()); }
 
-bool PageView::init() {
-    if (!Layout::init())
-        return false;
-    setTouchEnabled(true);
-    setClippingEnabled(true);
-    return true;
-}
-
-void PageView::addPage(Widget* page) { insertPage(page, static_cast<int>(_pages.size())); }
+void PageView::addPage(Widget* page) { insertPage(page, static_cast<int>(_entries.size())); }
 
 void PageView::insertPage(Widget* page, int index) {
-    if (!page || page->getParent())
-        return;
-    index = std::clamp(index, 0, static_cast<int>(_pages.size()));
-    _pages.insert(_pages.begin() + index, page);
-    addChild(page);
-    layoutPages();
+    if (insertEntry(page, index))
+        layoutPages();
 }
 
 void PageView::removePageAtIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(_pages.size()))
+    if (!removeEntry(index))
         return;
-    Widget* page = _pages[index];
-    _pages.erase(_pages.begin() + index);
-    removeChild(page);
-    setCurrentPageIndex(std::min<ssize_t>(_current, static_cast<ssize_t>(_pages.size()) - 1));
+    setCurrentPageIndex(std::min<ssize_t>(_current, static_cast<ssize_t>(_entries.size()) - 1));
 }
 
 void PageView::removeAllPages() {
-    for (Widget* page : _pages)
-        removeChild(page);
-    _pages.clear();
+    removeAllEntries();
     setCurrentPageIndex(0);
 }
 
 void PageView::setCurrentPageIndex(ssize_t index) {
-    const ssize_t last = static_cast<ssize_t>(_pages.size()) - 1;
+    const ssize_t last = static_cast<ssize_t>(_entries.size()) - 1;
     _current = std::max<ssize_t>(0, std::min(index, last));
     _animating = false;
     unschedule(kScrollKey);
@@ -55,7 +38,7 @@ void PageView::setCurrentPageIndex(ssize_t index) {
 }
 
 void PageView::scrollToPage(ssize_t index) {
-    const ssize_t last = static_cast<ssize_t>(_pages.size()) - 1;
+    const ssize_t last = static_cast<ssize_t>(_entries.size()) - 1;
     _current = std::max<ssize_t>(0, std::min(index, last));
     _animFrom = _scrollX;
     _animTime = 0;
@@ -81,13 +64,6 @@ void PageView::finishTurn() {
     if (_pageCallback)
         _pageCallback(this, EventType::TURNING);
     release();
-}
-
-bool PageView::onTouchBegan(const Vec2& worldPoint) {
-    // A page widget that lets the touch through already reported it to us.
-    if (_drag.isTracking())
-        return false;
-    return Layout::onTouchBegan(worldPoint);
 }
 
 void PageView::interceptTouchEvent(TouchEventType event, Widget* sender, const Vec2& worldPoint) {
@@ -140,28 +116,18 @@ void PageView::setContentSize(const Size& size) {
 
 void PageView::layoutPages() {
     const Size size = getContentSize();
-    for (size_t i = 0; i < _pages.size(); ++i) {
-        Widget* page = _pages[i];
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        Widget* page = _entries[i];
         page->setContentSize(size);
         page->setAnchorPoint(Vec2(0, 0));
         page->setPosition(Vec2(static_cast<float>(i) * size.width - _scrollX, 0));
     }
 }
 
-void PageView::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t flags) {
-    // Pages wholly outside the view are not drawn (the renderer has no clip rectangle).
+bool PageView::isOutsideView(const Widget& page) const {
     const float width = getContentSize().width;
-    std::vector<Widget*> hidden;
-    for (Widget* page : _pages) {
-        const float x = page->getPositionX();
-        if (page->isVisible() && (x >= width || x + width <= 0)) {
-            page->setVisible(false);
-            hidden.push_back(page);
-        }
-    }
-    Layout::visit(renderer, parentTransform, flags);
-    for (Widget* page : hidden)
-        page->setVisible(true);
+    const float x = page.getPositionX();
+    return x >= width || x + width <= 0;
 }
 
 } // namespace engine

@@ -3,8 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/ui/Layout.h"
-#include "engine/ui/ScrollDrag.h"
+#include "engine/ui/ScrollContainer.h"
 
 namespace engine {
 
@@ -14,7 +13,7 @@ namespace engine {
 // on a button inside a page still turns the page (the button's press is then cancelled).
 // TURNING is reported when a turn (or spring-back) ends. Pages are children of the view, so
 // getChildByName finds them. Main thread only.
-class PageView : public Layout {
+class PageView : public ScrollContainer {
 public:
     enum class EventType { TURNING };
     // The sender is the page view; the handler is kept by it.
@@ -22,15 +21,14 @@ public:
     static constexpr float kTurnTime = 0.3f;
 
     static PageView* create();
-    bool init() override;
 
     // Pages. A page is resized to the view and placed by the view. It must not have a parent.
     void addPage(Widget* page);
     void insertPage(Widget* page, int index);
     void removePageAtIndex(int index);
     void removeAllPages();
-    const std::vector<Widget*>& getPages() const { return _pages; }
-    size_t getPageCount() const { return _pages.size(); }
+    const std::vector<Widget*>& getPages() const { return _entries; }
+    size_t getPageCount() const { return _entries.size(); }
 
     // Current page. scrollToPage animates (index clamped); setCurrentPageIndex jumps, silently.
     ssize_t getCurrentPageIndex() const { return _current; }
@@ -39,22 +37,20 @@ public:
     bool isScrolling() const { return _animating; }
     void addEventListener(PageViewCallback callback) { _pageCallback = std::move(callback); }
 
-    bool onTouchBegan(const Vec2& worldPoint) override;
     void interceptTouchEvent(TouchEventType event, Widget* sender, const Vec2& worldPoint) override;
     void setContentSize(const Size& size) override;
-    void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t flags) override;
 
 protected:
     PageView() = default;
+    // Left or right of the view.
+    bool isOutsideView(const Widget& page) const override;
 
 private:
     void layoutPages();
     void step(float dt);
     void finishTurn();
 
-    std::vector<Widget*> _pages;
     PageViewCallback _pageCallback;
-    ScrollDrag _drag;
     ssize_t _current = 0;
     float _scrollX = 0;      // how far the strip of pages is moved left
     float _dragStartX = 0;

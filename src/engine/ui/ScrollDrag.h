@@ -9,7 +9,7 @@ class Widget;
 // ScrollDrag follows one touch for a scrolling container: where it started, whether it has
 // turned into a drag (moved more than kThreshold design units), and which widget inside the
 // container first took it, so that the press of that widget can be cancelled once dragging.
-// Page and list views own one each. Main thread only.
+// Every scroll container owns one. Main thread only.
 class ScrollDrag {
 public:
     static constexpr float kThreshold = 10.0f;
