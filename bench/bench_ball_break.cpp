@@ -6,13 +6,11 @@
 #include <box2d/box2d.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,13 +22,18 @@
 #include "engine/core/Scene.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
-#include "game/aiming/Calc.h"
 #include "game/app/Config.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/CollisionListener.h"
 #include "game/table/ShotState.h"
 #include "game/table/TableWorld.h"
+#include "support/BreakRack.h"
 
+using breakrack::BREAK_FORCE;
+using breakrack::FRAME;
+using breakrack::H;
+using breakrack::MAX_FRAMES;
+using breakrack::W;
 using engine::Size;
 using engine::Vec2;
 
@@ -65,28 +68,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 namespace {
-
-constexpr float W = 1068.0f;
-constexpr float H = 528.0f;
-constexpr float FRAME = 1.0f / 60.0f;
-constexpr float BREAK_FORCE = 100.0f;
-constexpr int MAX_FRAMES = 20000;
-
-// The rack of bench_table_physics: cue ball on its spot, 1-15 in the triangle with a fixed jitter.
-std::vector<Vec2> rackPositions() {
-    std::vector<Vec2> positions{Vec2(W * 0.25f, H * 0.5f)};
-    std::mt19937 rng(20261222);
-    std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
-    const float d = BALL_RADIUS + 0.1f;
-    for (int row = 0; row < 5; ++row) {
-        for (int k = 0; k <= row; ++k) {
-            const float x = 0.7f * W + 1.732f * d * row + jitter(rng) * 0.09f;
-            const float y = 0.5f * H - d * row + 2.0f * d * k + jitter(rng) * 0.09f;
-            positions.emplace_back(x, y);
-        }
-    }
-    return positions;
-}
 
 // Headless engine with ball pictures in a temporary resource folder; sounds are recorded.
 class Environment {
@@ -132,7 +113,7 @@ struct SpriteTable {
         BallSprite2D::Table table;
         table.world = world.get();
         table.panel = panel;
-        const std::vector<Vec2> rack = rackPositions();
+        const std::vector<Vec2> rack = breakrack::rackPositions();
         for (size_t i = 0; i < rack.size(); ++i) {
             BallSprite2D* ball =
                 BallSprite2D::create(static_cast<int>(i), BALL_RADIUS, rack[i], nullptr, table);
@@ -200,69 +181,7 @@ void BM_BreakBallSprites(benchmark::State& state) {
 
 // The same bodies in a bare Box2D world without listener, stepped until Box2D puts them to sleep.
 void BM_BreakBareBox2D(benchmark::State& state) {
-    const std::vector<Vec2> rack = rackPositions();
-    std::array<Vec2, TABLE_OUTLINE_COUNT> outline;
-    std::array<Vec2, POCKET_COUNT> centres;
-    Calc::createTable(outline.data(), centres.data(), Size(W, H), POCKET_CORNER_WIDTH, POCKET_MIDDLE_WIDTH);
-    std::array<b2Vec2, TABLE_OUTLINE_COUNT> loop;
-    for (size_t i = 0; i < loop.size(); ++i) {
-        const Vec2& v = outline[loop.size() - 1 - i];
-        loop[i].Set(v.x / PHYSICS_SCALE, v.y / PHYSICS_SCALE);
-    }
-    int steps = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        b2World world(b2Vec2(0.0f, 0.0f));
-        world.SetAllowSleeping(true);
-        b2BodyDef tableDef;
-        b2Body* cushions = world.CreateBody(&tableDef);
-        b2ChainShape chain;
-        chain.CreateLoop(loop.data(), static_cast<int32>(loop.size()));
-        b2FixtureDef cushionFixture;
-        cushionFixture.shape = &chain;
-        cushionFixture.friction = 0.3f;
-        cushionFixture.restitution = 0.8f;
-        cushions->CreateFixture(&cushionFixture);
-        std::vector<b2Body*> balls;
-        b2CircleShape circle;
-        circle.m_radius = BALL_RADIUS / PHYSICS_SCALE;
-        b2FixtureDef ballFixture;
-        ballFixture.shape = &circle;
-        ballFixture.density = 1.0f / (b2_pi * circle.m_radius * circle.m_radius);
-        ballFixture.friction = 0.0f;
-        ballFixture.restitution = 0.9f;
-        for (const Vec2& p : rack) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.bullet = true;
-            def.linearDamping = 0.7f;
-            def.angularDamping = 0.7f;
-            def.position.Set(p.x / PHYSICS_SCALE, p.y / PHYSICS_SCALE);
-            b2Body* body = world.CreateBody(&def);
-            body->CreateFixture(&ballFixture);
-            balls.push_back(body);
-        }
-        state.ResumeTiming();
-
-        balls[0]->ApplyLinearImpulseToCenter(b2Vec2(BREAK_FORCE, 0.0f), true);
-        steps = -1;
-        for (int frame = 1; frame <= MAX_FRAMES; ++frame) {
-            world.Step(FRAME / 2, 10, 10);
-            world.Step(FRAME / 2, 10, 10);
-            bool awake = false;
-            for (const b2Body* b : balls) awake = awake || b->IsAwake();
-            if (!awake) {
-                steps = frame * 2;
-                break;
-            }
-        }
-        if (steps < 0) {
-            state.SkipWithError("the break never came to rest");
-            break;
-        }
-        benchmark::DoNotOptimize(balls[0]->GetPosition());
-    }
-    state.counters["steps"] = steps;
+    breakrack::benchBareBox2DBreak(state);
 }
 
 // Heap allocations per play-loop frame after the first 10 frames of the break, until rest.
