@@ -19,6 +19,8 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Widget.h"
+#include "game/aiming/CueBallPlacement.h"
+#include "game/aiming/ShotControls.h"
 #include "game/app/Config.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
@@ -91,6 +93,8 @@ bool Game::init() {
     if (_forceTipsBar) _forceTipsBar->setPercent(0.0f);
     if (_shotPointBall) _shotPointBall->setVisible(false);
     bindButtons();
+    _controls = ShotControls::create(this);
+    if (_controls) addChild(_controls);
 
     _basket = std::make_unique<Basket>(_basketPanel);
     createGameManager();
@@ -262,22 +266,28 @@ engine::Vec2 Game::getMainBallStartPos() const {
 }
 
 BallSprite2D* Game::addMainBall() {
-    // Dragging the cue ball by hand is bound by the cue-ball placement.
     _mainBall = addBall(0, getMainBallStartPos());
+    if (_mainBall && _controls) _controls->placement().bind();
     return _mainBall;
 }
 
 void Game::resetTable(bool placeable) {
     for (BallSprite2D* ball : _balls) ball->reset();
     _running = false;
-    setReplaceMainBall(placeable);
+    if (_controls)
+        _controls->placement().setPlaceable(placeable);
+    else
+        _placing = placeable;
     if (auto* force = dynamic_cast<engine::Widget*>(_forcePanel)) force->setEnabled(true);
     setForce(0.0f);
     setShotPoint(engine::Vec2());
 }
 
 void Game::setReplaceMainBall(bool inHand) {
-    _placing = inHand;
+    if (_controls)
+        _controls->placement().setReplaceMainBall(inHand);
+    else
+        _placing = inHand;
 }
 
 void Game::setHeader(engine::Node* node, int z) {

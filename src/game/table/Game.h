@@ -20,6 +20,7 @@ class Cue;
 class GameManager;
 class LineNode;
 class MsgBox;
+class ShotControls;
 class Player;
 class TableWorld;
 
@@ -91,6 +92,8 @@ public:
     // Whether the next shooter may place the cue ball by hand.
     void setReplaceMainBall(bool inHand);
     bool isPlacing() const { return _placing; }
+    // Whether the cue ball, where it stands, overlaps another ball or lies off the playing area.
+    bool isOverlap() const;
     // Replaces the players' header bar (node is retained by the root; null only removes the old).
     void setHeader(engine::Node* node, int z);
 
@@ -115,22 +118,45 @@ public:
     // Ready animation: before now, after once it has played (1 s, key "ReadyGo").
     void showReady(const std::function<void()>& after, const std::function<void()>& before);
 
-    // --- Controls (the shot-control widgets bind to these) ----------------------------------
-    // The animated controls (rotateSightTo, autoUpdateSight), the sight lines
-    // (findSightPosBall, findSightPosCushion), the cue and the match dialogs join these with
-    // the shot controls, the sight prediction and the dialog classes.
+    // --- Controls (ShotControls and its parts do the work; the match dialogs join later) ------
+    // Turns the human controls on or off.
     void setHumanTouchEnable(bool enabled);
-    // Sight angle in radians, 0 along +x, counter-clockwise.
+    // Sets the sight angle (radians, 0 along +x, counter-clockwise) and redraws the sight.
     void setSightAngle(float angle);
     float getSightAngle() const { return _sightAngle; }
-    // Turns the sight by delta radians. The sight lines are drawn by the sight prediction once
-    // the shot controls land; this keeps the aiming state they read.
+    float getRawSightAngle() const { return _rawSightAngle; }
+    // Turns the sight by delta radians and redraws it.
     void updateSight(float delta);
     // Aims at a point of the table panel (table units).
     void setSightAngleByDestPos(const engine::Vec2& target);
+    // Aims at the nearest ball on the table.
+    void autoUpdateSight();
+    // Animated turns (key "rotateSight", 16 steps of 0.01 s) to an angle or a table point.
+    void rotateSightTo(float angle, std::function<void()> done);
+    void rotateSightTo(const engine::Vec2& point, std::function<void()> done);
+    // Force 0-100, at once or animated (key "changeForce"); negative is ignored, done included.
+    void setForce(float force, std::function<void()> done, bool animated);
     // Force in percent (clamped to 0-100), shown on the force bar.
     void setForce(float percent);
     float getForce() const;
+    // First ball / cushion contact along angle (or the sight angle), table units, 10000 x 32
+    // when none.
+    float findSightPosBall(BallSprite2D** hit, float angle);
+    float findSightPosBall(BallSprite2D** hit);
+    float findSightPosCushion(engine::Vec2* rebound, float angle);
+    float findSightPosCushion(engine::Vec2* rebound);
+    // The cue, created on first use on the table panel.
+    Cue* getCue();
+    LineNode* getLineNode() const { return _lineNode; }
+    // The shot controls (a child node of this scene), null only when the scene failed to build.
+    ShotControls* getShotControls() const { return _controls; }
+    // Cue-ball and aiming hints.
+    void showMoveTips();
+    void hideMoveTips(bool hide, bool forbidden);
+    void showRotateTips();
+    void hideRotateTips();
+    void showAimBallThumb(BallSprite2D* ball);
+    void hideAimBallThumb();
     // Shot point from a point of the unit disc (clamped into it); stored in metres.
     void setShotPoint(const engine::Vec2& unitPoint);
     const engine::Vec2& getShotPoint() const { return _shotPoint; }
@@ -152,6 +178,12 @@ public:
     void onExit() override;
 
 protected:
+    // The aiming parts work on the scene's aiming state and nodes directly.
+    friend class ShotControls;
+    friend class ShotPointPanel;
+    friend class CueBallPlacement;
+    friend class SightView;
+
     Game();
     ~Game() override;
 
@@ -194,6 +226,7 @@ private:
     engine::Node* _aimBallThumb = nullptr;
     LineNode* _lineNode = nullptr;
     Cue* _cue = nullptr;
+    ShotControls* _controls = nullptr;
 
     // Owned objects, destroyed in this order: world, listener, manager, basket.
     std::unique_ptr<TableWorld> _tableWorld;

@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/LoadingBar.h"
+#include "game/aiming/ShotControls.h"
 #include "game/app/Config.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
@@ -52,8 +53,9 @@ void Game::ballRun() {
     replayMissedContacts();
     _running = true;
     if (_sightPanel) _sightPanel->setVisible(false);
-    for (engine::Node* hint : {_rotateTips, _moveTips, _aimBallThumb})
-        if (hint) hint->setVisible(false);
+    hideRotateTips();
+    hideMoveTips(true, false);
+    hideAimBallThumb();
     for (BallSprite2D* ball : _balls) ball->hideTargetHint();
     setHumanTouchEnable(false);
 }
@@ -104,10 +106,11 @@ void Game::shootBall(float force, float angle, const engine::Vec2& shotPoint) {
 }
 
 void Game::shootBall(const std::function<void()>& done) {
-    // The cue's strike animation calls the physical shot when its tip reaches the ball; until
-    // the cue lands, the shot is played at once.
-    if (getForce() > 0.0f) shootBall(getForce(), _sightAngle, _shotPoint);
-    if (done) done();
+    // The cue's strike calls the physical shot when its tip reaches the ball.
+    if (_controls)
+        _controls->shootBall(done);
+    else if (done)
+        done();
 }
 
 void Game::showReady(const std::function<void()>& after, const std::function<void()>& before) {
@@ -133,29 +136,6 @@ void Game::showReady(const std::function<void()>& after, const std::function<voi
 }
 
 // --- Controls -------------------------------------------------------------------------------
-
-void Game::setHumanTouchEnable(bool enabled) {
-    // The control listeners come with the shot controls; the force panel is what exists now.
-    if (auto* force = dynamic_cast<engine::Widget*>(_forcePanel)) force->setTouchEnabled(enabled);
-}
-
-void Game::setSightAngle(float angle) {
-    _rawSightAngle = angle;
-    _sightAngle = angle;
-    _sightTargetAngle = angle;
-}
-
-void Game::updateSight(float delta) {
-    _rawSightAngle += delta;
-    _sightAngle = _rawSightAngle;
-    // Drawing the sight lines is the sight prediction's job, added with the shot controls.
-}
-
-void Game::setSightAngleByDestPos(const engine::Vec2& target) {
-    if (!_mainBall) return;
-    const engine::Vec2 d = target - _mainBall->getPosition();
-    if (d.lengthSquared() > 0.0f) setSightAngle(std::atan2(d.y, d.x));
-}
 
 void Game::setForce(float percent) {
     const float clamped = std::isfinite(percent) ? std::clamp(percent, 0.0f, 100.0f) : 0.0f;
