@@ -77,7 +77,7 @@ bool LiveBotMatch::startGame(std::string& error) {
         for (const BallSprite2D* ball : shot->pottedBalls)
             if (ball->getBallNum() != 0) _lastPottedNumbered = true;
         _lastShooter = shot->shooter;
-        if (_trace) _trace->write(ShotRunner::traceOf(ended, _shotIndex, 0));
+        if (_trace) _trace->write(ShotRunner::traceOf(ended, _shotIndex, _turnFrames));
     });
 
     // A referee that made its players has already given the first turn.
@@ -129,9 +129,9 @@ BotShot LiveBotMatch::playShot() {
         player.attack();
         out.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    uint64_t frames = 0;
+    _turnFrames = 0;
     while (_game->getStoppedShotCount() == before) {
-        if (frames++ >= MAX_TURN_FRAMES) {
+        if (_turnFrames++ >= MAX_TURN_FRAMES) {
             out.failure = "shot " + std::to_string(_shotIndex) + " did not end within " +
                           std::to_string(MAX_TURN_FRAMES) + " frames";
             return out;

@@ -68,6 +68,7 @@ private:
     int _turn = 0;
     int _gameIndex = 0;
     int _shotIndex = 0;
+    uint64_t _turnFrames = 0;  // frames run in the current turn
     // Facts of the last shot, taken when every ball rests, before the manager judges it.
     bool _lastFoul = false;
     bool _lastPottedNumbered = false;
