@@ -1,16 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <random>
 #include <thread>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/SettingsStore.h"
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 
 using engine::SettingsStore;
@@ -73,33 +72,23 @@ TEST(SettingsStore, KilledWriterLeavesOldOrNewState) {
     std::mt19937 rng(20261222);
     int lastSeen = 0;
     for (int round = 0; round < 12; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            SettingsStore store;
-            if (!store.open(dir.path())) ::_exit(2);
-            // A writer killed between its two writes left the blob one step behind: catch up
-            // first, so every state on disk stays (counter, blob of counter or counter − 1).
-            int start = store.getIntegerForKey("counter", 0);
-            if (start > 0 && !store.setDataForKey("blob", blobFor(start))) ::_exit(3);
-            for (int n = start + 1;; ++n) {
-                if (!store.setIntegerForKey("counter", n) || !store.setDataForKey("blob", blobFor(n)))
-                    ::_exit(3);
-                if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(4);
-            }
-        }
-        ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 60));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself with " << WEXITSTATUS(status);
-        int n = 0, acknowledged = lastSeen;
-        while (::read(fds[0], &n, sizeof n) == sizeof n) acknowledged = n;
-        ::close(fds[0]);
+        const KilledChild run = runAndKill(
+            [&](int reportFd) {
+                SettingsStore store;
+                if (!store.open(dir.path())) ::_exit(2);
+                // A writer killed between its two writes left the blob one step behind: catch up
+                // first, so every state on disk stays (counter, blob of counter or counter − 1).
+                int start = store.getIntegerForKey("counter", 0);
+                if (start > 0 && !store.setDataForKey("blob", blobFor(start))) ::_exit(3);
+                for (int n = start + 1;; ++n) {
+                    if (!store.setIntegerForKey("counter", n) || !store.setDataForKey("blob", blobFor(n)))
+                        ::_exit(3);
+                    if (::write(reportFd, &n, sizeof n) != sizeof n) ::_exit(4);
+                }
+            },
+            std::chrono::milliseconds(5 + rng() % 60));
+        ASSERT_TRUE(run.failure.empty()) << "writer: " << run.failure;
+        const int acknowledged = run.lastReport.value_or(lastSeen);
 
         testing::internal::CaptureStderr();
         SettingsStore store;

@@ -1,11 +1,9 @@
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <random>
-#include <thread>
 
 #include "RecordsFixture.h"
+#include "support/KilledChild.h"
 
 namespace {
 
@@ -79,22 +77,10 @@ TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord) {
     std::mt19937 rng(77);
     int confirmed = 0, previousLoaded = 0;
     for (int round = 0; round < 15; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            saveLoop(dir.path(), fds[1]);
-        }
-        ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 50));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "saver stopped by itself with " << WEXITSTATUS(status);
-        for (int n = 0; ::read(fds[0], &n, sizeof n) == sizeof n;) confirmed = n;
-        ::close(fds[0]);
+        const KilledChild run =
+            runAndKill([&](int reportFd) { saveLoop(dir.path(), reportFd); }, std::chrono::milliseconds(5 + rng() % 50));
+        ASSERT_TRUE(run.failure.empty()) << "saver: " << run.failure;
+        confirmed = run.lastReport.value_or(confirmed);
 
         // Restart: load as the game does.
         testing::internal::CaptureStderr();
