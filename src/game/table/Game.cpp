@@ -310,7 +310,8 @@ void Game::onSettings() {
     std::cerr << "Game: the settings dialog is not available yet\n";
 }
 
-void Game::result(Player* /*winner*/) {
+void Game::result(Player* winner) {
+    if (_resultObserver) _resultObserver(winner);
     std::cerr << "Game: the result dialog is not available yet\n";
 }
 

@@ -169,6 +169,10 @@ public:
     // --- Match flow -------------------------------------------------------------------------
     // Ends the match with winner (null: the local player lost) and shows the result dialog.
     void result(Player* winner);
+    // Called by result with the winner before anything is shown (headless runs count the games
+    // with it). Kept by value; empty to remove.
+    using ResultObserver = std::function<void(Player* winner)>;
+    void setResultObserver(ResultObserver observer) { _resultObserver = std::move(observer); }
     void pauseGame();
     void resumeGame();
     bool isPaused() const { return _paused; }
@@ -252,6 +256,7 @@ private:
     int _lastTuningTick = -1;
     uint64_t _stoppedShots = 0;
     ShotEndObserver _shotEndObserver;
+    ResultObserver _resultObserver;
 
     // Dialogs, created on first use (not yet: the dialog classes come later).
     MsgBox* _helpMsgBox = nullptr;
