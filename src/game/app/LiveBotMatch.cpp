@@ -1,10 +1,11 @@
 #include "game/app/LiveBotMatch.h"
 
-#include <chrono>
+#include <algorithm>
 #include <iostream>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "game/app/BotPlayer.h"
 #include "game/players/PlayerAI.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
@@ -15,10 +16,15 @@
 
 namespace {
 
-// The match has been racked and its opening is over.
-bool readyToShoot(Game* game) {
-    return game && game->getGameManager() && game->getGameManager()->isRunning() && !game->isRunning() &&
-           !game->isScheduled("ReadyGo") && game->getMainBall();
+// The match has been racked and its opening is over (a referee's first turn may be running).
+bool opened(engine::Scene* scene, Game* game) {
+    return engine::Director::getInstance()->getRunningScene() == scene && game->getGameManager() &&
+           game->getGameManager()->isRunning() && !game->isScheduled("ReadyGo") && game->getMainBall();
+}
+
+bool aimsAt(const Player* player, const BallSprite2D* ball) {
+    return std::find(player->targetBalls.begin(), player->targetBalls.end(), ball) !=
+           player->targetBalls.end();
 }
 
 }  // namespace
@@ -29,7 +35,10 @@ LiveBotMatch::LiveBotMatch(engine::Platform& platform, const std::array<int, 2>&
 }
 
 LiveBotMatch::~LiveBotMatch() {
-    if (_game) _game->setShotEndObserver({});
+    if (_game) {
+        _game->setShotEndObserver({});
+        _game->setResultObserver({});
+    }
 }
 
 int LiveBotMatch::numberedBallsLeft() const {
@@ -39,20 +48,44 @@ int LiveBotMatch::numberedBallsLeft() const {
     return left;
 }
 
-int LiveBotMatch::sideOf(const void* player) const {
-    for (int side = 0; side < 2; ++side) {
-        const void* p = _managedTurns ? static_cast<const void*>(_managed[static_cast<size_t>(side)])
-                                      : static_cast<const void*>(_players[static_cast<size_t>(side)].get());
-        if (p && p == player) return side;
-    }
+int LiveBotMatch::sideOf(const Player* player) const {
+    for (int side = 0; side < 2; ++side)
+        if (player && _sides[static_cast<size_t>(side)] == player) return side;
     return -1;
+}
+
+void LiveBotMatch::observe(Game* game) {
+    game->setShotEndObserver([this](const Game& ended) {
+        const ShotState* shot = ended.getGameManager()->getShotState();
+        EndedShot facts;
+        facts.shooter = shot->shooter;
+        // The shooter's targets are still those of the shot: the manager has not judged yet.
+        facts.foul = shot->cuePotted || shot->firstHit == nullptr ||
+                     (shot->shooter && !aimsAt(shot->shooter, shot->firstHit));
+        for (const BallSprite2D* ball : shot->pottedBalls)
+            if (ball->getBallNum() != 0) facts.pottedNumbered = true;
+        _ended.push_back(facts);
+        if (_trace)
+            _trace->write(
+                ShotRunner::traceOf(ended, _shotIndex + static_cast<int>(_ended.size()) - 1, _turnFrames));
+    });
+    // The referee ends a game while it judges the shot that has just been recorded.
+    game->setResultObserver([this](Player* winner) {
+        if (_ended.empty()) _ended.emplace_back();
+        _ended.back().gameOver = true;
+        _ended.back().winner = winner;
+    });
 }
 
 bool LiveBotMatch::startGame(std::string& error) {
     // The own players read the old scene: they go before it does.
-    if (_game) _game->setShotEndObserver({});
+    if (_game) {
+        _game->setShotEndObserver({});
+        _game->setResultObserver({});
+    }
     _players = {};
-    _managed = {};
+    _sides = {};
+    _ended.clear();
     _game = nullptr;
 
     engine::Director* director = engine::Director::getInstance();
@@ -62,23 +95,18 @@ bool LiveBotMatch::startGame(std::string& error) {
         error = "the match scene could not be made";
         return false;
     }
+    // Observed from the start: a referee's first turn may end before the opening is seen over.
+    observe(game);
+    _game = game;
     director->replaceScene(scene);
-    for (uint64_t waited = 0; director->getRunningScene() != scene || !readyToShoot(game); ++waited) {
+    _turnFrames = 0;
+    for (uint64_t waited = 0; !opened(scene, game); ++waited) {
         if (waited > MAX_OPENING_FRAMES || !_platform.stepFrame()) {
             error = "the match scene did not start";
             return false;
         }
+        ++_turnFrames;
     }
-    _game = game;
-    game->setShotEndObserver([this](const Game& ended) {
-        const ShotState* shot = ended.getGameManager()->getShotState();
-        _lastFoul = shot->cuePotted || shot->firstHit == nullptr;
-        _lastPottedNumbered = false;
-        for (const BallSprite2D* ball : shot->pottedBalls)
-            if (ball->getBallNum() != 0) _lastPottedNumbered = true;
-        _lastShooter = shot->shooter;
-        if (_trace) _trace->write(ShotRunner::traceOf(ended, _shotIndex, _turnFrames));
-    });
 
     // A referee that made its players has already given the first turn.
     Player* first = game->getGameManager()->getShotState()->shooter;
@@ -92,14 +120,15 @@ bool LiveBotMatch::startGame(std::string& error) {
         }
         // Breaks alternate between the two strengths from game to game.
         const bool swap = _gameIndex % 2 == 1;
-        _managed = {swap ? b : a, swap ? a : b};
+        _sides = {swap ? b : a, swap ? a : b};
         for (int side = 0; side < 2; ++side)
-            _managed[static_cast<size_t>(side)]->setLevelOverride(_levels[static_cast<size_t>(side)]);
+            dynamic_cast<PlayerAI*>(_sides[static_cast<size_t>(side)])
+                ->setLevelOverride(_levels[static_cast<size_t>(side)]);
     } else {
         for (int side = 0; side < 2; ++side) {
-            auto player = std::make_unique<PlayerAI>(game);
-            player->setLevelOverride(_levels[static_cast<size_t>(side)]);
-            _players[static_cast<size_t>(side)] = std::move(player);
+            _players[static_cast<size_t>(side)] =
+                std::make_unique<BotPlayer>(game, _levels[static_cast<size_t>(side)]);
+            _sides[static_cast<size_t>(side)] = _players[static_cast<size_t>(side)].get();
         }
         _players[0]->setOpponent(_players[1].get());
         _players[1]->setOpponent(_players[0].get());
@@ -115,23 +144,17 @@ BotShot LiveBotMatch::playShot() {
         out.failure = "no game is running";
         return out;
     }
-    GameManager* manager = _game->getGameManager();
-    const uint64_t before = _game->getStoppedShotCount();
-    if (!_managedTurns) {
-        PlayerAI& player = *_players[static_cast<size_t>(_turn)];
+    if (!_managedTurns && _ended.empty()) {
+        BotPlayer& player = *_players[static_cast<size_t>(_turn)];
         player.targetBalls.clear();
         for (BallSprite2D* ball : _game->getBalls())
             if (ball->getBallNum() != 0 && ball->isInTable()) player.targetBalls.push_back(ball);
-        manager->getShotState()->shooter = &player;
-        // Without animations the whole turn runs inside attack; with them it returns once the
-        // shot is chosen, so this is the time of the search either way.
-        const auto start = std::chrono::steady_clock::now();
+        _game->getGameManager()->getShotState()->shooter = &player;
+        _turnFrames = 0;
         player.attack();
-        out.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    _turnFrames = 0;
-    while (_game->getStoppedShotCount() == before) {
-        if (_turnFrames++ >= MAX_TURN_FRAMES) {
+    while (_ended.empty()) {
+        if (_turnFrames >= MAX_TURN_FRAMES) {
             out.failure = "shot " + std::to_string(_shotIndex) + " did not end within " +
                           std::to_string(MAX_TURN_FRAMES) + " frames";
             return out;
@@ -140,24 +163,27 @@ BotShot LiveBotMatch::playShot() {
             out.failure = "the game stopped during shot " + std::to_string(_shotIndex);
             return out;
         }
+        ++_turnFrames;
     }
+    const EndedShot facts = _ended.front();
+    _ended.pop_front();
+    // The next turn's frames start now (a referee gives it while judging).
+    if (_ended.empty()) _turnFrames = 0;
     ++_shotIndex;
-    out.foul = _lastFoul;
+    out.side = std::max(0, sideOf(facts.shooter));
+    if (auto* bot = dynamic_cast<BotPlayer*>(const_cast<Player*>(facts.shooter)))
+        out.searchSeconds = bot->takeSearchSeconds();
+    out.foul = facts.foul;
     out.ballsLeft = numberedBallsLeft();
     if (_managedTurns) {
-        out.side = std::max(0, sideOf(_lastShooter));
-        // The referee ends a game by stopping its manager.
-        if (!manager->isRunning()) {
-            out.gameOver = true;
-            out.winner = -1;
-        }
+        out.gameOver = facts.gameOver;
+        out.winner = sideOf(facts.winner);
         return out;
     }
-    out.side = _turn;
     if (out.ballsLeft == 0) {
         out.gameOver = true;
         out.winner = out.foul ? 1 - _turn : _turn;
-    } else if (out.foul || !_lastPottedNumbered) {
+    } else if (out.foul || !facts.pottedNumbered) {
         _turn = 1 - _turn;
     }
     return out;

@@ -2,14 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <ostream>
 
 #include "engine/platform/Platform.h"
 #include "game/app/BotMatchRunner.h"
 
+class BotPlayer;
 class Game;
-class PlayerAI;
+class Player;
 class ShotTrace;
 
 namespace engine {
@@ -21,7 +23,9 @@ class Scene;
 // take their turns through the scene's controls, and a shot ends when every ball rests.
 //
 // Who plays: when the scene's game manager gives the turns itself (its referee made the players),
-// both of its players must be computer players and the manager's judgement is followed. A manager
+// both of its players must be computer players and the manager's judgement is followed, fouls
+// counted as the cue ball potted, no ball touched or a first ball the shooter was not aiming at
+// (the break's cushion rule is the referee's alone). A manager
 // that gives no turns (the bare one, before the rule sets judge) gets two computer players owned
 // here, and a plain judgement: the shooter keeps the turn after potting a numbered ball without a
 // foul (cue ball potted or no ball touched), the game ends when no numbered ball is left, won by
@@ -53,24 +57,31 @@ public:
                    int games, std::ostream& out, std::ostream* trace);
 
 private:
+    // What the scene says about a shot once every ball rests, before the manager judges it.
+    struct EndedShot {
+        const Player* shooter = nullptr;
+        bool foul = false;            // cue ball potted, no ball touched, or a first ball not aimed at
+        bool pottedNumbered = false;  // some ball other than the cue ball fell
+        bool gameOver = false;        // the judgement ended the game
+        const Player* winner = nullptr;
+    };
+
     int numberedBallsLeft() const;
-    int sideOf(const void* player) const;
+    int sideOf(const Player* player) const;
+    void observe(Game* game);
 
     engine::Platform& _platform;
     std::array<int, 2> _levels;
     std::unique_ptr<ShotTrace> _trace;
     Game* _game = nullptr;  // the running match scene, owned by the node tree
     // The own players when the manager gives no turns; empty otherwise.
-    std::array<std::unique_ptr<PlayerAI>, 2> _players;
-    // The manager's players when it gives the turns (not owned), by side.
-    std::array<PlayerAI*, 2> _managed{};
+    std::array<std::unique_ptr<BotPlayer>, 2> _players;
+    // The players of each side (own or the manager's, not owned here).
+    std::array<Player*, 2> _sides{};
     bool _managedTurns = false;
     int _turn = 0;
     int _gameIndex = 0;
     int _shotIndex = 0;
     uint64_t _turnFrames = 0;  // frames run in the current turn
-    // Facts of the last shot, taken when every ball rests, before the manager judges it.
-    bool _lastFoul = false;
-    bool _lastPottedNumbered = false;
-    const void* _lastShooter = nullptr;
+    std::deque<EndedShot> _ended;
 };
