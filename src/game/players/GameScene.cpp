@@ -93,6 +93,14 @@ void GameScene::rotateSightTo(const Vec2& point, std::function<void()> done) {
     }
 }
 
+void GameScene::setSightAngle(float angle) {
+    _game->setSightAngle(angle);
+}
+
+float GameScene::getForce() const {
+    return _game->getForce();
+}
+
 void GameScene::setSightAngleByDestPos(const Vec2& point) {
     _game->setSightAngleByDestPos(point);
 }

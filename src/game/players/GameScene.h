@@ -8,7 +8,7 @@ class Game;
 // shot record from the Game and forwards the controls to it.
 //
 // The scene's controls have no animated forms yet, so rotateSightTo and the animated setForce
-// take effect at once and call their callback immediately; the default cue and the move tips
+// take effect at once and call their callback immediately; the cue looks and the move tips
 // have no scene operation yet and are left as they are. game is not owned and must outlive this.
 class GameScene : public PlayerScene {
 public:
@@ -20,13 +20,16 @@ public:
     bool isBreak() const override;
 
     void selectDefaultCue() override {}
+    void selectCue(int /*gunId*/) override {}
     void autoUpdateSight() override;
     void setHumanTouchEnable(bool enabled) override;
     void hideMoveTips(bool /*hide*/, bool /*forbidden*/) override {}
     void setMainBallPosition(const engine::Vec2& p) override;
     void rotateSightTo(const engine::Vec2& point, std::function<void()> done) override;
+    void setSightAngle(float angle) override;
     void setSightAngleByDestPos(const engine::Vec2& point) override;
     void setShotPoint(const engine::Vec2& unitPoint) override;
+    float getForce() const override;
     void setForce(float force, std::function<void()> done, bool animated) override;
     void shootBall(std::function<void()> done) override;
 

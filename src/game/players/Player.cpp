@@ -1,18 +1,97 @@
 #include "game/players/Player.h"
 
+#include <algorithm>
+
+#include "engine/core/Actions.h"
+#include "engine/core/Node.h"
+#include "engine/core/Random.h"
+#include "engine/render/DrawNode.h"
+#include "engine/render/ProgressTimer.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextWidget.h"
+#include "game/app/Config.h"
 #include "game/players/PlayerScene.h"
+#include "game/table/BallSprite2D.h"
+#include "game/table/Game.h"
 #include "game/table/TableConstants.h"
 
-Player::Player(Game* g, PlayerScene* s) : game(g), scene(s) {}
+namespace {
 
-Player::~Player() = default;
+// The blinking turn mark: fade out 1 s, fade in 1 s, rest 0.1 s, for ever.
+constexpr float kTipsFade = 1.0f;
+constexpr float kTipsRest = 0.1f;
+// Name of the computer player's drawing node in the table panel.
+constexpr const char* kDrawNodeName = "dn";
+
+}  // namespace
+
+Player::Player(Game* g, PlayerScene* s)
+    : game(g), scene(s), turnTimer(std::make_unique<MyTimer>()), alertTimer(std::make_unique<MyTimer>()) {
+    turnTimer->name = "player progress";
+    alertTimer->name = "player count down alert";
+}
+
+Player::~Player() {
+    // The timers cancel their own ticks; what is scheduled on nodes that outlive this player
+    // and calls back into it is cancelled here.
+    stopCountSecond();
+    if (txtScore) {
+        txtScore->unschedule("updateScore");
+        txtScore->unschedule("runCallback");
+    }
+    if (pnlBallTips) {
+        pnlBallTips->unschedule(kRunAfterClearKey);
+    }
+}
+
+engine::Node* Player::avatarTips(engine::Node* panel) {
+    return panel != nullptr ? panel->getChildByName("avatar_tips") : nullptr;
+}
 
 void Player::attack() {
     attackDone = false;
+    if (opponent != nullptr) {
+        if (engine::Node* tips = avatarTips(opponent->getPlayerNode())) {
+            tips->stopAllActions();
+            tips->setVisible(false);
+        }
+    }
+    if (engine::Node* tips = avatarTips(playerNode.get()); tips != nullptr && !tips->isVisible()) {
+        tips->setVisible(true);
+        tips->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::FadeOut::create(kTipsFade), engine::FadeIn::create(kTipsFade),
+                                     engine::DelayTime::create(kTipsRest))));
+    }
+    if (Config::bOnlineMode) {
+        engine::ProgressTimer* ring = getProgress();
+        engine::Sprite* light = getProgressLight();
+        ring->setVisible(true);
+        light->setVisible(true);
+        // Stopped first so that a second turn does not stack a second pulse.
+        light->stopAllActions();
+        light->setScale(1.1f);
+        light->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::ScaleTo::create(0.15f, 1.3f), engine::ScaleTo::create(0.15f, 1.0f))));
+        turnClockRunning = true;
+        turnTimer->schedule([this](double elapsed) { updateTurnClock(elapsed); }, 0.0, 0.0, 0.0);
+    }
 }
 
 void Player::attackFinished() {
     attackDone = true;
+    if (Config::bOnlineMode) {
+        turnTimer->unschedule();
+        stopCountSecond();
+    }
+    engine::Node* table = game != nullptr ? game->getTablePanel() : nullptr;
+    if (engine::Node* node = table != nullptr ? table->getChildByName(kDrawNodeName) : nullptr) {
+        if (auto* draw = dynamic_cast<engine::DrawNode*>(node)) {
+            draw->clear();
+        }
+        node->removeAllChildren();
+    }
 }
 
 void Player::clear() {
@@ -23,7 +102,19 @@ void Player::clear() {
     targetBalls.clear();
     ballType = BALL_TYPE_NONE;
     foulCount = 0;
+    if (playerNode) {
+        hideAllBallThumbs({});
+        eightThumbShown = false;
+        if (engine::Node* tips = avatarTips(playerNode.get())) {
+            tips->stopAllActions();
+            tips->setVisible(false);
+        }
+    }
     score = 0;
+    if (txtScore) {
+        txtScore->unschedule("updateScore");
+        txtScore->setString("0");
+    }
 }
 
 void Player::shotBall(const GoodShot& shot) {
@@ -38,4 +129,114 @@ void Player::shotBall(const GoodShot& shot) {
     scene->setShotPoint(shot.spot);
     scene->setForce(shot.force, {}, false);
     scene->shootBall({});
+}
+
+void Player::timeOver() {
+    if (!turnClockRunning) {
+        return;
+    }
+    if (PlayerScene* c = controls()) {
+        c->setHumanTouchEnable(false);
+        c->setForce(std::max(1.0f, c->getForce()), {}, false);
+        c->setSightAngle(static_cast<float>(engine::Random::shared().rand01() * 6.282));
+        c->shootBall({});
+    }
+    attackFinished();
+}
+
+// --- Panel and score -------------------------------------------------------------------------------
+
+void Player::setPlayerNode(engine::Node* node) {
+    playerNode = node;
+    setPnlBallTips(node != nullptr ? node->getChildByName("pnl_ball") : nullptr);
+}
+
+void Player::setPnlBallTips(engine::Node* node) {
+    if (pnlBallTips.get() == node) {
+        return;
+    }
+    if (pnlBallTips) {
+        pnlBallTips->unschedule(kRunAfterClearKey);
+    }
+    pnlBallTips = node;
+    // Thumbnails belong to their panel: a new panel gets its own.
+    for (auto& t : thumbs) {
+        t.reset();
+    }
+    thumbCounted.fill(false);
+    shownThumbs = 0;
+}
+
+void Player::setTxtScore(engine::TextWidget* label) {
+    if (txtScore && txtScore.get() != label) {
+        txtScore->unschedule("updateScore");
+        txtScore->unschedule("runCallback");
+    }
+    txtScore = label;
+    if (txtScore) {
+        txtScore->setString(std::to_string(score));
+    }
+}
+
+void Player::addScore(int delta) {
+    setScore(score + delta);
+}
+
+void Player::setScore(int value) {
+    score = value;
+    if (txtScore) {
+        txtScore->setString(std::to_string(score));
+    }
+}
+
+void Player::setName(const std::string& text) {
+    engine::Node* node = playerNode ? playerNode->getChildByName("name") : nullptr;
+    if (auto* label = dynamic_cast<engine::TextWidget*>(node)) {
+        label->setString(text);
+    }
+}
+
+engine::Node* Player::getPlayerBorder() const {
+    engine::Node* box = playerNode ? playerNode->getChildByName("pnl_player") : nullptr;
+    return box != nullptr ? box->getChildByName("border_1") : nullptr;
+}
+
+engine::Node* Player::getPlayerAvatar() const {
+    engine::Node* box = playerNode ? playerNode->getChildByName("pnl_player") : nullptr;
+    return box != nullptr ? box->getChildByName("avatar") : nullptr;
+}
+
+void Player::setPlayerAvatar(const std::string& frameName) {
+    engine::Node* avatar = getPlayerAvatar();
+    if (auto* image = dynamic_cast<engine::ImageView*>(avatar)) {
+        image->loadTexture(frameName, engine::TextureResType::PLIST);
+    } else if (auto* sprite = dynamic_cast<engine::Sprite*>(avatar)) {
+        sprite->setSpriteFrame(frameName);
+    }
+}
+
+// --- Nearest balls ---------------------------------------------------------------------------------
+
+BallSprite2D* Player::getNearestBall(BallSprite2D* ball, const std::vector<BallSprite2D*>& list) {
+    if (ball == nullptr) {
+        return nullptr;
+    }
+    const engine::Vec2 from = ball->getPosition();
+    BallSprite2D* nearest = nullptr;
+    float best = 9999.0f;
+    for (BallSprite2D* b : list) {
+        if (b == nullptr || b == ball || !b->isInTable()) {
+            continue;
+        }
+        const float d = b->getPosition().distance(from);
+        if (d < best) {
+            best = d;
+            nearest = b;
+        }
+    }
+    return nearest;
+}
+
+BallSprite2D* Player::getNearestObjectBall() const {
+    return game != nullptr ? getNearestBall(game->getMainBall(), targetBalls) : nullptr;
 }

@@ -1,9 +1,25 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
+#include "engine/core/Vec2.h"
+#include "game/online/MyTimer.h"
 #include "game/players/GoodShot.h"
+
+namespace engine {
+class Node;
+class ProgressTimer;
+class Sprite;
+class SpriteFrame;
+class Text;
+class TextWidget;
+}  // namespace engine
 
 class BallSprite2D;
 class Game;
@@ -21,12 +37,17 @@ enum BallType : int32_t {
 // attack() and reads and writes the counters while judging. Abstract: the derived classes say
 // what kind of player they are (getPlayerType: 0 computer, 1 human, 2 simulated online).
 //
-// This base holds what the turn logic needs; the header panel with thumbnails and the online turn
-// clock are added by the classes that show them.
+// It also shows itself: its panel in the header (name, avatar, the blinking turn mark, the
+// thumbnails of its balls), its score label, and in online matches a 60 s turn clock (a ring
+// with a running light, and a 5-to-0 countdown with its sound in the last seconds) that shoots
+// for the player when it runs out.
 //
 // game and scene are not owned: the match scene outlives its manager and players. scene is how
 // the player reads the table and drives the shot controls (may be null for a player that never
-// shoots, e.g. in a fixture). The balls in targetBalls belong to the scene's node tree.
+// shoots, e.g. in a fixture). The balls in targetBalls belong to the scene's node tree. The panel,
+// score label, ring, light and countdown label belong to the node tree too; the player keeps a
+// reference to each so that its scheduled steps never outlive them, and cancels those steps when
+// destroyed.
 class Player {
 public:
     Player(Game* game, PlayerScene* scene);
@@ -49,6 +70,12 @@ public:
     // Plays a chosen shot at once: places the cue ball when in hand (unless placePos is (0, 0)),
     // aims, tip, force, shoot.
     virtual void shotBall(const GoodShot& shot);
+    // The turn clock ran out while the turn may still time out: the ball is shot at the current
+    // force (at least 1 %) in a random direction, then attackFinished().
+    virtual void timeOver();
+    // Stores the header panel and finds its "pnl_ball" (the thumbnails' parent). Null clears.
+    virtual void setPlayerNode(engine::Node* node);
+    engine::Node* getPlayerNode() const { return playerNode.get(); }
 
     // --- Accessors -------------------------------------------------------------------------------
     virtual BallType getBallType() const { return ballType; }
@@ -63,8 +90,90 @@ public:
     virtual void setMaxCombo(int32_t c) { maxCombo = c; }
     virtual bool getPerfect() const { return perfect; }
     virtual void setPerfect(bool p) { perfect = p; }
+    virtual engine::Node* getPnlBallTips() const { return pnlBallTips.get(); }
+    virtual void setPnlBallTips(engine::Node* node);
+    virtual uint32_t getBallThumbCount() const { return ballThumbCount; }
+    virtual void setBallThumbCount(uint32_t n) { ballThumbCount = n == 0 ? 1 : n; }  // 0 places: 1
     virtual uint32_t getFoulCount() const { return foulCount; }
     virtual void setFoulCount(uint32_t c) { foulCount = c; }
+
+    // --- Panel and score -------------------------------------------------------------------------
+    // Stores the score label (null clears) and shows score with "%d".
+    void setTxtScore(engine::TextWidget* label);
+    engine::TextWidget* getTxtScore() const { return txtScore.get(); }
+    // Change score and show it at once (no count-up).
+    void addScore(int delta);
+    void setScore(int value);
+    // The panel's child "name".
+    void setName(const std::string& text);
+    // The panel's "pnl_player" children "border_1" and "avatar"; null when missing.
+    engine::Node* getPlayerBorder() const;
+    engine::Node* getPlayerAvatar() const;
+    // Shows a sprite frame (by name) in the avatar; unknown frames leave it as it is.
+    void setPlayerAvatar(const std::string& frameName);
+
+    // --- Thumbnails (children of pnlBallTips, tags 34 + ball number) ------------------------------
+    // Scale of a thumbnail, the panel tag that mirrors the places, the tag of thumbnail 0.
+    static constexpr float kThumbScale = 0.54f;
+    static constexpr int kRightPanelTag = 23333;
+    static constexpr int kThumbTagBase = 34;
+    // Animation of one thumbnail turning in or out, and the stagger of hideAllBallThumbs.
+    static constexpr float kThumbTurnTime = 0.3f;
+    static constexpr float kThumbHideStagger = 0.04f;
+    static constexpr const char* kRunAfterClearKey = "runAfterClear";
+    // Creates the 16 thumbnails once (needs pnlBallTips).
+    void createBallThumbs();
+    // Shows thumbnail number (1-15; anything else does nothing) at place number.
+    void showBallThumb(int number);
+    // Shows the ball's thumbnail at the next free place (potting order).
+    void showBallThumb(BallSprite2D* ball);
+    // showBallThumb(1 ... min(count, 15)).
+    void showAllBallThumbs(int count);
+    // Turns a visible thumbnail out.
+    void hideBallThumb(BallSprite2D* ball);
+    void hideBallThumb(int number);
+    // Turns every visible thumbnail out, 0.04 s apart; done (may be empty) runs once on the
+    // panel when the last has gone.
+    void hideAllBallThumbs(std::function<void()> done);
+    // Thumbnail number (0-15), null before createBallThumbs or out of range.
+    engine::Sprite* getBallThumb(int number) const;
+    // Centre of place s (1, 2, ...) in pnlBallTips, mirrored on the right-hand panel.
+    engine::Vec2 thumbPlace(int s) const;
+    int32_t getShownThumbs() const { return shownThumbs; }
+    bool isEightThumbShown() const { return eightThumbShown; }
+    // The thumbnails after a numbered ball fell, by Config::gRule (the counts were already kept
+    // by the contact listener): eight-ball shows it for its group's owner and brings up the
+    // 8 once a group is done; nine-ball turns it out of the shared row; no rule shows it for the
+    // shooter. Challenge levels show nothing.
+    static void showPottedBall(BallSprite2D* ball, Player* shooter);
+
+    // --- Turn clock (online) and countdown --------------------------------------------------------
+    static constexpr double kTurnSeconds = 60.0;
+    static constexpr int kCountFrom = 5;
+    static constexpr const char* kCountDownSound = "sound/countDown.mp3";
+    // The ring, its light and the countdown label, created on first use.
+    engine::ProgressTimer* getProgress();
+    engine::Sprite* getProgressLight();
+    engine::Text* getLabelCountSecond();
+    // Starts the once-a-second countdown 5 ... 0 with its sound (nothing while it runs).
+    void startCountSecond();
+    // Stops the countdown and its sound and hides the label.
+    void stopCountSecond();
+    // One call of the turn clock with the seconds since the turn began.
+    void updateTurnClock(double elapsed);
+    bool isTurnClockRunning() const { return turnClockRunning; }
+    void setTurnClockRunning(bool running) { turnClockRunning = running; }
+    const MyTimer& getTurnTimer() const { return *turnTimer; }
+    const MyTimer& getAlertTimer() const { return *alertTimer; }
+    uint32_t getCountDownSoundId() const { return countDownSoundId; }
+    // Replaces the clock both timers read (stops them); tests run turns on a virtual clock.
+    void setTimerClock(MyTimer::Clock clock);
+
+    // --- Nearest balls ----------------------------------------------------------------------------
+    // Of the balls of list on the table other than ball, the nearest to ball; null when none.
+    static BallSprite2D* getNearestBall(BallSprite2D* ball, const std::vector<BallSprite2D*>& list);
+    // The nearest target ball to the cue ball (needs game).
+    BallSprite2D* getNearestObjectBall() const;
 
     // Balls this player may legally aim at (kept up to date by the game manager).
     std::vector<BallSprite2D*> targetBalls;
@@ -84,4 +193,30 @@ protected:
     int32_t maxCombo = 0;
     bool perfect = false;
     uint32_t foulCount = 0;
+
+    // The turn mark "avatar_tips" of a panel; null when missing.
+    static engine::Node* avatarTips(engine::Node* panel);
+    // One tick of the countdown.
+    void countSecondTick();
+    // Where the ring goes: the avatar's parent, else the panel, else the running scene.
+    engine::Node* ringParent() const;
+    // The shot controls for timeOver: the scene, or null.
+    PlayerScene* controls() const { return scene; }
+
+    std::array<engine::RefPtr<engine::Sprite>, 16> thumbs;  // children of pnlBallTips
+    std::array<bool, 16> thumbCounted{};  // counted in shownThumbs (shown and not turned out)
+    engine::RefPtr<engine::Node> playerNode;
+    engine::RefPtr<engine::Node> pnlBallTips;
+    uint32_t ballThumbCount = 7;
+    engine::RefPtr<engine::TextWidget> txtScore;
+    engine::RefPtr<engine::ProgressTimer> progress;
+    engine::RefPtr<engine::Sprite> progressLight;
+    engine::RefPtr<engine::Text> labelCountSecond;
+    uint32_t countDownSoundId = 0;
+    std::unique_ptr<MyTimer> turnTimer;   // "player progress"
+    std::unique_ptr<MyTimer> alertTimer;  // "player count down alert"
+    int countSecond = 0;                  // next digit of the countdown
+    bool turnClockRunning = false;
+    bool eightThumbShown = false;
+    int32_t shownThumbs = 0;
 };

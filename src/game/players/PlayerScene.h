@@ -32,6 +32,8 @@ public:
     // --- The shot controls ---------------------------------------------------------------------
     // The default cue look.
     virtual void selectDefaultCue() = 0;
+    // The cue look of a gun id (the human's own cue).
+    virtual void selectCue(int gunId) = 0;
     virtual void autoUpdateSight() = 0;
     virtual void setHumanTouchEnable(bool enabled) = 0;
     virtual void hideMoveTips(bool hide, bool forbidden) = 0;
@@ -39,10 +41,14 @@ public:
     virtual void setMainBallPosition(const engine::Vec2& p) = 0;
     // Turns the sight towards a table point, then done.
     virtual void rotateSightTo(const engine::Vec2& point, std::function<void()> done) = 0;
+    // Turns the sight to an angle (radians) at once.
+    virtual void setSightAngle(float angle) = 0;
     // Aims the sight at a table point at once.
     virtual void setSightAngleByDestPos(const engine::Vec2& point) = 0;
     // Cue-tip position from a point of the unit disc.
     virtual void setShotPoint(const engine::Vec2& unitPoint) = 0;
+    // The force bar's current value, percent.
+    virtual float getForce() const = 0;
     // Force in percent; done after the force bar has reached it (animated) or at once.
     virtual void setForce(float force, std::function<void()> done, bool animated) = 0;
     // Shoots with the current sight, tip and force, then done.

@@ -137,6 +137,9 @@ public:
     bool isPlacing() const override { return placing; }
     bool isBreak() const override { return view.isBreak; }
     void selectDefaultCue() override { calls.push_back("cue"); }
+    void selectCue(int) override { calls.push_back("own cue"); }
+    void setSightAngle(float) override { calls.push_back("angle"); }
+    float getForce() const override { return force; }
     void autoUpdateSight() override { calls.push_back("autoSight"); }
     void setHumanTouchEnable(bool on) override { calls.push_back(on ? "touch on" : "touch off"); }
     void hideMoveTips(bool hide, bool forbidden) override {

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "game/players/Player.h"
+
+// PlayerHuman is the local player who shoots by touch. Its turn hands the shot controls to the
+// touches (own cue look, automatic sight, target hints); its score label counts up to a new score
+// after a score prompt; in online matches its turn clock pauses while the local side is
+// disconnected and the shot is made at once if the clock ran out meanwhile.
+//
+// The panel click opens the player card (offline) as a dialog of the match scene, made on first
+// use and kept by the scene. Everything else is as in Player.
+class PlayerHuman : public Player {
+public:
+    PlayerHuman(Game* game, PlayerScene* scene);
+    ~PlayerHuman() override;
+
+    // --- Turn ------------------------------------------------------------------------------------
+    void attack() override;
+    int getPlayerType() const override { return 1; }
+    // Player::clear, then the stars and the count-up start over.
+    void clear() override;
+    // The panel, made touchable: a click shows the player card.
+    void setPlayerNode(engine::Node* node) override;
+    // Only while the local side is marked disconnected: touches off, the clock stops counting.
+    void disconnect() override;
+    // code 0 after a disconnection during the turn: the clock counts again; if it ran out
+    // meanwhile the shot is made at once (timeOver), else touches come back.
+    void resumeConnect(int code) override;
+
+    // --- Score -----------------------------------------------------------------------------------
+    static constexpr const char* kCountKey = "updateScore";
+    static constexpr const char* kAfterCountKey = "runCallback";
+    static constexpr float kCountInterval = 0.05f;
+    static constexpr unsigned kCountMaxTicks = 1000;
+    static constexpr float kAfterCountDelay = 0.2f;
+    // Stores the label and shows the score in the player's format.
+    void setTxtScore(engine::TextWidget* label);
+    // A score prompt with text on the match scene's root (red for a loss) whose particle flies
+    // to the label; on arrival the label counts up by delta. Without a scene root the count-up
+    // starts at once.
+    void updateScore(int delta, const std::string& text, std::function<void()> done);
+    // Counts the label from what it shows now to score + delta, a step of 1/11 of the way every
+    // 0.05 s after delay; done (when given, it replaces the last one) runs 0.2 s after the end.
+    // Without a label only done runs.
+    void updateScore(int delta, float delay, std::function<void()> done);
+    // "SCORE  %d" in the long format, "%d" otherwise.
+    std::string scoreText(int value) const;
+    float getCountShown() const { return countShown; }
+
+    // --- Accessors -------------------------------------------------------------------------------
+    virtual int32_t getStar() const { return star; }
+    virtual void setStar(int32_t s) { star = s; }
+    virtual bool getLongFormatForScore() const { return longFormatForScore; }
+    virtual void setLongFormatForScore(bool on) { longFormatForScore = on; }
+    // Green balls of the current challenge level (numbered 1 ... k), set by its manager: the
+    // balls whose target hints show in the human's turn there.
+    void setGreenBallCount(int k) { greenBallCount = k; }
+
+private:
+    // One step of the count-up.
+    void countTick();
+    // The balls whose target hints show at the start of the turn.
+    std::vector<BallSprite2D*> hintedBalls() const;
+    void onPanelClick();
+
+    int32_t star = 0;
+    bool longFormatForScore = false;
+    float countFrom = 0.0f;
+    float countShown = 0.0f;
+    std::function<void()> afterCount;
+    int greenBallCount = 0;
+};
