@@ -1,23 +1,10 @@
 #include "RenderTestSupport.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "engine/render/Image.h"
 
 namespace enginetest {
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "render-test-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    _path = made ? made : "";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-}
 
 std::string writeSolidPng(const std::string& fullPath, int width, int height, uint32_t rgba) {
     engine::Image image;

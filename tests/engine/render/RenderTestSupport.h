@@ -3,23 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace enginetest {
 
-// A fresh folder under the system's temporary folder, removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return _path; }
-    // path()/name
-    std::string file(const std::string& name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
-};
+// The temporary folder every test program uses.
+using TempDir = ::TempDir;
 
 // Writes a PNG of the size filled with one RGBA colour (0xRRGGBBAA); returns its full path.
 std::string writeSolidPng(const std::string& fullPath, int width, int height, uint32_t rgba);
