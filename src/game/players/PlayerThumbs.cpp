@@ -116,6 +116,8 @@ void Player::hideBallThumb(BallSprite2D* ball) {
 }
 
 void Player::hideBallThumb(int number) {
+    // A row shared with the other player may show thumbnails this player has not looked up yet.
+    createBallThumbs();
     engine::Sprite* thumb = getBallThumb(number);
     if (thumb == nullptr || !thumb->isVisible()) {
         return;
