@@ -6,6 +6,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "support/RunningSceneTest.h"
 
 namespace coretest {
 
@@ -68,17 +69,10 @@ public:
     bool ended = false;
 };
 
-// Every core test starts and ends with a clean Director and runs a scene to put nodes under.
-class CoreTest : public ::testing::Test {
+// Every core test starts and ends with a clean Director and runs a scene to put nodes under;
+// this adds frame and node helpers.
+class CoreTest : public RunningSceneTest {
 protected:
-    void SetUp() override {
-        director()->reset();
-        scene = engine::Scene::create();
-        director()->runWithScene(scene);
-    }
-    void TearDown() override { director()->reset(); }
-
-    static engine::Director* director() { return engine::Director::getInstance(); }
     static void frames(int n, float dt = kFrame) {
         for (int i = 0; i < n; ++i) director()->mainLoop(dt);
     }
@@ -88,8 +82,6 @@ protected:
         (parent ? parent : scene)->addChild(node);
         return node;
     }
-
-    engine::Scene* scene = nullptr;
 };
 
 }  // namespace coretest

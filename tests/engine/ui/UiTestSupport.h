@@ -9,18 +9,11 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Widget.h"
+#include "support/RunningSceneTest.h"
 
 // A running scene with touch and frame helpers; the Director is reset around every test.
-class UiTest : public ::testing::Test {
+class UiTest : public RunningSceneTest {
 protected:
-    void SetUp() override {
-        director()->reset();
-        scene = engine::Scene::create();
-        director()->runWithScene(scene);
-    }
-    void TearDown() override { director()->reset(); }
-
-    static engine::Director* director() { return engine::Director::getInstance(); }
     static void touch(engine::TouchPhase phase, float x, float y) {
         director()->getEventDispatcher()->dispatchTouch(phase, engine::Vec2(x, y));
     }
@@ -33,8 +26,6 @@ protected:
         for (float t = 0; t < seconds; t += 1.0f / 60)
             director()->mainLoop(1.0f / 60);
     }
-
-    engine::Scene* scene = nullptr;
 };
 
 // Records a widget's touch events as letters: B(egan) M(oved) E(nded) C(anceled), and clicks as K.
