@@ -37,6 +37,13 @@ public:
 protected:
     Action() = default;
 
+    // The tail of the factories: hands a new action to the autorelease pool.
+    template <typename T>
+    static T* autoreleased(T* action) {
+        action->autorelease();
+        return action;
+    }
+
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;

@@ -6,16 +6,6 @@
 
 namespace engine {
 
-namespace {
-
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
-}  // namespace
-
 Show* Show::create() { return autoreleased(new Show()); }
 Show* Show::clone() const { return create(); }
 void Show::update(float) {
