@@ -103,6 +103,8 @@ TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
             EXPECT_NEAR(game->getMainBall()->getPosition().x, breakX, 1e-3f);
         }
         EXPECT_TRUE(ai.attackDone);
+        // The cue's strike fires the shot when its tip reaches the ball.
+        for (int i = 0; i < 30 && !game->isRunning(); ++i) frame();
         EXPECT_TRUE(game->isRunning()) << "the shot was started";
         ASSERT_GE(runShot(), 0) << "the shot never ended";
         int after = 0;

@@ -124,7 +124,8 @@ TEST_F(GameManagerTest, JudgingPreparesTheNextShot) {
     EXPECT_EQ(shot->firstHit, nullptr);
     EXPECT_FALSE(shot->isBreak);
 
-    // The cue ball fell: back on its spot (re-spotted if taken), on the table, in hand.
+    // The cue ball fell: back on the table and in hand, which after a foul puts it at the
+    // table's centre (re-spotted if taken).
     cue->hide();
     shot->cuePotted = true;
     shot->pottedBalls.push_back(cue);
@@ -134,7 +135,8 @@ TEST_F(GameManagerTest, JudgingPreparesTheNextShot) {
     EXPECT_TRUE(cue->isInTable());
     EXPECT_TRUE(cue->isVisible());
     EXPECT_FALSE(GameManager::isOverlap(cue->getPosition(), game, cue));
-    EXPECT_LT(cue->getPosition().distance(game->getMainBallStartPos()), 3 * BALL_RADIUS);
+    const engine::Size size = game->getTablePanel()->getContentSize();
+    EXPECT_EQ(cue->getPosition(), Vec2(size.width / 2, size.height / 2));
     EXPECT_TRUE(game->isPlacing());
     EXPECT_FALSE(shot->cuePotted);
     EXPECT_TRUE(shot->pottedBalls.empty());
