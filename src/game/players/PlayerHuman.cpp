@@ -104,11 +104,15 @@ void PlayerHuman::resumeConnect(int code) {
         return;
     }
     turnClockRunning = true;
-    if (!getTurnTimer().isScheduled()) {
+    if (getTurnTimer().isScheduled()) {
+        if (scene != nullptr) {
+            scene->setHumanTouchEnable(true);
+        }
+    } else if (getTurnTimer().getElapsed() >= kTurnSeconds) {
         timeOver();  // the clock ran out while the player was away
-    } else if (scene != nullptr) {
-        scene->setHumanTouchEnable(true);
     }
+    // Otherwise no turn of this player is under way (a return before its first turn): nothing
+    // to shoot and no touches to give back.
 }
 
 // --- Panel -----------------------------------------------------------------------------------------

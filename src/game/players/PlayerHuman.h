@@ -27,7 +27,8 @@ public:
     // Only while the local side is marked disconnected: touches off, the clock stops counting.
     void disconnect() override;
     // code 0 after a disconnection during the turn: the clock counts again; if it ran out
-    // meanwhile the shot is made at once (timeOver), else touches come back.
+    // meanwhile the shot is made at once (timeOver), else touches come back. Outside a turn of
+    // this player (before its first one) nothing happens.
     void resumeConnect(int code) override;
 
     // --- Score -----------------------------------------------------------------------------------

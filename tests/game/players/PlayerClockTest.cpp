@@ -177,6 +177,14 @@ TEST_F(PlayerClock, ADisconnectionHoldsTheShotUntilTheConnectionReturns) {
     EXPECT_EQ(shotCalls().size(), 5u);
 }
 
+TEST_F(PlayerClock, AReturnBeforeTheFirstTurnShootsNothing) {
+    Config::bLocalDisconnect = true;
+    player->disconnect();
+    player->resumeConnect(0);
+    EXPECT_EQ(shotCalls(), std::vector<std::string>{"touch off"});
+    EXPECT_FALSE(player->attackDone);
+}
+
 TEST_F(PlayerClock, AReconnectionInTimeGivesTheTouchesBack) {
     Config::bLocalDisconnect = true;
     player->attack();
