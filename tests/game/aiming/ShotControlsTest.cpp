@@ -285,10 +285,8 @@ TEST_F(ShotControlsTest, TheShotPointFollowsTheFingerWithinTheDisc) {
         Vec2 marker;  // offset from the centre
     };
     const Case cases[] = {
-        {{5, 0}, {5, 0}},
-        {{0, -10}, {0, -10}},
-        {{100, 100}, {L / std::sqrt(2.0f), L / std::sqrt(2.0f)}},
-        {{-300, 0}, {-L, 0}},
+        {{5, 0}, {5, 0}},     {{0, -10}, {0, -10}}, {{100, 100}, {L / std::sqrt(2.0f), L / std::sqrt(2.0f)}},
+        {{-300, 0}, {-L, 0}}, {{0, 35}, {0, L}},  // just beyond the rim
     };
     for (const Case& k : cases) {
         const Vec2 at = little->getParent()->convertToWorldSpace(little->getPosition());
