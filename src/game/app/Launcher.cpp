@@ -19,6 +19,7 @@
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/ShowcaseScene.h"
+#include "game/rules/GameManager.h"
 #include "game/table/Game.h"
 #include "game/table/ShotRunner.h"
 #include "game/table/ShotScript.h"
@@ -122,6 +123,8 @@ int Launcher::run(const LaunchOptions& options)
         Config::gRule = options.rule == 2 ? 2 : 1;
         // A bots run always follows its seed (reported in its summary), so that it can be repeated.
         Game::setFixedSeed(options.seed.has_value() || options.bots.has_value());
+        // Scripted shots are played by whoever has the turn: no computer player shoots on its own.
+        GameManager::setTwoHumans(options.opponent == "human" || !options.shotsFile.empty());
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
         const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;

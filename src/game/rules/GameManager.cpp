@@ -1,13 +1,28 @@
 #include "game/rules/GameManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "engine/core/Color.h"
+#include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/TextWidget.h"
 #include "game/aiming/Placement.h"
+#include "game/app/Config.h"
+#include "game/players/GameScene.h"
+#include "game/players/Player.h"
+#include "game/players/PlayerAI.h"
+#include "game/players/PlayerHuman.h"
 #include "game/rules/Rack.h"
+#include "game/scenes/Toast.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Game.h"
 #include "game/table/TableConstants.h"
+
+GameManager::PlayerMaker GameManager::_playerMaker;
+bool GameManager::_twoHumans = false;
 
 GameManager::GameManager(Game* game, int ballCount) : game(game), ballCount(ballCount == 10 ? 10 : 16) {
     initGameState(true);
@@ -15,23 +30,51 @@ GameManager::GameManager(Game* game, int ballCount) : game(game), ballCount(ball
 
 GameManager::~GameManager() = default;
 
+void GameManager::setPlayerMaker(PlayerMaker maker) {
+    _playerMaker = std::move(maker);
+}
+
 // --- Match flow -------------------------------------------------------------------------------
 
 void GameManager::initGame() {
     putBalls();
+    if (player1) {
+        player1->clear();
+        if (player2) player2->clear();
+    } else {
+        initPlayer();
+    }
     running = true;
     comboCount = 0;
     initGameState(true);
+    updateBallList();
     game->setReplaceMainBall(true);
+    attacker = nullptr;
 }
 
 void GameManager::newGame() {
     initGame();
+    firstPlayer = randomFirstPlayer();
+    attackByPlayer(firstPlayer);
+}
+
+void GameManager::nextGame(Player* first) {
+    initGame();
+    attacker = nullptr;
+    // A player of another match (or none) would leave nobody to shoot.
+    if (first != player1.get() && (first == nullptr || first != player2.get())) first = randomFirstPlayer();
+    firstPlayer = first;
+    attackByPlayer(first);
+}
+
+void GameManager::restartGame() {
+    Toast::clear();
+    nextGame(randomFirstPlayer());
 }
 
 void GameManager::juge() {
-    // Until the rule sets judge, every shot is followed by the next one from where the balls
-    // lie; a potted cue ball comes back to its spot, in hand.
+    // A manager without a rule set prepares the next shot from where the balls lie; a potted cue
+    // ball comes back to its spot, in hand.
     const bool cueLost = shot.cuePotted;
     initGameState(false);
     BallSprite2D* cue = game->getMainBall();
@@ -43,11 +86,19 @@ void GameManager::resetBall(BallSprite2D* ball) {
     if (ball) resetBall(ball, ball->getStartPos(), game, true);
 }
 
+Player* GameManager::getHumanPlayer() const {
+    if (player1 && player1->getPlayerType() == 1) return player1.get();
+    if (player2 && player2->getPlayerType() == 1) return player2.get();
+    return nullptr;
+}
+
 void GameManager::putBalls() {
-    if (game->getMainBall())
+    if (game->getMainBall()) {
         game->resetTable(true);
-    else
+        indexBalls();
+    } else {
         initBalls();
+    }
     engine::Random& random = engine::Random::shared();
     for (int number = 1; number < ballCount; ++number) {
         BallSprite2D* ball = balls[static_cast<size_t>(number)];
@@ -58,6 +109,8 @@ void GameManager::putBalls() {
     }
 }
 
+void GameManager::saveData(Player* /*winner*/) {}
+
 void GameManager::initBalls() {
     const engine::Size size = game->getTablePanel()->getContentSize();
     const std::vector<Rack::Spot> spots = ballCount == 10 ? Rack::diamond(size) : Rack::triangle(size);
@@ -66,16 +119,176 @@ void GameManager::initBalls() {
     balls[0] = game->addMainBall();
 }
 
+void GameManager::initPlayer() {
+    makePlayers();
+}
+
 void GameManager::initGameState(bool isBreak) {
     shot.reset(isBreak);
 }
+
+void GameManager::attackByPlayer(Player* p) {
+    if (!p) return;
+    showPlayerToast(p);
+    changePlayerBorder(p);
+    shot.shooter = p;
+    attacker = p;
+    p->attack();
+}
+
+void GameManager::updateBallList() {
+    if (!player1) return;
+    player1->targetBalls.clear();
+    for (BallSprite2D* ball : game->getBalls())
+        if (ball->getBallNum() != 0) player1->targetBalls.push_back(ball);
+}
+
+void GameManager::updateReward(Callback onWin) {
+    ++comboCount;
+    Player* a = attacker;
+    if (!shot.attackerIsHuman || !a) {
+        if (onWin) onWin();
+        return;
+    }
+    if (a->getMaxCombo() == 0) a->setPerfect(true);
+    if (a->getMaxCombo() < comboCount) a->setMaxCombo(comboCount);
+    a->setCombo(comboCount);
+    if (comboCount <= 1)
+        updateScore(a, 100 * comboCount, "", {});
+    else
+        updateScore(a, 10 * comboCount + 90, "Combo + " + std::to_string(comboCount), {});
+    if (shot.cueCushionFirst && shot.ownPotted) updateScore(a, 200, "Reflect + 200", {});
+    const auto& potted = shot.pottedBalls;
+    if (shot.firstHit && std::find(potted.begin(), potted.end(), shot.firstHit) == potted.end())
+        updateScore(a, 200, "Lucky + 200", {});
+    const int n = static_cast<int>(potted.size());
+    if (n >= 2) updateScore(a, 50 * n, "Multiple + " + std::to_string(50 * n), {});
+    if (onWin) {
+        updateScore(a, 100, "Winner + 100", {});
+        if (a->getPerfect()) updateScore(a, 500, "Perfect + 500", {});
+        engine::Node* root = game->getRoot();
+        if (root)
+            Toast::runAfterPrompt(root, std::move(onWin));
+        else
+            onWin();
+    }
+}
+
+void GameManager::continueAttack() {
+    updateReward({});
+    initGameState(false);
+    attackByPlayer(attacker);
+}
+
+void GameManager::switchAttack() {
+    if (!attacker) return;
+    if (shot.attackerIsHuman && attacker->getMaxCombo() > 0) attacker->setPerfect(false);
+    attacker->setCombo(0);
+    comboCount = 0;
+    initGameState(false);
+    // A match without a second player keeps the turn with the only one.
+    Player* next = attacker->getOpponent() ? attacker->getOpponent() : attacker;
+    attackByPlayer(next);
+}
+
+void GameManager::changePlayerBorder(Player* p) {
+    if (!p) return;
+    if (auto* border = dynamic_cast<engine::Sprite*>(getPlayerBorder(p)))
+        border->setSpriteFrame("border2.png");
+    if (auto* other = dynamic_cast<engine::Sprite*>(getPlayerBorder(p->getOpponent())))
+        other->setSpriteFrame("border.png");
+}
+
+void GameManager::updateScore(Player* p, int delta, const std::string& text, Callback done) {
+    if (!p) {
+        if (done) done();
+        return;
+    }
+    // The human counts its label up after the prompt; any other player only keeps the number.
+    if (auto* human = dynamic_cast<PlayerHuman*>(p)) {
+        if (text.empty())
+            human->updateScore(delta, 0.0f, std::move(done));
+        else
+            human->updateScore(delta, text, std::move(done));
+        return;
+    }
+    engine::Node* root = game->getRoot();
+    if (text.empty() || !root) {
+        p->addScore(delta);
+        if (done) done();
+        return;
+    }
+    engine::Vec2 target(640.0f, 650.0f);
+    if (engine::TextWidget* label = p->getTxtScore())
+        target = root->convertToNodeSpace(label->convertToWorldSpace(engine::Vec2::ZERO));
+    Toast::showPrompt(root, target, text, delta < 0, {}, [p, delta, done = std::move(done)] {
+        p->addScore(delta);
+        if (done) done();
+    });
+}
+
+// --- State ----------------------------------------------------------------------------------
 
 BallSprite2D* GameManager::getBall(int number) const {
     if (number < 0 || number >= static_cast<int>(balls.size())) return nullptr;
     return balls[static_cast<size_t>(number)];
 }
 
+Player* GameManager::randomFirstPlayer() const {
+    if (!player2) return player1.get();
+    return engine::Random::shared().rand01() > 0.5 ? player2.get() : player1.get();
+}
+
+std::string GameManager::turnToastText(const Player* prev, const Player* p) {
+    if (!p) return "";
+    const bool human = p->getPlayerType() == 1;
+    if (!prev) return human ? "You are breaking, good luck!" : "Your opponent is breaking.";
+    const bool prevHuman = prev->getPlayerType() == 1;
+    if (human) return prevHuman ? "Continue to stroke" : "It's your turn";
+    return prevHuman ? "Your opponent's turn" : "";
+}
+
 // --- Helpers --------------------------------------------------------------------------------
+
+void GameManager::showPlayerToast(Player* p) {
+    const Player* prev = attacker;
+    shot.attackerIsHuman = p && p->getPlayerType() == 1;
+    const std::string text = turnToastText(prev, p);
+    if (!text.empty()) showWhiteToast(text);
+    if (shot.attackerIsHuman && (!prev || prev->getPlayerType() != 1))
+        Config::playEffect("sound/YourTurn.mp3", false, 1.0f, 0.0f, 1.0f);
+}
+
+engine::Node* GameManager::getPlayerBorder(Player* p) {
+    return p ? p->getPlayerBorder() : nullptr;
+}
+
+void GameManager::showRedToast(const std::string& text) {
+    Toast::showToast(nullptr, text, engine::Color3B::RED);
+}
+
+void GameManager::showWhiteToast(const std::string& text) {
+    Toast::showToast(nullptr, text, engine::Color3B::WHITE);
+}
+
+int GameManager::starsFor(int maxCombo, int score) {
+    const double value =
+        std::floor(static_cast<double>(maxCombo) / 3.0 + static_cast<double>(score) / 1500.0);
+    return static_cast<int>(std::clamp(value, 0.0, 3.0));
+}
+
+std::string GameManager::robotName(int aiLevel) {
+    switch (aiLevel) {
+        case 0:
+            return "Robot - Easy";
+        case 1:
+            return "Robot - Medium";
+        case 2:
+            return "Robot - Hard";
+        default:
+            return "Robot";
+    }
+}
 
 bool GameManager::isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* ball) {
     std::vector<engine::Vec2> others;
@@ -106,4 +319,94 @@ void GameManager::resetBall(BallSprite2D* ball, const engine::Vec2& pos, Game* g
     }
     if (reset) ball->reset();
     ball->setBallPosition(c);
+}
+
+// --- Judging steps ----------------------------------------------------------------------------
+
+void GameManager::noteFirstHit() {
+    if (shot.firstHit) shot.nothingHit = false;
+}
+
+bool GameManager::isFoul() const {
+    if (shot.nothingHit || shot.cuePotted || shot.wrongFirstHit) return true;
+    if (shot.anyPotted) return false;
+    return shot.isBreak ? shot.cushionContacts <= 3 : !shot.cushionHit;
+}
+
+void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt, int penalty) {
+    const bool human = a && a->getPlayerType() == 1;
+    if (human) showRedToast(toast);
+    if (human && !Config::bOnlineMode) {
+        shot.isBreak = false;
+        // The turn passes only once the penalty has shown.
+        updateScore(a, -penalty, prompt, [this] {
+            game->setReplaceMainBall(true);
+            switchAttack();
+        });
+        return;
+    }
+    game->setReplaceMainBall(true);
+    switchAttack();
+}
+
+void GameManager::winGame(Player* a, Player* thumbsOf) {
+    running = false;
+    updateReward([this, a] {
+        saveData(a);
+        game->result(a);
+        if (Config::bOnlineMode) a->setScore(a->score + 1);
+    });
+    if (thumbsOf) thumbsOf->hideAllBallThumbs({});
+}
+
+void GameManager::loseGame(Player* a) {
+    Player* winner = a->getOpponent();
+    saveData(winner);
+    running = false;
+    game->result(winner);
+    if (Config::bOnlineMode && winner) winner->setScore(winner->score + 1);
+}
+
+void GameManager::saveStats(Player* winner, int& wins, int& losses, int& bestCombo, int& bestScore) {
+    Player* human = getHumanPlayer();
+    // A match between two computer players is nobody's record.
+    if (!human) return;
+    if (winner && winner == human) {
+        bestCombo = std::max(bestCombo, winner->getMaxCombo());
+        bestScore = std::max(bestScore, winner->score);
+        star = starsFor(winner->getMaxCombo(), winner->score);
+        if (auto* h = dynamic_cast<PlayerHuman*>(winner)) h->setStar(star);
+        ++wins;
+    } else {
+        star = 0;
+        ++losses;
+    }
+    Config::saveData();
+}
+
+void GameManager::makePlayers() {
+    if (!sceneView) sceneView = std::make_unique<GameScene>(game);
+    if (_playerMaker) {
+        player1 = _playerMaker(1, game);
+        player2 = _playerMaker(2, game);
+    }
+    if (!player1) player1 = std::make_unique<PlayerHuman>(game, sceneView.get());
+    if (!player2 && !_playerMaker) {
+        if (_twoHumans)
+            player2 = std::make_unique<PlayerHuman>(game, sceneView.get());
+        else
+            player2 = std::make_unique<PlayerAI>(game);
+    }
+    if (player2) {
+        player1->setOpponent(player2.get());
+        player2->setOpponent(player1.get());
+    }
+}
+
+void GameManager::indexBalls() {
+    balls.fill(nullptr);
+    for (BallSprite2D* ball : game->getBalls()) {
+        const int number = ball->getBallNum();
+        if (number >= 0 && number < ballCount) balls[static_cast<size_t>(number)] = ball;
+    }
 }

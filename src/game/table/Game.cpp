@@ -23,6 +23,8 @@
 #include "game/aiming/ShotControls.h"
 #include "game/app/Config.h"
 #include "game/rules/GameManager.h"
+#include "game/rules/GameManagerEight.h"
+#include "game/rules/GameManagerNine.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
@@ -185,14 +187,14 @@ void Game::bindButtons() {
 }
 
 void Game::createGameManager() {
-    // The rule sets' own referees replace the base manager as they land; both racks are known
-    // to the base already.
-    int ballCount = 16;
-    if (Config::gMode == 0)
-        Config::gRule = 4;
-    else if (Config::gMode == 2 && Config::gRule == 2)
-        ballCount = 10;
-    _gameManager = std::make_unique<GameManager>(this, ballCount);
+    if (Config::gMode == 0) Config::gRule = 4;
+    // Versus: each rule has its referee; the modes without theirs yet keep the base manager.
+    if (Config::gMode == 2 && Config::gRule == 2)
+        _gameManager = std::make_unique<GameManagerNine>(this);
+    else if (Config::gMode == 2 && Config::gRule == 1)
+        _gameManager = std::make_unique<GameManagerEight>(this);
+    else
+        _gameManager = std::make_unique<GameManager>(this, 16);
 }
 
 void Game::registerEvents() {
@@ -308,11 +310,6 @@ void Game::onPause() {
 
 void Game::onSettings() {
     std::cerr << "Game: the settings dialog is not available yet\n";
-}
-
-void Game::result(Player* winner) {
-    if (_resultObserver) _resultObserver(winner);
-    std::cerr << "Game: the result dialog is not available yet\n";
 }
 
 void Game::pauseGame() {

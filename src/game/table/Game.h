@@ -20,6 +20,7 @@ class Cue;
 class GameManager;
 class LineNode;
 class MsgBox;
+class WinMsgBox;
 class ShotControls;
 class Player;
 class TableWorld;
@@ -173,6 +174,8 @@ public:
     // with it). Kept by value; empty to remove.
     using ResultObserver = std::function<void(Player* winner)>;
     void setResultObserver(ResultObserver observer) { _resultObserver = std::move(observer); }
+    // The result dialog, made on first use (null before the first result).
+    WinMsgBox* getWinMsgBox() const { return _winMsgBox; }
     void pauseGame();
     void resumeGame();
     bool isPaused() const { return _paused; }
@@ -261,6 +264,7 @@ private:
     // Dialogs, created on first use (not yet: the dialog classes come later).
     MsgBox* _helpMsgBox = nullptr;
     MsgBox* _playerInfoMsgBox = nullptr;
+    WinMsgBox* _winMsgBox = nullptr;  // child of the scene, made by the first result
 
     // Layout as the scene file gives it, and the visible size it was last adapted to.
     std::vector<Placed> _fileLayout;

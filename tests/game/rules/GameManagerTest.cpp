@@ -108,6 +108,8 @@ TEST_F(GameManagerTest, ReSpottingSearchesLeftThenRight) {
 }
 
 TEST_F(GameManagerTest, JudgingPreparesTheNextShot) {
+    // The base manager on its own (a mode without a referee of its own yet).
+    Config::gMode = 4;
     ASSERT_NE(start(), nullptr);
     GameManager* manager = game->getGameManager();
     BallSprite2D* cue = game->getMainBall();

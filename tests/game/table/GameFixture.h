@@ -41,6 +41,8 @@ protected:
         Config::gMode = 2;
         Config::gRule = 1;
         Config::bOnlineMode = false;
+        // Two people at one table: no computer player shoots on its own between the test's shots.
+        GameManager::setTwoHumans(true);
     }
 
     void TearDown() override {
@@ -49,6 +51,7 @@ protected:
         engine::FileUtils::getInstance().setResourceRoot(savedRoot);
         engine::FileUtils::getInstance().setSearchPaths(savedPaths);
         Game::setFixedSeed(false);
+        GameManager::setTwoHumans(false);
         Save::drain();
         engine::SettingsStore::getInstance().close();
     }

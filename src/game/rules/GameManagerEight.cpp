@@ -1,0 +1,186 @@
+#include "game/rules/GameManagerEight.h"
+
+#include "engine/core/Node.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/SceneReader.h"
+#include "engine/ui/TextWidget.h"
+#include "game/app/Config.h"
+#include "game/players/Player.h"
+#include "game/scenes/Toast.h"
+#include "game/table/BallSprite2D.h"
+#include "game/table/Game.h"
+
+GameManagerEight::GameManagerEight(Game* game) : GameManager(game, 16) {}
+
+// --- Players and header -----------------------------------------------------------------------
+
+void GameManagerEight::addSlotMarks(engine::Node* panel, bool right) {
+    engine::Node* back = panel ? panel->getChildByName("pnl_ball_back") : nullptr;
+    if (!back) return;
+    const engine::Size size = back->getContentSize();
+    for (int i = 0; i < 7; ++i) {
+        engine::Sprite* mark = engine::Sprite::createWithSpriteFrameName("avatar_tips_back.png");
+        if (!mark) return;
+        mark->setScale(0.72f);
+        const float x = (static_cast<float>(i) + 0.5f) * size.width / 7.0f;
+        mark->setPosition(right ? size.width - x : x, size.height / 2.0f);
+        back->addChild(mark);
+    }
+}
+
+void GameManagerEight::initPlayer() {
+    makePlayers();
+    engine::Node* header = engine::SceneReader::createNodeWithFile(kHeaderFile);
+    if (!header) return;  // a missing header leaves the players without panels
+    game->setHeader(header, 1);
+    engine::Node* left = header->getChildByName("player_left");
+    engine::Node* right = header->getChildByName("player_right");
+    if (right) right->setTag(Player::kRightPanelTag);
+    player1->setPlayerNode(left);
+    player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
+    player1->createBallThumbs();
+    addSlotMarks(left, false);
+    player1->setName(player1->getPlayerType() == 1 ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    if (player2) {
+        player2->setPlayerNode(right);
+        player2->createBallThumbs();
+        addSlotMarks(right, true);
+        player2->setName(player2->getPlayerType() == 1 ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    }
+}
+
+// --- Target lists -----------------------------------------------------------------------------
+
+void GameManagerEight::updateBallList() {
+    if (!player1) return;
+    player1->targetBalls.clear();
+    if (player2) player2->targetBalls.clear();
+    if (player1->getBallType() == BALL_TYPE_NONE || !player2) {
+        for (BallSprite2D* ball : game->getBalls()) {
+            const int n = ball->getBallNum();
+            if (n == 0 || n == 8) continue;
+            player1->targetBalls.push_back(ball);
+            if (player2) player2->targetBalls.push_back(ball);
+        }
+        return;
+    }
+    Player* stripes = player1->getBallType() == BALL_TYPE_STRIPE ? player1.get() : player2.get();
+    Player* solids = stripes->getOpponent();
+    for (BallSprite2D* ball : game->getBalls()) {
+        const int n = ball->getBallNum();
+        if (n == 0 || n == 8) continue;
+        Player* owner = n > 8 ? stripes : solids;
+        owner->targetBalls.push_back(ball);
+        if (!ball->isInTable()) {
+            ++owner->pottedCount;
+            owner->showBallThumb(ball);
+        }
+    }
+}
+
+// --- Judge --------------------------------------------------------------------------------------
+
+bool GameManagerEight::onTheEight(const Player* a) {
+    return !a->targetBalls.empty() && a->targetBalls.front()->getBallNum() == 8;
+}
+
+bool GameManagerEight::wrongFirstBall(const Player* a) const {
+    const int n = shot.firstHit->getBallNum();
+    if (onTheEight(a)) return n != 8;
+    switch (a->getBallType()) {
+        case BALL_TYPE_STRIPE:
+            return n <= 8;
+        case BALL_TYPE_SOLID:
+            return n >= 8;
+        default:
+            return n == 8;
+    }
+}
+
+void GameManagerEight::juge() {
+    Player* a = attacker;
+    if (!a || !running) {
+        // Nobody's turn (between games): only the table is made ready again.
+        GameManager::juge();
+        return;
+    }
+    if (shot.firstHit) {
+        noteFirstHit();
+        shot.wrongFirstHit = wrongFirstBall(a);
+    }
+    const bool foul = isFoul();
+    const bool wasOnEight = onTheEight(a);
+    const BallType group = a->getBallType();
+
+    if (group != BALL_TYPE_NONE) {
+        for (Player* p : {player1.get(), player2.get()}) {
+            if (!p || p->pottedCount < 7) continue;
+            BallSprite2D* eight = getBall(8);
+            p->targetBalls.clear();
+            if (eight) p->targetBalls.push_back(eight);
+        }
+    }
+
+    if (shot.eightPotted) {
+        if (group != BALL_TYPE_NONE) {
+            if (a->pottedCount < 7 || foul || !wasOnEight)
+                loseGame(a);
+            else
+                winGame(a, a);
+            return;
+        }
+        // The black on an open table: the game starts again and the opponent breaks in hand.
+        game->resetTable(true);
+        putBalls();
+        const bool human = a->getPlayerType() == 1;
+        if (human) showRedToast(kRerackToast);
+        if (human && !Config::bOnlineMode) {
+            updateScore(a, -kRerackPenalty, kRerackPrompt, [this] {
+                game->setReplaceMainBall(true);
+                switchAttack();
+                shot.isBreak = true;
+            });
+        } else {
+            game->setReplaceMainBall(true);
+            switchAttack();
+            shot.isBreak = true;
+        }
+        return;
+    }
+
+    if (foul) {
+        foulHandOver(a, kFoulToast, kFoulPrompt, kFoulPenalty);
+        shot.isBreak = false;
+        return;
+    }
+    if (!shot.anyPotted) {
+        game->setReplaceMainBall(false);
+        switchAttack();
+    } else if (shot.isBreak || shot.ownPotted) {
+        game->setReplaceMainBall(false);
+        continueAttack();
+    } else if (group != BALL_TYPE_NONE) {
+        game->setReplaceMainBall(false);
+        switchAttack();
+    } else {
+        // The first pot after the break decides the groups.
+        const int n = shot.pottedBalls.empty() ? 1 : shot.pottedBalls.front()->getBallNum();
+        const BallType mine = n / 8 == 1 ? BALL_TYPE_STRIPE : BALL_TYPE_SOLID;
+        a->setBallType(mine);
+        if (Player* o = a->getOpponent())
+            o->setBallType(mine == BALL_TYPE_STRIPE ? BALL_TYPE_SOLID : BALL_TYPE_STRIPE);
+        updateBallList();
+        if (Player* human = getHumanPlayer())
+            Toast::showBallTypeSelect(game->getRoot(), human->getBallType() == BALL_TYPE_SOLID);
+        game->setReplaceMainBall(false);
+        continueAttack();
+    }
+    shot.isBreak = false;
+}
+
+// --- Statistics ---------------------------------------------------------------------------------
+
+void GameManagerEight::saveData(Player* winner) {
+    GameSaveData& data = Config::gameSaveData;
+    saveStats(winner, data.eightWins, data.eightLosses, data.eightBestCombo, data.eightBestScore);
+}

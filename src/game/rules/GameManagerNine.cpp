@@ -1,0 +1,133 @@
+#include "game/rules/GameManagerNine.h"
+
+#include "engine/core/Node.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/SceneReader.h"
+#include "engine/ui/TextWidget.h"
+#include "game/app/Config.h"
+#include "game/players/Player.h"
+#include "game/table/BallSprite2D.h"
+#include "game/table/Game.h"
+
+GameManagerNine::GameManagerNine(Game* game) : GameManager(game, 10) {}
+
+// --- Match flow -------------------------------------------------------------------------------
+
+void GameManagerNine::newGame() {
+    GameManager::newGame();
+    player1->showAllBallThumbs(9);
+}
+
+void GameManagerNine::nextGame(Player* first) {
+    GameManager::nextGame(first);
+    player1->showAllBallThumbs(9);
+}
+
+void GameManagerNine::resetBall(BallSprite2D* ball) {
+    GameManager::resetBall(ball);
+    if (ball && player1) player1->showBallThumb(ball->getBallNum());
+}
+
+// --- Players and header -----------------------------------------------------------------------
+
+void GameManagerNine::initPlayer() {
+    makePlayers();
+    engine::Node* header = engine::SceneReader::createNodeWithFile(kHeaderFile);
+    if (!header) return;  // a missing header leaves the players without panels
+    game->setHeader(header, 1);
+    engine::Node* right = header->getChildByName("pnl_right");
+    if (right) right->setTag(Player::kRightPanelTag);
+    player1->setPlayerNode(header->getChildByName("pnl_left"));
+    player1->setPnlBallTips(header->getChildByName("pnl_ball"));
+    player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
+    player1->createBallThumbs();
+    player1->setName(player1->getPlayerType() == 1 ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    // The one row of thumbnails is player1's: player2 shows only its panel.
+    if (player2) {
+        player2->setPlayerNode(right);
+        player2->setName(player2->getPlayerType() == 1 ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    }
+    engine::Node* back = header->getChildByName("pnl_ball_back");
+    if (!back) return;
+    const engine::Size size = back->getContentSize();
+    for (int i = 0; i < 9; ++i) {
+        if (engine::Sprite* mark = engine::Sprite::createWithSpriteFrameName("avatar_tips_back.png")) {
+            mark->setTag(1000);
+            mark->setScale(0.72f);
+            // Places are a seventh of the row apart, as in eight-ball.
+            mark->setPosition((static_cast<float>(i) + 0.5f) * size.width / 7.0f, size.height / 2.0f);
+            back->addChild(mark);
+        }
+        player1->showBallThumb(i + 1);
+    }
+}
+
+// --- Target lists -----------------------------------------------------------------------------
+
+void GameManagerNine::updateBallList() {
+    BallSprite2D* lowest = nullptr;
+    for (int n = 1; n <= 9 && !lowest; ++n) {
+        BallSprite2D* ball = getBall(n);
+        if (ball && ball->isInTable()) lowest = ball;
+    }
+    for (Player* p : {player1.get(), player2.get()}) {
+        if (!p) continue;
+        p->targetBalls.clear();
+        if (lowest) p->targetBalls.push_back(lowest);
+    }
+}
+
+bool GameManagerNine::anyObjectBallLeft() const {
+    for (int n = 1; n <= 9; ++n) {
+        const BallSprite2D* ball = getBall(n);
+        if (ball && ball->isInTable()) return true;
+    }
+    return false;
+}
+
+// --- Judge --------------------------------------------------------------------------------------
+
+void GameManagerNine::juge() {
+    Player* a = attacker;
+    if (!a || !running) {
+        GameManager::juge();
+        return;
+    }
+    if (shot.firstHit) {
+        noteFirstHit();
+        const auto& targets = a->targetBalls;
+        shot.wrongFirstHit = targets.empty() || shot.firstHit != targets.front();
+    }
+    const bool foul = isFoul();
+    updateBallList();
+
+    if (foul) {
+        if (shot.ninePotted) {
+            resetBall(getBall(9));
+            updateBallList();
+        }
+        foulHandOver(a, kFoulToast, kFoulPrompt, kFoulPenalty);
+        shot.isBreak = false;
+        return;
+    }
+    if (shot.anyPotted) {
+        if (shot.ninePotted || !anyObjectBallLeft()) {
+            winGame(a, player1.get());
+            shot.isBreak = false;
+            return;
+        }
+        game->setReplaceMainBall(false);
+        continueAttack();
+    } else {
+        game->setReplaceMainBall(false);
+        switchAttack();
+    }
+    shot.isBreak = false;
+}
+
+// --- Statistics ---------------------------------------------------------------------------------
+
+void GameManagerNine::saveData(Player* winner) {
+    GameSaveData& data = Config::gameSaveData;
+    saveStats(winner, data.nineWins, data.nineLosses, data.nineBestCombo, data.nineBestScore);
+}

@@ -1,0 +1,233 @@
+// The nine-ball referee on hand-made shot records: lowest ball first, the 9 on a legal shot
+// wins (combinations too), fouls give the ball in hand and re-spot a potted 9, statistics.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/rules/GameManagerNine.h"
+#include "game/rules/RefereeFixture.h"
+
+namespace {
+
+enum class Next { Same, Other, Result };
+
+struct Case {
+    const char* name;
+    bool humanShoots;
+    std::vector<int> down;  // balls off the table before the shot
+    std::function<void()> shot;
+    Next next;
+    bool inHand;
+    bool foulToast;
+    int scoreDelta;
+    int wins, losses;
+    bool nineBack;  // the 9 is on the table again after the shot
+};
+
+class GameManagerNineTest : public RefereeFixture {};
+
+TEST_F(GameManagerNineTest, EveryShotEndsInOneOutcome) {
+    ASSERT_NE(start(2), nullptr);
+    const std::vector<Case> cases = {
+        {"break, three cushions, nothing falls: foul",
+         true,
+         {},
+         [&] { hit(1, 3); },
+         Next::Other,
+         true,
+         true,
+         -100,
+         0,
+         0,
+         true},
+        {"break, four cushions, nothing falls: turn passes",
+         true,
+         {},
+         [&] { hit(1, 4); },
+         Next::Other,
+         false,
+         false,
+         0,
+         0,
+         0,
+         true},
+        {"lowest ball first, it falls: same player",
+         true,
+         {},
+         [&] {
+             hit(1, 0);
+             pot(1);
+         },
+         Next::Same,
+         false,
+         false,
+         100,
+         0,
+         0,
+         true},
+        {"3 first while 2 is on the table: foul even though balls fell",
+         true,
+         {1},
+         [&] {
+             hit(3, 1);
+             pot(3);
+             pot(4);
+         },
+         Next::Other,
+         true,
+         true,
+         -100,
+         0,
+         0,
+         true},
+        {"the 9 with the cue ball: foul, the 9 comes back",
+         true,
+         {},
+         [&] {
+             hit(1, 1);
+             pot(9);
+             pot(0);
+         },
+         Next::Other,
+         true,
+         true,
+         -100,
+         0,
+         0,
+         true},
+        {"computer fouls: in hand at once, no toast",
+         false,
+         {},
+         [&] { hit(0, 0); },
+         Next::Other,
+         true,
+         false,
+         0,
+         0,
+         0,
+         true},
+        {"combination: 1 first, the 9 falls: win",
+         true,
+         {},
+         [&] {
+             hit(1, 1);
+             pot(9);
+         },
+         Next::Result,
+         false,
+         false,
+         100 + 200 + 100 + 500,
+         1,
+         0,
+         false},
+        {"last ball legally: win",
+         true,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         [&] {
+             hit(9, 0);
+             pot(9);
+         },
+         Next::Result,
+         false,
+         false,
+         100 + 100 + 500,
+         1,
+         0,
+         false},
+        {"computer pots the 9: the human loses",
+         false,
+         {1, 2, 3},
+         [&] {
+             hit(4, 1);
+             pot(9);
+         },
+         Next::Result,
+         false,
+         false,
+         0,
+         0,
+         1,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameManagerNine* m = referee<GameManagerNine>(1, 0, c.humanShoots ? 1 : 2);
+        Player* human = m->getPlayer1();
+        Player* shooter = m->getAttacker();
+        if (!c.down.empty()) {
+            for (int n : c.down) m->getBall(n)->hide();
+            m->updateBallList();
+            m->getShotState()->isBreak = false;
+        }
+        c.shot();
+        const int score0 = human->score;
+        const GameSaveData before = Config::gameSaveData;
+        m->juge();
+        const auto red = sideToasts(true);
+        EXPECT_EQ(std::find(red.begin(), red.end(), GameManager::kFoulToast) != red.end(), c.foulToast);
+        if (c.foulToast) {
+            const auto shown = prompts();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), GameManager::kFoulPrompt), shown.end());
+        }
+        runSeconds(6.0f);
+        EXPECT_EQ(human->score - score0, c.scoreDelta);
+        EXPECT_EQ(Config::gameSaveData.nineWins - before.nineWins, c.wins);
+        EXPECT_EQ(Config::gameSaveData.nineLosses - before.nineLosses, c.losses);
+        EXPECT_EQ(m->getBall(9)->isInTable(), c.nineBack);
+        switch (c.next) {
+            case Next::Same:
+                EXPECT_EQ(m->getAttacker(), shooter);
+                break;
+            case Next::Other:
+                EXPECT_EQ(m->getAttacker(), shooter->getOpponent());
+                break;
+            case Next::Result:
+                EXPECT_FALSE(m->isRunning());
+                break;
+        }
+        if (c.next != Next::Result) {
+            EXPECT_EQ(game->isPlacing(), c.inHand);
+            EXPECT_FALSE(m->getShotState()->isBreak);
+        }
+    }
+}
+
+TEST_F(GameManagerNineTest, TargetsFollowTheLowestBallOnTheTable) {
+    ASSERT_NE(start(2), nullptr);
+    GameManagerNine* m = referee<GameManagerNine>(1, 0);
+    for (Player* p : {m->getPlayer1(), m->getPlayer2()}) {
+        ASSERT_EQ(p->targetBalls.size(), 1u);
+        EXPECT_EQ(p->targetBalls.front()->getBallNum(), 1);
+    }
+    hit(1, 0);
+    pot(1);
+    m->juge();
+    for (Player* p : {m->getPlayer1(), m->getPlayer2()}) {
+        ASSERT_EQ(p->targetBalls.size(), 1u);
+        EXPECT_EQ(p->targetBalls.front()->getBallNum(), 2);
+    }
+    // A re-spotted ball is a target again.
+    m->resetBall(m->getBall(1));
+    m->updateBallList();
+    EXPECT_EQ(m->getPlayer2()->targetBalls.front()->getBallNum(), 1);
+    // Nothing left: no targets.
+    for (int n = 1; n <= 9; ++n) m->getBall(n)->hide();
+    m->updateBallList();
+    EXPECT_TRUE(m->getPlayer1()->targetBalls.empty());
+}
+
+TEST_F(GameManagerNineTest, AComputerOnlyMatchKeepsNoRecord) {
+    ASSERT_NE(start(2), nullptr);
+    GameManagerNine* m = referee<GameManagerNine>(0, 0);
+    EXPECT_EQ(m->getHumanPlayer(), nullptr);
+    const GameSaveData before = Config::gameSaveData;
+    hit(1, 1);
+    pot(9);
+    m->juge();
+    runSeconds(3.0f);
+    EXPECT_FALSE(m->isRunning());
+    EXPECT_EQ(Config::gameSaveData.nineWins, before.nineWins);
+    EXPECT_EQ(Config::gameSaveData.nineLosses, before.nineLosses);
+}
+
+}  // namespace
