@@ -221,12 +221,7 @@ protected:
     // The tail of every factory: init, then autorelease; null (and released) when init fails.
     template <typename T>
     static T* finishCreate(T* node) {
-        if (!node->init()) {
-            node->release();
-            return nullptr;
-        }
-        node->autorelease();
-        return node;
+        return keepIfInitialised(node, node->init());
     }
     // Init of full-window roots (scenes, layers): placed by the bottom-left corner, as large as
     // the Director's window size now.

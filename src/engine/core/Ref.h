@@ -26,6 +26,18 @@ public:
 protected:
     Ref() = default;
 
+    // The tail of every factory: obj (new, count 1) is autoreleased and returned when its
+    // initialiser succeeded; otherwise it is freed and the result is null.
+    template <typename T>
+    static T* keepIfInitialised(T* obj, bool initialised) {
+        if (!initialised) {
+            obj->release();
+            return nullptr;
+        }
+        obj->autorelease();
+        return obj;
+    }
+
 private:
     unsigned _referenceCount = 1;
 };

@@ -98,12 +98,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleEmitterConfig& config, Texture2D* texture) {
     auto* system = new ParticleSystem();
-    if (!system->initWithConfig(config, texture)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return keepIfInitialised(system, system->initWithConfig(config, texture));
 }
 
 ParticleSystem::ParticleSystem() : _random(Random::shared().lrand48()) {}

@@ -34,12 +34,7 @@ Vec2 rayExit(const Vec2& m, float a, bool reverse) {
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     auto* timer = new ProgressTimer();
-    if (!timer->initWithSprite(sprite)) {
-        delete timer;
-        return nullptr;
-    }
-    timer->autorelease();
-    return timer;
+    return keepIfInitialised(timer, timer->initWithSprite(sprite));
 }
 
 ProgressTimer::~ProgressTimer() {

@@ -21,12 +21,7 @@ RenderTexture::~RenderTexture() {
 
 RenderTexture* RenderTexture::create(int width, int height) {
     auto* target = new RenderTexture();
-    if (!target->initWithSize(width, height)) {
-        delete target;
-        return nullptr;
-    }
-    target->autorelease();
-    return target;
+    return keepIfInitialised(target, target->initWithSize(width, height));
 }
 
 bool RenderTexture::initWithSize(int width, int height) {

@@ -13,52 +13,27 @@ Texture2D::~Texture2D() { releaseDeviceObjects(GraphicsResource::isDeviceAvailab
 
 Texture2D* Texture2D::createWithFile(const std::string& fullPath, std::string* error) {
     auto* texture = new Texture2D();
-    if (!texture->initWithFile(fullPath, error)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return keepIfInitialised(texture, texture->initWithFile(fullPath, error));
 }
 
 Texture2D* Texture2D::createWithImage(const Image& image, bool keepCopy) {
     auto* texture = new Texture2D();
-    if (!texture->initWithImage(image, "", keepCopy)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return keepIfInitialised(texture, texture->initWithImage(image, "", keepCopy));
 }
 
 Texture2D* Texture2D::createWithFileImage(const Image& image, const std::string& fullPath) {
     auto* texture = new Texture2D();
-    if (!texture->initWithImage(image, fullPath, false)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return keepIfInitialised(texture, texture->initWithImage(image, fullPath, false));
 }
 
 Texture2D* Texture2D::createWithSize(int width, int height, const std::string& fullPath) {
     auto* texture = new Texture2D();
-    if (!texture->initWithSize(width, height, fullPath)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return keepIfInitialised(texture, texture->initWithSize(width, height, fullPath));
 }
 
 Texture2D* Texture2D::createEmpty(int width, int height) {
     auto* texture = new Texture2D();
-    if (!texture->initEmpty(width, height)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return keepIfInitialised(texture, texture->initEmpty(width, height));
 }
 
 bool Texture2D::initWithFile(const std::string& fullPath, std::string* error) {
