@@ -14,7 +14,9 @@
 #include "game/app/Config.h"
 #include "game/players/PlayerScene.h"
 #include "game/table/BallSprite2D.h"
+#include "game/table/CollisionListener.h"
 #include "game/table/Game.h"
+#include "game/table/ShotState.h"
 #include "game/table/TableConstants.h"
 
 namespace {
@@ -52,6 +54,12 @@ engine::Node* Player::avatarTips(engine::Node* panel) {
 
 void Player::attack() {
     attackDone = false;
+    // Balls that fall during the coming shot show on the panels as they fall. The hook needs
+    // nothing but the shot record, so whichever player installs it last is as good as any.
+    if (CollisionListener* listener = game != nullptr ? game->getCollisionListener() : nullptr) {
+        listener->setPotRecorder(
+            [](BallSprite2D* ball, ShotState& shot) { showPottedBall(ball, shot.shooter); });
+    }
     if (opponent != nullptr) {
         if (engine::Node* tips = avatarTips(opponent->getPlayerNode())) {
             tips->stopAllActions();

@@ -7,7 +7,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/SceneReader.h"
 #include "game/players/PlayerHuman.h"
+#include "game/rules/GameManager.h"
+#include "game/table/CollisionListener.h"
 #include "game/table/GameFixture.h"
+#include "game/table/ShotState.h"
 
 namespace {
 
@@ -100,6 +103,19 @@ TEST_F(PlayerBalls, NineBallTurnsThePottedBallOutOfTheRow) {
     EXPECT_FALSE(up(*a, 6));
     EXPECT_TRUE(up(*a, 5));
     EXPECT_EQ(a->getShownThumbs(), 8);
+}
+
+TEST_F(PlayerBalls, ABallFallingDuringATurnShowsOnThePanelsAtOnce) {
+    ASSERT_NE(start(2), nullptr);
+    makePlayers();
+    a->showAllBallThumbs(9);
+    frames(0.4f);
+    a->attack();  // installs the contact listener's hook
+    game->getGameManager()->getShotState()->shooter = a.get();
+    game->getCollisionListener()->pot(ball(3)->getBody());
+    frames(0.4f);
+    EXPECT_FALSE(up(*a, 3));
+    EXPECT_TRUE(up(*a, 4));
 }
 
 TEST_F(PlayerBalls, AFullGroupClearsItsRowAndThenShowsTheEight) {
