@@ -77,6 +77,7 @@ protected:
         engine::FileUtils::getInstance().setResourceRoot(RACKMOOR_BINARY_DIR);
         engine::FileUtils::getInstance().addSearchPath("res");
         Config::gameSaveData = GameSaveData();
+        Config::playerInfoSaveData.hasbuygun = 0;
         Config::bOnlineMode = false;
         Config::bLocalDisconnect = false;
         Config::gRule = 1;

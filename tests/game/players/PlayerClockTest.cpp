@@ -38,7 +38,7 @@ protected:
     std::vector<std::string> shotCalls() const {
         std::vector<std::string> out;
         for (const std::string& c : controls.calls)
-            if (c != "cue 0" && c != "autoSight" && c != "touch on") out.push_back(c);
+            if (c.rfind("cue ", 0) != 0 && c != "autoSight" && c != "touch on") out.push_back(c);
         return out;
     }
 
