@@ -1,5 +1,6 @@
 #include "game/aiming/SightView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Color.h"
@@ -7,6 +8,8 @@
 #include "game/aiming/CueBallPlacement.h"
 #include "game/aiming/LineNode.h"
 #include "game/aiming/ShotControls.h"
+#include "game/players/Player.h"
+#include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Game.h"
 #include "game/table/TableWorld.h"
@@ -87,6 +90,15 @@ void SightView::autoUpdateSight() {
     _game->updateSight(std::atan2(d.y, d.x) - _game->_rawSightAngle);
 }
 
+bool SightView::isTarget(const BallSprite2D* ball) const {
+    if (!ball) return true;
+    const GameManager* manager = _game->getGameManager();
+    const Player* attacker = manager ? manager->getAttacker() : nullptr;
+    if (!attacker) return true;
+    const std::vector<BallSprite2D*>& targets = attacker->targetBalls;
+    return std::find(targets.begin(), targets.end(), ball) != targets.end();
+}
+
 void SightView::update(float delta) {
     Game& g = *_game;
     if (!g._lineNode && g._sightPanel) {
@@ -119,15 +131,15 @@ void SightView::update(float delta) {
     }
     const SightResult r = SightPrediction::predict(input, cushions());
     _last = r;
+    BallSprite2D* hit = r.hitIndex >= 0 ? _sprites[static_cast<size_t>(r.hitIndex)] : nullptr;
 
     if (cue) cue->followSight(input.cueSprite, g._sightAngle);
     if (LineNode* lines = g._lineNode) {
         const float w = SightPrediction::lineWidth();
         for (const SightSegment* s : {&r.objectPath, &r.deflection, &r.reboundPath})
             if (s->shown) lines->drawLine(s->from, s->to, w, 1);
-        // Red for a ball the shooter may not hit first: needs the attacking player's targets,
-        // which the players bring; until then every ghost is white.
-        lines->drawCircle(r.ghost, BALL_RADIUS, engine::Color3B::WHITE, 2);
+        lines->drawCircle(r.ghost, BALL_RADIUS, isTarget(hit) ? engine::Color3B::WHITE : engine::Color3B::RED,
+                          2);
         if (r.aimLine.shown) lines->drawLine(r.aimLine.from, r.aimLine.to, w, 0);
     }
     if (cue) {
@@ -135,7 +147,8 @@ void SightView::update(float delta) {
         cue->setForce(0.0f);
         cue->setVisible(true);
     }
-    if (g._sightPanel) g._sightPanel->setVisible(true);
-    BallSprite2D* hit = r.hitIndex >= 0 ? _sprites[static_cast<size_t>(r.hitIndex)] : nullptr;
+    // The simulated online opponent's aim is not shown; everyone else's is.
+    const Player* attacker = g.getGameManager() ? g.getGameManager()->getAttacker() : nullptr;
+    if (g._sightPanel) g._sightPanel->setVisible(!attacker || attacker->getPlayerType() != 2);
     if (ShotControls* controls = g.getShotControls()) controls->placement().showAimBallThumb(hit);
 }

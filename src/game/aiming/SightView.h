@@ -33,6 +33,8 @@ public:
     const std::optional<SightResult>& getLastResult() const { return _last; }
 
 private:
+    // Whether the attacking player may hit ball first (any ball when nobody attacks).
+    bool isTarget(const BallSprite2D* ball) const;
     // Fills _balls / _sprites with the balls on the table other than the cue ball.
     void collectBalls();
     const SightCushions& cushions();

@@ -9,6 +9,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "game/aiming/ShotControls.h"
 #include "game/app/Config.h"
+#include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
@@ -103,6 +104,7 @@ void Game::shootBall(float force, float angle, const engine::Vec2& shotPoint) {
     _mainBall->setRollVelocity(
         CollisionListener::shotRollVelocity(force, angle, b2Vec2(shotPoint.x, shotPoint.y)));
     ballRun();
+    if (Player* human = _gameManager ? _gameManager->getHumanPlayer() : nullptr) human->attackFinished();
 }
 
 void Game::shootBall(const std::function<void()>& done) {

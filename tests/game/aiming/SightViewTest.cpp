@@ -10,6 +10,7 @@
 #include "game/aiming/Cue.h"
 #include "game/aiming/LineNode.h"
 #include "game/aiming/SightPrediction.h"
+#include "game/players/Player.h"
 #include "game/table/GameFixture.h"
 
 namespace {
@@ -135,6 +136,50 @@ TEST_F(SightViewTest, AutoAimTurnsToTheNearestBallAndTheRawAngleWraps) {
         EXPECT_LT(game->getRawSightAngle(), 2 * PI);
         EXPECT_GT(game->getRawSightAngle(), -2 * PI);
     }
+}
+
+TEST_F(SightViewTest, TheGhostIsRedOnABallTheShooterMayNotHitFirst) {
+    Player* attacker = game->getGameManager()->getAttacker();
+    ASSERT_NE(attacker, nullptr);
+    const Vec2 c = game->getMainBall()->getPosition();
+    BallSprite2D* apex = nullptr;
+    BallSprite2D* other = nullptr;
+    for (BallSprite2D* b : game->getBalls()) {
+        if (b == game->getMainBall()) continue;
+        if (!apex || b->getPosition().distance(c) < apex->getPosition().distance(c)) apex = b;
+    }
+    for (BallSprite2D* b : game->getBalls())
+        if (b != game->getMainBall() && b != apex) other = b;
+    struct Case {
+        std::vector<BallSprite2D*> targets;
+        float angle;  // NaN: at the apex
+        engine::Color3B colour;
+    };
+    const Case cases[] = {
+        {{apex}, NAN, engine::Color3B::WHITE},
+        {{other}, NAN, engine::Color3B::RED},
+        {{}, NAN, engine::Color3B::RED},
+        {{other}, PI, engine::Color3B::WHITE},  // a cushion first: no ball to judge
+    };
+    for (const Case& k : cases) {
+        attacker->targetBalls = k.targets;
+        if (std::isnan(k.angle))
+            game->setSightAngleByDestPos(apex->getPosition());
+        else
+            game->setSightAngle(k.angle);
+        const auto circles = shown(game->getLineNode()->getCircles());
+        ASSERT_EQ(circles.size(), 1u);
+        EXPECT_EQ(circles[0]->getColor(), k.colour);
+    }
+}
+
+TEST_F(SightViewTest, ThePhysicalShotEndsTheHumansAttack) {
+    Player* human = game->getGameManager()->getHumanPlayer();
+    ASSERT_NE(human, nullptr);
+    human->attackDone = false;
+    game->shootBall(10.0f, PI, Vec2());
+    EXPECT_TRUE(game->isRunning());
+    EXPECT_TRUE(human->attackDone);
 }
 
 }  // namespace
