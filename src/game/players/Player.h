@@ -56,9 +56,11 @@ public:
     Player& operator=(const Player&) = delete;
 
     // --- Turn ------------------------------------------------------------------------------------
-    // Starts the player's turn.
+    // Starts the player's turn: its turn mark blinks (the opponent's stops), falling balls update
+    // the thumbnails, and online the turn clock starts.
     virtual void attack();
-    // Ends the turn: the player has shot.
+    // Ends the turn (the player has shot): online the clock and countdown stop; the computer
+    // player's drawings on the table are cleared.
     virtual void attackFinished();
     // 0 computer, 1 human (and the tutorial player), 2 simulated online opponent.
     virtual int getPlayerType() const = 0;
