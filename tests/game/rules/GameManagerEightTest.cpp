@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/render/Sprite.h"
 #include "game/rules/GameManagerEight.h"
+#include "game/rules/GameManagerNine.h"
 #include "game/rules/RefereeFixture.h"
 
 namespace {
@@ -260,6 +263,66 @@ TEST(GameManagerTurnToast, ByWhoHadTheTurn) {
     EXPECT_EQ(GameManager::turnToastText(nullptr, &human), "You are breaking, good luck!");
     EXPECT_EQ(GameManager::turnToastText(&human, &human), "Continue to stroke");
     EXPECT_EQ(GameManager::turnToastText(&robot, &human), "It's your turn");
+}
+
+}  // namespace
+
+namespace {
+
+// Slot marks (sprites at scale 0.72) a header panel holds in its "pnl_ball_back".
+int slotMarks(engine::Node* parent) {
+    engine::Node* back = parent ? parent->getChildByName("pnl_ball_back") : nullptr;
+    if (!back) return -1;
+    int marks = 0;
+    for (engine::Node* child : back->getChildren())
+        if (dynamic_cast<engine::Sprite*>(child) && std::fabs(child->getScale() - 0.72f) < 1e-4f) ++marks;
+    return marks;
+}
+
+class RefereeHeaderTest : public RefereeFixture {};
+
+TEST_F(RefereeHeaderTest, EachRuleInstallsItsHeaderPanelsAndNames) {
+    struct Row {
+        int rule;
+        int aiLevel;
+        const char* leftPanel;
+        const char* rightPanel;
+        const char* robot;
+    };
+    for (const Row& r : {Row{1, 0, "player_left", "player_right", "Robot - Easy"},
+                         Row{1, 2, "player_left", "player_right", "Robot - Hard"},
+                         Row{2, 1, "pnl_left", "pnl_right", "Robot - Medium"}}) {
+        SCOPED_TRACE(r.rule * 10 + r.aiLevel);
+        ASSERT_NE(start(r.rule), nullptr);
+        Config::gameSaveData.aiLevel = r.aiLevel;
+        GameManager* m = r.rule == 1 ? static_cast<GameManager*>(referee<GameManagerEight>(1, 0))
+                                     : static_cast<GameManager*>(referee<GameManagerNine>(1, 0));
+        engine::Node* header = game->getHeader();
+        ASSERT_NE(header, nullptr);
+        Player* p1 = m->getPlayer1();
+        Player* p2 = m->getPlayer2();
+        ASSERT_NE(p1->getPlayerNode(), nullptr);
+        ASSERT_NE(p2->getPlayerNode(), nullptr);
+        EXPECT_EQ(p1->getPlayerNode()->getName(), r.leftPanel);
+        EXPECT_EQ(p2->getPlayerNode()->getName(), r.rightPanel);
+        EXPECT_EQ(p2->getPlayerNode()->getTag(), Player::kRightPanelTag);
+        auto nameOf = [](Player* p) {
+            auto* label = p->getPlayerNode()->getChildByName<engine::TextWidget*>("name");
+            return label ? label->getString() : std::string("?");
+        };
+        EXPECT_EQ(nameOf(p1), "Player");
+        EXPECT_EQ(nameOf(p2), r.robot);
+        EXPECT_NE(p1->getTxtScore(), nullptr);
+        if (r.rule == 1) {
+            EXPECT_EQ(slotMarks(p1->getPlayerNode()), 7);
+            EXPECT_EQ(slotMarks(p2->getPlayerNode()), 7);
+        } else {
+            EXPECT_EQ(slotMarks(header), 9);
+            runSeconds(1.0f);
+            EXPECT_EQ(p1->getShownThumbs(), 9) << "the nine balls still to pot";
+        }
+        restart();
+    }
 }
 
 }  // namespace
