@@ -31,6 +31,10 @@ void BotMatchRunner::playGame(int index) {
         ++_summary.shots;
         const int side = std::clamp(shot.side, 0, 1);
         if (shot.foul) ++_summary.fouls[static_cast<size_t>(side)];
+        if (shot.directAttempt) {
+            ++_summary.directAttempts[static_cast<size_t>(side)];
+            if (shot.directPotted) ++_summary.directPotted[static_cast<size_t>(side)];
+        }
         if (shot.searchSeconds >= 0.0) {
             ++_summary.timedTurns;
             _summary.searchSecondsTotal += shot.searchSeconds;
@@ -78,6 +82,11 @@ std::string BotMatchRunner::toJson(const BotSummary& s, const Settings& settings
     w.Key("averageShotsPerGame");
     w.Double(s.games > 0 ? static_cast<double>(s.shots) / s.games : 0.0);
     pair("fouls", s.fouls);
+    w.Key("directPots");
+    w.StartObject();
+    pair("attempted", s.directAttempts);
+    pair("potted", s.directPotted);
+    w.EndObject();
     w.Key("searchMs");
     w.StartObject();
     w.Key("turns");

@@ -14,6 +14,8 @@ struct BotShot {
     int ballsLeft = 0;            // numbered balls on the table once everything rests
     bool gameOver = false;        // the shot ended the game
     int winner = -1;              // 0 or 1 when gameOver (-1: nobody)
+    bool directAttempt = false;   // the shooter chose a direct pot
+    bool directPotted = false;    // ... and its ball fell
     std::string failure;          // not empty: the shot could not be played (and why)
 };
 
@@ -40,6 +42,8 @@ struct BotSummary {
     int games = 0;
     std::array<int, 2> wins{};
     std::array<int, 2> fouls{};
+    std::array<int, 2> directAttempts{};  // direct pots chosen, by side
+    std::array<int, 2> directPotted{};    // of which the ball fell
     int64_t shots = 0;
     int64_t timedTurns = 0;
     double searchSecondsTotal = 0.0;

@@ -11,11 +11,13 @@ void BotPlayer::attack() {
     // turn; without them the shot goes off inside it, which adds only the impulse.
     const auto start = std::chrono::steady_clock::now();
     PlayerAI::attack();
-    _searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    _turn.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    _turn.kind = getLastShot().kind;
+    _turn.potBall = getLastShot().potBall;
 }
 
-double BotPlayer::takeSearchSeconds() {
-    const double seconds = _searchSeconds;
-    _searchSeconds = -1.0;
-    return seconds;
+BotPlayer::Turn BotPlayer::takeTurn() {
+    const Turn turn = _turn;
+    _turn = Turn();
+    return turn;
 }

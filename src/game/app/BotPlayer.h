@@ -2,19 +2,28 @@
 
 #include "game/players/PlayerAI.h"
 
+class BallSprite2D;
+
 // BotPlayer is a computer player of a fixed strength that measures its turns: how long each
-// attack takes to place the cue ball and choose its shot (wall-clock time). Headless bot runs use
-// it for their search-time figures; it plays exactly as PlayerAI does.
+// attack takes to place the cue ball and choose its shot (wall-clock time), and what it chose.
+// Headless bot runs use it for their figures; it plays exactly as PlayerAI does.
 class BotPlayer : public PlayerAI {
 public:
+    // What the last turn chose.
+    struct Turn {
+        double searchSeconds = -1.0;            // -1: no turn since the last take
+        int kind = SHOT_NONE;                   // ShotKind of the chosen shot
+        const BallSprite2D* potBall = nullptr;  // the ball it meant to pot (not owned)
+    };
+
     // game must not be null and must outlive the player; level 0 Easy, 1 Medium, 2 Hard.
     BotPlayer(Game* game, int level);
 
     // PlayerAI's turn, timed.
     void attack() override;
-    // Seconds the last turn took to choose its shot, then forgets it; -1 when no turn is pending.
-    double takeSearchSeconds();
+    // The last turn, then forgets it (searchSeconds -1 when no turn is pending).
+    Turn takeTurn();
 
 private:
-    double _searchSeconds = -1.0;
+    Turn _turn;
 };

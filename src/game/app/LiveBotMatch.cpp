@@ -35,6 +35,7 @@ LiveBotMatch::LiveBotMatch(engine::Platform& platform, const std::array<int, 2>&
 }
 
 LiveBotMatch::~LiveBotMatch() {
+    GameManager::setPlayerMaker({});
     if (_game) {
         _game->setShotEndObserver({});
         _game->setResultObserver({});
@@ -62,8 +63,17 @@ void LiveBotMatch::observe(Game* game) {
         // The shooter's targets are still those of the shot: the manager has not judged yet.
         facts.foul = shot->cuePotted || shot->firstHit == nullptr ||
                      (shot->shooter && !aimsAt(shot->shooter, shot->firstHit));
-        for (const BallSprite2D* ball : shot->pottedBalls)
+        for (const BallSprite2D* ball : shot->pottedBalls) {
+            facts.potted.push_back(ball);
             if (ball->getBallNum() != 0) facts.pottedNumbered = true;
+        }
+        // Taken now: a referee gives the next turn while judging, and the same player may go on.
+        if (auto* bot = dynamic_cast<BotPlayer*>(shot->shooter)) {
+            const BotPlayer::Turn turn = bot->takeTurn();
+            facts.searchSeconds = turn.searchSeconds;
+            facts.directAttempt = turn.searchSeconds >= 0.0 && turn.kind == SHOT_DIRECT;
+            facts.potBall = turn.potBall;
+        }
         _ended.push_back(facts);
         if (_trace)
             _trace->write(
@@ -88,6 +98,11 @@ bool LiveBotMatch::startGame(std::string& error) {
     _ended.clear();
     _game = nullptr;
 
+    // The rule's manager makes its two players with these (side 1 is the first strength).
+    const std::array<int, 2> levels = _levels;
+    GameManager::setPlayerMaker([levels](int side, Game* g) -> std::unique_ptr<Player> {
+        return std::make_unique<BotPlayer>(g, levels[side == 1 ? 0 : 1]);
+    });
     engine::Director* director = engine::Director::getInstance();
     engine::Scene* scene = Game::createScene();
     Game* game = Game::fromScene(scene);
@@ -108,22 +123,16 @@ bool LiveBotMatch::startGame(std::string& error) {
         ++_turnFrames;
     }
 
-    // A referee that made its players has already given the first turn.
-    Player* first = game->getGameManager()->getShotState()->shooter;
-    _managedTurns = first != nullptr;
+    // A referee that made its players (with the maker installed here) has already given the
+    // first turn.
+    GameManager* manager = game->getGameManager();
+    _managedTurns = manager->getShotState()->shooter != nullptr;
     if (_managedTurns) {
-        auto* a = dynamic_cast<PlayerAI*>(first);
-        auto* b = dynamic_cast<PlayerAI*>(first->getOpponent());
-        if (!a || !b) {
+        _sides = {manager->getPlayer1(), manager->getPlayer2()};
+        if (!dynamic_cast<BotPlayer*>(_sides[0]) || !dynamic_cast<BotPlayer*>(_sides[1])) {
             error = "the rule's players are not two computer players";
             return false;
         }
-        // Breaks alternate between the two strengths from game to game.
-        const bool swap = _gameIndex % 2 == 1;
-        _sides = {swap ? b : a, swap ? a : b};
-        for (int side = 0; side < 2; ++side)
-            dynamic_cast<PlayerAI*>(_sides[static_cast<size_t>(side)])
-                ->setLevelOverride(_levels[static_cast<size_t>(side)]);
     } else {
         for (int side = 0; side < 2; ++side) {
             _players[static_cast<size_t>(side)] =
@@ -171,8 +180,10 @@ BotShot LiveBotMatch::playShot() {
     if (_ended.empty()) _turnFrames = 0;
     ++_shotIndex;
     out.side = std::max(0, sideOf(facts.shooter));
-    if (auto* bot = dynamic_cast<BotPlayer*>(const_cast<Player*>(facts.shooter)))
-        out.searchSeconds = bot->takeSearchSeconds();
+    out.searchSeconds = facts.searchSeconds;
+    out.directAttempt = facts.directAttempt;
+    out.directPotted = facts.directAttempt && std::find(facts.potted.begin(), facts.potted.end(),
+                                                        facts.potBall) != facts.potted.end();
     out.foul = facts.foul;
     out.ballsLeft = numberedBallsLeft();
     if (_managedTurns) {

@@ -5,10 +5,12 @@
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "engine/platform/Platform.h"
 #include "game/app/BotMatchRunner.h"
 
+class BallSprite2D;
 class BotPlayer;
 class Game;
 class Player;
@@ -64,6 +66,10 @@ private:
         bool pottedNumbered = false;  // some ball other than the cue ball fell
         bool gameOver = false;        // the judgement ended the game
         const Player* winner = nullptr;
+        std::vector<const BallSprite2D*> potted;  // every ball that fell, in order (not owned)
+        double searchSeconds = -1.0;              // the shooter's turn, when it is one of ours
+        bool directAttempt = false;
+        const BallSprite2D* potBall = nullptr;
     };
 
     int numberedBallsLeft() const;

@@ -113,8 +113,10 @@ bool Game::init() {
     GameManager* manager = _gameManager.get();
     showReady(
         [this, manager] {
-            manager->newGame();
+            // The sight first: a computer player may start its strike inside newGame, and
+            // redrawing the sight after that would stop the cue before it reaches the ball.
             updateSight(0.0f);
+            manager->newGame();
         },
         [manager] { manager->initGame(); });
     return true;
