@@ -168,6 +168,7 @@ TEST_F(GameManagerNineTest, EveryShotEndsInOneOutcome) {
         if (c.foulToast) {
             const auto shown = prompts();
             EXPECT_NE(std::find(shown.begin(), shown.end(), GameManager::kFoulPrompt), shown.end());
+            EXPECT_EQ(m->getAttacker(), shooter) << "the turn passes only after the penalty has shown";
         }
         runSeconds(6.0f);
         EXPECT_EQ(human->score - score0, c.scoreDelta);
@@ -190,6 +191,41 @@ TEST_F(GameManagerNineTest, EveryShotEndsInOneOutcome) {
             EXPECT_FALSE(m->getShotState()->isBreak);
         }
     }
+}
+
+TEST_F(GameManagerNineTest, AWinningRunShowsItsPromptsInOrderThenTheResult) {
+    ASSERT_NE(start(2), nullptr);
+    GameManagerNine* m = referee<GameManagerNine>(1, 0);
+    Player* human = m->getPlayer1();
+    int results = 0;
+    game->setResultObserver([&](Player* winner) {
+        EXPECT_EQ(winner, human);
+        ++results;
+    });
+    for (int n : {1, 2}) {
+        hit(n, 0);
+        pot(n);
+        m->juge();
+        runSeconds(2.0f);
+    }
+    EXPECT_EQ(human->score, 100 + 110);
+    // Third pot of the run: the 3 first, then the 9 too.
+    hit(3, 0);
+    pot(3);
+    pot(9);
+    m->juge();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 600 && results == 0; ++i) {
+        for (const std::string& text : prompts())
+            if (std::find(seen.begin(), seen.end(), text) == seen.end()) seen.push_back(text);
+        frame();
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"Combo + 3", "Multiple + 100", "Winner + 100", "Perfect + 500"}));
+    EXPECT_EQ(results, 1) << "the result follows the prompts";
+    runSeconds(2.0f);
+    EXPECT_EQ(human->score, 100 + 110 + 120 + 100 + 100 + 500);
+    EXPECT_EQ(human->getMaxCombo(), 3);
 }
 
 TEST_F(GameManagerNineTest, TargetsFollowTheLowestBallOnTheTable) {
