@@ -4,6 +4,7 @@
 #include "game/dialogs/WinMsgBox.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
+#include "game/services/Callbacks.h"
 #include "game/table/Game.h"
 
 void Game::result(Player* winner) {
@@ -17,6 +18,7 @@ void Game::result(Player* winner) {
             if (_exitCallback) _exitCallback();
         };
         _winMsgBox->onRetry = [this] {
+            Callbacks::onGameSceneAiModeBtnRetryClick();
             GameManager* m = _gameManager.get();
             showReady([m] { m->restartGame(); }, [m] { m->putBalls(); });
         };
@@ -48,6 +50,10 @@ void Game::result(Player* winner) {
     // Next is offered only after a won challenge level.
     _winMsgBox->setBtnMode(Config::gMode == 2);
     MsgBox::closeAllAtOnce();
+    if (Config::bOnlineMode)
+        Callbacks::onGameSceneOnlineModeGameOver();
+    else
+        Callbacks::onGameSceneAiModeGameOver();
     _winMsgBox->open();
     Config::saveData();
 }
