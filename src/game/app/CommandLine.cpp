@@ -182,6 +182,8 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args)
         return failure("'--screenshot' needs the window: leave out '--headless'");
     if (result.options.bots && (!result.options.headless || (result.options.rule != 1 && result.options.rule != 2)))
         return failure("'--bots' needs '--headless' and '--rule 1' or '--rule 2'");
+    if (result.options.games > 0 && !result.options.bots)
+        return failure("'--games' needs '--bots'");
     if (result.options.bots && !result.options.shotsFile.empty())
         return failure("'--bots' and '--shots' cannot be used together");
     if (result.options.dataDir.empty())

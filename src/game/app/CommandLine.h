@@ -24,7 +24,7 @@ struct LaunchOptions {
     std::string traceFile;          // where the shot trace goes; "": standard output
     bool showcase = false;          // open the renderer showcase instead of the menu
     std::optional<std::array<int, 2>> bots; // strengths (0-2) of two computer players, headless
-    int games = 1;                  // games played by --bots
+    int games = 0;                  // games played by --bots; 0: not given (one game)
 };
 
 // CommandLineResult is the outcome of parsing: either options to run with, or text to print and

@@ -1,5 +1,6 @@
 #include "game/app/Launcher.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,7 +135,7 @@ int Launcher::run(const LaunchOptions& options)
     std::ostream& traceOut = options.traceFile.empty() ? std::cout : trace;
     int status = 0;
     if (options.bots)
-        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, options.games, std::cout, options.traceFile.empty() ? nullptr : &trace);
+        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), std::cout, options.traceFile.empty() ? nullptr : &trace);
     else if (!options.shotsFile.empty())
         status = ShotRunner::run(*platform, app, runOptions, shots, traceOut);
     else

@@ -48,6 +48,13 @@ BotShot shot(int side, int ballsLeft, bool foul = false, double search = 0.001) 
     return s;
 }
 
+BotShot direct(int side, int ballsLeft, bool dropped) {
+    BotShot s = shot(side, ballsLeft);
+    s.directAttempt = true;
+    s.directPotted = dropped;
+    return s;
+}
+
 BotShot win(int side, int winner) {
     BotShot s = shot(side, 0);
     s.gameOver = true;
@@ -62,23 +69,29 @@ TEST(BotMatchRunnerTest, CountsWinsFoulsShotsAndSearchTimes) {
     match.shots = {shot(0, 9, false, 0.002), shot(1, 9, true, 0.004),
                    shot(0, 8, false, 0.003), win(0, 0),
                    shot(1, 9, true, 0.001),  win(0, 1),
-                   shot(0, 3, false, -1.0),  win(1, 1)};
+                   shot(0, 3, false, -1.0),  win(1, 1),
+                   direct(1, 8, true),       direct(1, 8, false),
+                   direct(0, 7, true),       win(0, 0)};
     BotMatchRunner runner(match);
     std::string error;
-    ASSERT_TRUE(runner.run(3, error)) << error;
+    ASSERT_TRUE(runner.run(4, error)) << error;
     const BotSummary& s = runner.summary();
-    EXPECT_EQ(s.games, 3);
-    EXPECT_EQ(s.wins[0], 1);
+    EXPECT_EQ(s.games, 4);
+    EXPECT_EQ(s.wins[0], 2);
     EXPECT_EQ(s.wins[1], 2);
     EXPECT_EQ(s.fouls[0], 0);
     EXPECT_EQ(s.fouls[1], 2);
-    EXPECT_EQ(s.shots, 8);
+    EXPECT_EQ(s.shots, 12);
+    EXPECT_EQ(s.directAttempts[0], 1);
+    EXPECT_EQ(s.directPotted[0], 1);
+    EXPECT_EQ(s.directAttempts[1], 2);
+    EXPECT_EQ(s.directPotted[1], 1);
     // The unmeasured turn is left out of the search times.
-    EXPECT_EQ(s.timedTurns, 7);
+    EXPECT_EQ(s.timedTurns, 11);
     EXPECT_NEAR(s.searchSecondsMax, 0.004, 1e-12);
-    EXPECT_NEAR(s.searchSecondsTotal, 0.002 + 0.004 + 0.003 + 0.001 + 0.001 + 0.001 + 0.001, 1e-12);
+    EXPECT_NEAR(s.searchSecondsTotal, 0.002 + 0.004 + 0.003 + 0.001 * 8, 1e-12);
     EXPECT_TRUE(s.stuck.empty());
-    EXPECT_EQ(match.starts, 3);
+    EXPECT_EQ(match.starts, 4);
 }
 
 TEST(BotMatchRunnerTest, AGameWithoutProgressIsGivenUpAndReportedAndTheRunGoesOn) {
@@ -139,6 +152,8 @@ TEST(BotMatchRunnerTest, SummaryIsOneJsonObjectWithEveryFigure) {
     s.timedTurns = 8;
     s.searchSecondsTotal = 0.016;
     s.searchSecondsMax = 0.005;
+    s.directAttempts = {6, 7};
+    s.directPotted = {5, 1};
     s.stuck.push_back({3, 400, "no \"progress\""});
     const std::string json = BotMatchRunner::toJson(s, {2, {0, 2}, 42});
     ASSERT_FALSE(json.empty());
@@ -156,6 +171,8 @@ TEST(BotMatchRunnerTest, SummaryIsOneJsonObjectWithEveryFigure) {
     EXPECT_EQ(doc["unfinished"].GetInt(), 1);
     EXPECT_DOUBLE_EQ(doc["averageShotsPerGame"].GetDouble(), 2.5);
     EXPECT_EQ(doc["fouls"][1].GetInt(), 5);
+    EXPECT_EQ(doc["directPots"]["attempted"][1].GetInt(), 7);
+    EXPECT_EQ(doc["directPots"]["potted"][0].GetInt(), 5);
     EXPECT_NEAR(doc["searchMs"]["average"].GetDouble(), 2.0, 1e-9);
     EXPECT_NEAR(doc["searchMs"]["max"].GetDouble(), 5.0, 1e-9);
     EXPECT_EQ(doc["searchMs"]["turns"].GetInt(), 8);

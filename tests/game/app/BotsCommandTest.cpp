@@ -53,7 +53,7 @@ TEST(BotsCommandTest, GoodOptionsAreStored) {
         int games;
     };
     const std::vector<Case> cases = {
-        {{"--headless", "--rule", "1", "--bots", "0,2"}, {0, 2}, 1},
+        {{"--headless", "--rule", "1", "--bots", "0,2"}, {0, 2}, 0},
         {{"--bots=2,1", "--games", "200", "--rule=2", "--headless"}, {2, 1}, 200},
         {{"--headless", "--rule", "1", "--bots", "1,1", "--games=1000000"}, {1, 1}, 1000000},
     };
@@ -86,6 +86,7 @@ TEST(BotsCommandTest, BadValuesExitTwoWithOneLineThenTheUsage) {
         {{"--games", "0"}, "rackmoor: bad value '0' for '--games'"},
         {{"--games", "1000001"}, "rackmoor: bad value '1000001' for '--games'"},
         {{"--games", "2x"}, "rackmoor: bad value '2x' for '--games'"},
+        {{"--headless", "--rule", "1", "--games", "3"}, "rackmoor: '--games' needs '--bots'"},
         {{"--opponent", "Hard"}, "rackmoor: bad value 'Hard' for '--opponent'"},
         {{"--opponent", ""}, "rackmoor: bad value '' for '--opponent'"},
         {{"--rule", "1", "--bots", "0,1"}, "rackmoor: '--bots' needs '--headless'"},
@@ -122,7 +123,7 @@ TEST(BotsCommandTest, ShortRunPrintsTheSummaryAndRepeatsWithTheSameSeed) {
     doc.Parse(first.out.c_str());
     ASSERT_TRUE(doc.IsObject()) << first.out;
     for (const char* field : {"rule", "bots", "seed", "games", "wins", "unfinished", "shots",
-                              "averageShotsPerGame", "fouls", "searchMs", "stuck"})
+                              "averageShotsPerGame", "fouls", "directPots", "searchMs", "stuck"})
         EXPECT_TRUE(doc.HasMember(field)) << field;
     EXPECT_EQ(doc["games"].GetInt(), 2);
     EXPECT_EQ(doc["seed"].GetUint(), 11u);
@@ -135,6 +136,10 @@ TEST(BotsCommandTest, ShortRunPrintsTheSummaryAndRepeatsWithTheSameSeed) {
     EXPECT_EQ(doc["searchMs"]["turns"].GetInt(), doc["shots"].GetInt());
     EXPECT_GT(doc["searchMs"]["max"].GetDouble(), 0.0);
     EXPECT_GE(doc["searchMs"]["max"].GetDouble(), doc["searchMs"]["average"].GetDouble());
+    for (int side = 0; side < 2; ++side)
+        EXPECT_LE(doc["directPots"]["potted"][side].GetInt(), doc["directPots"]["attempted"][side].GetInt());
+    // Hard pots something in two games.
+    EXPECT_GT(doc["directPots"]["potted"][0].GetInt(), 0);
     // One trace line per shot.
     const std::string trace = readFile(dir.file("trace1"));
     EXPECT_EQ(static_cast<int>(std::count(trace.begin(), trace.end(), '\n')), doc["shots"].GetInt());
