@@ -2,6 +2,7 @@
 
 // Runs a child process that reports numbers through a pipe until it is killed with SIGKILL at a
 // chosen moment: for tests that a writer killed at any point leaves loadable files behind.
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +19,10 @@ struct KilledChild {
 };
 
 // Forks; the child runs body(reportFd), which writes ints to reportFd and must not return (it
-// loops until killed, or _exits with a code of its own when something fails). After delay the
-// child is killed and reaped, and the numbers it wrote are read back.
+// loops until killed, or _exits with a code of its own when something fails). The delay counts
+// from the child's first report (waited for up to ten seconds), so every run makes progress even
+// on a slow, busy disk; then the child is killed and reaped, and the numbers it wrote are read
+// back.
 inline KilledChild runAndKill(const std::function<void(int reportFd)>& body,
                               std::chrono::milliseconds delay) {
     KilledChild result;
@@ -41,6 +44,8 @@ inline KilledChild runAndKill(const std::function<void(int reportFd)>& body,
         ::_exit(1);
     }
     ::close(fds[1]);
+    pollfd first{fds[0], POLLIN, 0};
+    ::poll(&first, 1, 10000);
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;

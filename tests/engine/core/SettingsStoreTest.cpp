@@ -105,7 +105,7 @@ TEST(SettingsStore, KilledWriterLeavesOldOrNewState) {
         EXPECT_FALSE(fileExists(dir.file(std::string(SettingsStore::kFileName) + ".corrupt")));
         lastSeen = counter;
     }
-    EXPECT_GT(lastSeen, 12) << "the writer made too little progress to test anything";
+    EXPECT_GE(lastSeen, 12) << "a writer acknowledged no write in some round";
     // Killed writes leave temporary files behind; opening the store clears them.
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;

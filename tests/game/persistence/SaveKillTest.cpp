@@ -110,5 +110,5 @@ TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord) {
         EXPECT_GE(g, l);
         EXPECT_GE(l, p);
     }
-    EXPECT_GT(confirmed, 15) << "the saver made too little progress to test anything";
+    EXPECT_GE(confirmed, 15) << "a saver confirmed no save in some round";
 }
