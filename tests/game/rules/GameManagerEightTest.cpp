@@ -29,6 +29,14 @@ struct Case {
 
 class GameManagerEightTest : public RefereeFixture {
 protected:
+    // Whether a text with these words is among node's descendants.
+    static bool hasText(engine::Node* node, const std::string& text) {
+        if (auto* label = dynamic_cast<engine::TextWidget*>(node))
+            if (label->getString() == text) return true;
+        for (engine::Node* child : node->getChildren())
+            if (hasText(child, text)) return true;
+        return false;
+    }
     // Groups decided: player1 solids, player2 stripes, with the given balls already down.
     static void groups(GameManager* m, std::vector<int> down) {
         Player* p1 = m->getPlayer1();
@@ -209,6 +217,7 @@ TEST_F(GameManagerEightTest, FirstPotAfterTheBreakDecidesTheGroups) {
     EXPECT_EQ(p1->getBallType(), BALL_TYPE_STRIPE);
     EXPECT_EQ(p2->getBallType(), BALL_TYPE_SOLID);
     EXPECT_EQ(m->getAttacker(), p1);
+    EXPECT_TRUE(hasText(game->getRoot(), Toast::kStripesText)) << "the human's group is announced";
     // Balls already down count for their owner: 12 and 11 stripes, 3 and 5 solids.
     EXPECT_EQ(p1->pottedCount, 2);
     EXPECT_EQ(p2->pottedCount, 2);
