@@ -63,10 +63,7 @@ void LiveBotMatch::observe(Game* game) {
         // The shooter's targets are still those of the shot: the manager has not judged yet.
         facts.foul = shot->cuePotted || shot->firstHit == nullptr ||
                      (shot->shooter && !aimsAt(shot->shooter, shot->firstHit));
-        for (const BallSprite2D* ball : shot->pottedBalls) {
-            facts.potted.push_back(ball);
-            if (ball->getBallNum() != 0) facts.pottedNumbered = true;
-        }
+        facts.potted.assign(shot->pottedBalls.begin(), shot->pottedBalls.end());
         // Taken now: a referee gives the next turn while judging, and the same player may go on.
         if (auto* bot = dynamic_cast<BotPlayer*>(shot->shooter)) {
             const BotPlayer::Turn turn = bot->takeTurn();
@@ -88,12 +85,10 @@ void LiveBotMatch::observe(Game* game) {
 }
 
 bool LiveBotMatch::startGame(std::string& error) {
-    // The own players read the old scene: they go before it does.
     if (_game) {
         _game->setShotEndObserver({});
         _game->setResultObserver({});
     }
-    _players = {};
     _sides = {};
     _ended.clear();
     _game = nullptr;
@@ -123,25 +118,16 @@ bool LiveBotMatch::startGame(std::string& error) {
         ++_turnFrames;
     }
 
-    // A referee that made its players (with the maker installed here) has already given the
-    // first turn.
+    // The rule's manager has made its players with the maker above and given the first turn.
     GameManager* manager = game->getGameManager();
-    _managedTurns = manager->getShotState()->shooter != nullptr;
-    if (_managedTurns) {
-        _sides = {manager->getPlayer1(), manager->getPlayer2()};
-        if (!dynamic_cast<BotPlayer*>(_sides[0]) || !dynamic_cast<BotPlayer*>(_sides[1])) {
-            error = "the rule's players are not two computer players";
-            return false;
-        }
-    } else {
-        for (int side = 0; side < 2; ++side) {
-            _players[static_cast<size_t>(side)] =
-                std::make_unique<BotPlayer>(game, _levels[static_cast<size_t>(side)]);
-            _sides[static_cast<size_t>(side)] = _players[static_cast<size_t>(side)].get();
-        }
-        _players[0]->setOpponent(_players[1].get());
-        _players[1]->setOpponent(_players[0].get());
-        _turn = _gameIndex % 2;
+    _sides = {manager->getPlayer1(), manager->getPlayer2()};
+    if (!dynamic_cast<BotPlayer*>(_sides[0]) || !dynamic_cast<BotPlayer*>(_sides[1])) {
+        error = "the rule's players are not two computer players";
+        return false;
+    }
+    if (manager->getShotState()->shooter == nullptr && _ended.empty()) {
+        error = "the rule's manager gave nobody the turn";
+        return false;
     }
     ++_gameIndex;
     return true;
@@ -152,15 +138,6 @@ BotShot LiveBotMatch::playShot() {
     if (!_game) {
         out.failure = "no game is running";
         return out;
-    }
-    if (!_managedTurns && _ended.empty()) {
-        BotPlayer& player = *_players[static_cast<size_t>(_turn)];
-        player.targetBalls.clear();
-        for (BallSprite2D* ball : _game->getBalls())
-            if (ball->getBallNum() != 0 && ball->isInTable()) player.targetBalls.push_back(ball);
-        _game->getGameManager()->getShotState()->shooter = &player;
-        _turnFrames = 0;
-        player.attack();
     }
     while (_ended.empty()) {
         if (_turnFrames >= MAX_TURN_FRAMES) {
@@ -186,17 +163,8 @@ BotShot LiveBotMatch::playShot() {
                                                         facts.potBall) != facts.potted.end();
     out.foul = facts.foul;
     out.ballsLeft = numberedBallsLeft();
-    if (_managedTurns) {
-        out.gameOver = facts.gameOver;
-        out.winner = sideOf(facts.winner);
-        return out;
-    }
-    if (out.ballsLeft == 0) {
-        out.gameOver = true;
-        out.winner = out.foul ? 1 - _turn : _turn;
-    } else if (out.foul || !facts.pottedNumbered) {
-        _turn = 1 - _turn;
-    }
+    out.gameOver = facts.gameOver;
+    out.winner = sideOf(facts.winner);
     return out;
 }
 

@@ -24,17 +24,14 @@ class Scene;
 // (headless) platform: each game is a new match scene of the Config rule, the computer players
 // take their turns through the scene's controls, and a shot ends when every ball rests.
 //
-// Who plays: when the scene's game manager gives the turns itself (its referee made the players),
-// both of its players must be computer players and the manager's judgement is followed, fouls
-// counted as the cue ball potted, no ball touched or a first ball the shooter was not aiming at
-// (the break's cushion rule is the referee's alone). A manager
-// that gives no turns (the bare one, before the rule sets judge) gets two computer players owned
-// here, and a plain judgement: the shooter keeps the turn after potting a numbered ball without a
-// foul (cue ball potted or no ball touched), the game ends when no numbered ball is left, won by
-// whoever cleared it without a foul.
+// Who plays: the rule's game manager makes both players with a maker installed here (two
+// computer players of the asked strengths, side 0 on the left), gives the turns and judges; the
+// runner follows its shots and its result. Fouls are counted as the cue ball potted, no ball
+// touched or a first ball the shooter was not aiming at (the break's cushion rule stays the
+// referee's alone).
 //
 // The platform is not owned and must stay launched while this plays; the scenes belong to the
-// Director, the own players to this object (destroyed before their scene is replaced).
+// Director, the players to the scene's manager.
 class LiveBotMatch : public BotMatch {
 public:
     // Longest one turn may run, from the turn's start until every ball rests (the 60 simulated
@@ -62,9 +59,8 @@ private:
     // What the scene says about a shot once every ball rests, before the manager judges it.
     struct EndedShot {
         const Player* shooter = nullptr;
-        bool foul = false;            // cue ball potted, no ball touched, or a first ball not aimed at
-        bool pottedNumbered = false;  // some ball other than the cue ball fell
-        bool gameOver = false;        // the judgement ended the game
+        bool foul = false;      // cue ball potted, no ball touched, or a first ball not aimed at
+        bool gameOver = false;  // the judgement ended the game
         const Player* winner = nullptr;
         std::vector<const BallSprite2D*> potted;  // every ball that fell, in order (not owned)
         double searchSeconds = -1.0;              // the shooter's turn, when it is one of ours
@@ -80,12 +76,8 @@ private:
     std::array<int, 2> _levels;
     std::unique_ptr<ShotTrace> _trace;
     Game* _game = nullptr;  // the running match scene, owned by the node tree
-    // The own players when the manager gives no turns; empty otherwise.
-    std::array<std::unique_ptr<BotPlayer>, 2> _players;
-    // The players of each side (own or the manager's, not owned here).
+    // The manager's players by side (not owned here).
     std::array<Player*, 2> _sides{};
-    bool _managedTurns = false;
-    int _turn = 0;
     int _gameIndex = 0;
     int _shotIndex = 0;
     uint64_t _turnFrames = 0;  // frames run in the current turn
