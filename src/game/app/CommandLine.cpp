@@ -107,6 +107,7 @@ const std::vector<OptionSpec>& optionTable()
         {"shots", "FILE", "play the shots listed in FILE (see docs/shot-script.md)", [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.shotsFile); }},
         {"bots", "A,B", "headless: two computer players of strengths A and B (0-2) play --games games, then a JSON summary", [](LaunchOptions& o, const std::string& v) { int a = 0, b = 0; size_t comma = v.find(','); if (comma == std::string::npos || !parseInteger<int>(v.substr(0, comma), 0, 2, a) || !parseInteger<int>(v.substr(comma + 1), 0, 2, b)) return std::string("expects two strengths from 0 to 2, as in 0,2"); o.bots = std::array<int, 2>{a, b}; return std::string(); }},
         {"games", "N", "games played by --bots (1-1000000)", [](LaunchOptions& o, const std::string& v) { return parseInteger<int>(v, 1, 1000000, o.games) ? std::string() : "expects a whole number from 1 to 1000000"; }},
+        {"aim", "X,Y", "open the match with the local player's sight aimed at table point X,Y (0-1068, 0-528); nothing is shot", [](LaunchOptions& o, const std::string& v) { size_t comma = v.find(','); char* e1 = nullptr; char* e2 = nullptr; const std::string xs = v.substr(0, comma), ys = comma == std::string::npos ? "" : v.substr(comma + 1); const double x = std::strtod(xs.c_str(), &e1), y = std::strtod(ys.c_str(), &e2); if (comma == std::string::npos || xs.empty() || ys.empty() || *e1 || *e2 || xs.find_first_not_of("0123456789.+-eE") != std::string::npos || ys.find_first_not_of("0123456789.+-eE") != std::string::npos || !(x >= 0.0 && x <= 1068.0 && y >= 0.0 && y <= 528.0)) return std::string("expects a table point X,Y with X from 0 to 1068 and Y from 0 to 528"); o.aim = std::array<float, 2>{static_cast<float>(x), static_cast<float>(y)}; return std::string(); }},
         {"trace", "OUT", "write one JSON line per scripted shot to OUT", [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.traceFile); }},
     };
     return table;
@@ -186,6 +187,7 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args)
         return failure("'--games' needs '--bots'");
     if (result.options.bots && !result.options.shotsFile.empty())
         return failure("'--bots' and '--shots' cannot be used together");
+    if (result.options.aim && (result.options.rule == 4 || result.options.level || result.options.showcase || result.options.bots || !result.options.shotsFile.empty())) return failure("'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', '--showcase', '--bots' or '--shots'");
     if (result.options.dataDir.empty())
         result.options.dataDir = defaultDataDir();
     result.run = true;

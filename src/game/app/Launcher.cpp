@@ -125,12 +125,12 @@ int Launcher::run(const LaunchOptions& options)
         // A bots run always follows its seed (reported in its summary), so that it can be repeated.
         Game::setFixedSeed(options.seed.has_value() || options.bots.has_value());
         // Scripted shots are played by whoever has the turn: no computer player shoots on its own.
-        GameManager::setTwoHumans(options.opponent == "human" || !options.shotsFile.empty());
+        GameManager::setTwoHumans(options.opponent == "human" || !options.shotsFile.empty() || options.aim);
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
         const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
         if (!options.showcase && options.shotsFile.empty() && !options.bots)
-            app.setStepListener([level](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene()); });
+            app.setStepListener([level, aim = options.aim](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene()); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
     }
     std::ostream& traceOut = options.traceFile.empty() ? std::cout : trace;
     int status = 0;

@@ -2,10 +2,17 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "game/aiming/Placement.h"
+#include "game/aiming/ShotControls.h"
+#include "game/aiming/SightView.h"
+#include "game/players/Player.h"
 #include "game/rules/GameManager.h"
+#include "game/scenes/Toast.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Game.h"
 #include "game/table/ShotScript.h"
@@ -27,13 +34,67 @@ bool readyToShoot(Game* game) {
            !game->isScheduled("ReadyGo") && game->getMainBall();
 }
 
+// Frames an aim, a place or a shot along the sight may wait for the turn to be handed over.
+constexpr uint64_t MAX_SETTLE_FRAMES = 1200;
+constexpr const char* AIM_KEY = "scriptedAim";
+
 int fail(engine::Platform& platform, const std::string& message) {
     std::cerr << "rackmoor: " << message << "\n";
     platform.shutdown();
     return 1;
 }
 
+std::string lineOf(const ScriptedShot& step) {
+    return "line " + std::to_string(step.line);
+}
+
+// The cue ball in hand at point through the placement rules: kept off the rails (and inside the
+// break area at the break), then re-spotted to the nearest free spot when it lies on a ball.
+void placeCueBall(Game& game, const engine::Vec2& point) {
+    BallSprite2D* cue = game.getMainBall();
+    const GameManager* manager = game.getGameManager();
+    const bool isBreak = manager && manager->getShotState()->isBreak;
+    cue->setBallPosition(
+        Placement::getCorrectSpotPos(point, game.getTablePanel()->getContentSize(), isBreak));
+    if (game.isOverlap()) GameManager::resetBall(cue, cue->getPosition(), &game, false);
+    game.updateSight(0.0f);
+    game.showMoveTips();
+}
+
+// The sight's prediction as it stands, into the trace of the coming shot.
+void notePrediction(Game& game, TracedShot& traced) {
+    traced.hasPrediction = false;
+    ShotControls* controls = game.getShotControls();
+    if (!controls || !controls->sight().getLastResult()) return;
+    const SightResult& r = *controls->sight().getLastResult();
+    traced.hasPrediction = true;
+    traced.predictedFirstHit = r.hitNumber;
+    traced.ghostX = r.ghost.x;
+    traced.ghostY = r.ghost.y;
+}
+
 }  // namespace
+
+bool ShotRunner::isTurnSettled(Game* game) {
+    return readyToShoot(game) && game->getGameManager()->getAttacker() && Toast::getPrompts().empty();
+}
+
+void ShotRunner::aimWhenReady(const engine::Vec2& target) {
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    static int owner = 0;  // the schedule's target: any stable address
+    auto done = std::make_shared<bool>(false);
+    scheduler->schedule(
+        [target, done](float) {
+            Game* game = runningGame();
+            if (*done || !isTurnSettled(game)) return;
+            *done = true;
+            GameManager* manager = game->getGameManager();
+            if (manager->getAttacker() != manager->getPlayer1())
+                manager->attackByPlayer(manager->getPlayer1());
+            game->setSightAngleByDestPos(target);
+        },
+        &owner, 0.0f, false, AIM_KEY);
+}
 
 TracedShot ShotRunner::traceOf(const Game& game, int shotIndex, uint64_t frames) {
     TracedShot traced;
@@ -72,9 +133,29 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
     for (const ScriptedShot& shot : script.getShots()) {
         game = runningGame();
         if (!game) return fail(platform, "the match scene ended before shot " + std::to_string(index));
+        if (shot.kind != ScriptedShot::Kind::Shot || shot.alongSight) {
+            for (uint64_t waitedFrames = 0; !isTurnSettled(game = runningGame()); ++waitedFrames)
+                if (waitedFrames >= MAX_SETTLE_FRAMES || !platform.stepFrame())
+                    return fail(platform, lineOf(shot) + ": the turn was not handed over within 20 s");
+        }
+        if (shot.kind == ScriptedShot::Kind::Aim) {
+            game->setSightAngleByDestPos(shot.point);
+            continue;
+        }
+        if (shot.kind == ScriptedShot::Kind::Place) {
+            if (!game->isPlacing())
+                return fail(platform, lineOf(shot) + ": place: the cue ball is not in hand");
+            placeCueBall(*game, shot.point);
+            continue;
+        }
         const uint64_t before = game->getStoppedShotCount();
-        const float angle = static_cast<float>(shot.angleDegrees * DEGREES_TO_RADIANS);
-        game->setSightAngle(angle);
+        float angle = game->getSightAngle();
+        if (shot.alongSight)
+            game->updateSight(0.0f);
+        else
+            game->setSightAngle(angle = static_cast<float>(shot.angleDegrees * DEGREES_TO_RADIANS));
+        TracedShot predicted;
+        notePrediction(*game, predicted);
         game->shootBall(shot.force, angle, shot.shotPoint * (BALL_RADIUS / PHYSICS_SCALE));
         uint64_t frames = 0;
         while (game->getStoppedShotCount() == before) {
@@ -86,6 +167,10 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
             ++frames;
         }
         traced.frames = frames;
+        traced.hasPrediction = predicted.hasPrediction;
+        traced.predictedFirstHit = predicted.predictedFirstHit;
+        traced.ghostX = predicted.ghostX;
+        traced.ghostY = predicted.ghostY;
         writer.write(traced);
         ++index;
     }

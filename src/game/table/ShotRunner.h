@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/core/Vec2.h"
 #include "engine/platform/Platform.h"
 #include "game/table/ShotTrace.h"
 
@@ -11,8 +12,10 @@ class ShotScript;
 
 // ShotRunner plays a shot script in a match scene, frame by frame through the platform, and
 // writes one trace line per shot: each shot goes off from wherever the cue ball rests (back on its
-// spot if it was potted), the frames run until every ball rests, and the shot record and the
-// balls are traced. The same seed and script give the same trace, byte for byte.
+// spot if it was potted), the frames run until every ball rests, and the shot record, the balls
+// and the sight's prediction just before the shot are traced. Aim and place lines, and shots
+// along the sight, first wait until the turn has been handed over. The same seed and script give
+// the same trace, byte for byte.
 class ShotRunner {
 public:
     // Longest a shot may run before the run is given up (60 simulated seconds at 60 frames/s).
@@ -28,4 +31,12 @@ public:
 
     // The trace of the shot that game has just ended (call before the manager judges it).
     static TracedShot traceOf(const Game& game, int shotIndex, uint64_t frames);
+
+    // Once the match of the running scene has opened, gives its first player (the local one) the
+    // turn and aims the sight at target (table units); nothing is shot. Call when the first
+    // scene is started; the check runs every frame on the Director's scheduler until it is done.
+    static void aimWhenReady(const engine::Vec2& target);
+    // The turn has been handed over after the last shot: the match runs, no ball moves, the
+    // opening and every score prompt (whose end may hand the cue ball over) are over.
+    static bool isTurnSettled(Game* game);
 };

@@ -70,10 +70,32 @@ bool ShotScript::parse(std::string_view text, const std::string& fileName, std::
             error = fileName + ":" + std::to_string(lineNumber) + ": " + what;
             return false;
         };
+        if (parts[0] == "aim" || parts[0] == "place") {
+            const std::string& word = parts[0];
+            if (parts.size() != 3)
+                return fail("expected " + word + " X Y, found " + std::to_string(parts.size() - 1) +
+                            (parts.size() == 2 ? " number" : " numbers"));
+            double xy[2] = {};
+            for (int i = 0; i < 2; ++i)
+                if (!parseNumber(parts[i + 1], xy[i]))
+                    return fail(word + std::string(i ? " y '" : " x '") + parts[i + 1] +
+                                "' is not a finite number");
+            if (xy[0] < 0.0 || xy[0] > TABLE_WIDTH || xy[1] < 0.0 || xy[1] > TABLE_HEIGHT)
+                return fail(word + " point (" + parts[1] + ", " + parts[2] +
+                            ") is outside the table 0-1068 x 0-528");
+            ScriptedShot step;
+            step.kind = word == "aim" ? ScriptedShot::Kind::Aim : ScriptedShot::Kind::Place;
+            step.point = engine::Vec2(static_cast<float>(xy[0]), static_cast<float>(xy[1]));
+            step.line = lineNumber;
+            shots.push_back(step);
+            if (end == text.size()) break;
+            continue;
+        }
         if (parts.size() != 4)
             return fail("expected 4 fields ANGLE FORCE SIDE FOLLOW, found " + std::to_string(parts.size()));
         double values[4] = {};
-        for (int i = 0; i < 4; ++i)
+        const bool alongSight = parts[0] == "-";
+        for (int i = alongSight ? 1 : 0; i < 4; ++i)
             if (!parseNumber(parts[i], values[i]))
                 return fail(std::string(names[i]) + " '" + parts[i] + "' is not a finite number");
         if (values[1] < 0.0 || values[1] > 100.0) return fail("force " + parts[1] + " is outside 0-100");
@@ -81,6 +103,7 @@ bool ShotScript::parse(std::string_view text, const std::string& fileName, std::
         if (values[2] * values[2] + values[3] * values[3] > 1.0 + 1e-6)
             return fail("shot point (" + parts[2] + ", " + parts[3] + ") is outside the unit disc");
         ScriptedShot shot;
+        shot.alongSight = alongSight;
         shot.angleDegrees = static_cast<float>(values[0]);
         shot.force = static_cast<float>(values[1]);
         shot.shotPoint = engine::Vec2(static_cast<float>(values[2]), static_cast<float>(values[3]));

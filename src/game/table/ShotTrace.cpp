@@ -41,7 +41,17 @@ std::string ShotTrace::formatLine(const TracedShot& shot) {
         appendNumber(out, ball.y);
         out += std::string(",\"inTable\":") + (ball.inTable ? "true" : "false") + "}";
     }
-    out += "]}";
+    out += "]";
+    if (shot.hasPrediction) {
+        out += ",\"predicted\":{\"firstHit\":" +
+               (shot.predictedFirstHit < 0 ? std::string("null") : std::to_string(shot.predictedFirstHit)) +
+               ",\"ghost\":[";
+        appendNumber(out, shot.ghostX);
+        out += ",";
+        appendNumber(out, shot.ghostY);
+        out += "]}";
+    }
+    out += "}";
     return out;
 }
 
@@ -128,6 +138,19 @@ bool ShotTrace::parseLine(const std::string& line, TracedShot& shot, std::string
         ball.y = static_cast<float>(y->GetDouble());
         if (!needBool(b, "inTable", ball.inTable)) return false;
         result.balls.push_back(ball);
+    }
+    if (const rapidjson::Value* predicted = member(doc, "predicted")) {
+        const rapidjson::Value* hit = predicted->IsObject() ? member(*predicted, "firstHit") : nullptr;
+        const rapidjson::Value* ghost = predicted->IsObject() ? member(*predicted, "ghost") : nullptr;
+        if (!hit || !(hit->IsNull() || hit->IsInt()) || !ghost || !ghost->IsArray() || ghost->Size() != 2 ||
+            !(*ghost)[0].IsNumber() || !(*ghost)[1].IsNumber()) {
+            error = "\"predicted\" is not {\"firstHit\": number or null, \"ghost\": [x, y]}";
+            return false;
+        }
+        result.hasPrediction = true;
+        result.predictedFirstHit = hit->IsNull() ? -1 : hit->GetInt();
+        result.ghostX = static_cast<float>((*ghost)[0].GetDouble());
+        result.ghostY = static_cast<float>((*ghost)[1].GetDouble());
     }
     shot = std::move(result);
     return true;

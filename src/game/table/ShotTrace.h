@@ -22,6 +22,12 @@ struct TracedShot {
     bool cueCushionFirst = false;
     std::vector<int> potted;  // numbers in the order they fell
     std::vector<TracedBall> balls;
+    // The sight prediction made just before the shot; traces written before it was recorded
+    // have none.
+    bool hasPrediction = false;
+    int predictedFirstHit = -1;  // ball the ghost ball touches; -1: a cushion (or nothing)
+    float ghostX = 0.0f;         // ghost ball centre, table units
+    float ghostY = 0.0f;
 };
 
 // ShotTrace writes and reads the trace of a shot script: one JSON object per line and shot
