@@ -37,6 +37,7 @@ void GameManager::setPlayerMaker(PlayerMaker maker) {
 // --- Match flow -------------------------------------------------------------------------------
 
 void GameManager::initGame() {
+    ++gameSerial;
     putBalls();
     if (player1) {
         player1->clear();
@@ -339,10 +340,10 @@ void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt,
     if (human && !Config::bOnlineMode) {
         shot.isBreak = false;
         // The turn passes only once the penalty has shown.
-        updateScore(a, -penalty, prompt, [this] {
-            game->setReplaceMainBall(true);
-            switchAttack();
-        });
+        updateScore(a, -penalty, prompt, inThisGame([this] {
+                        game->setReplaceMainBall(true);
+                        switchAttack();
+                    }));
         return;
     }
     game->setReplaceMainBall(true);
@@ -351,11 +352,11 @@ void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt,
 
 void GameManager::winGame(Player* a, Player* thumbsOf) {
     running = false;
-    updateReward([this, a] {
+    updateReward(inThisGame([this, a] {
         saveData(a);
         game->result(a);
         if (Config::bOnlineMode) a->setScore(a->score + 1);
-    });
+    }));
     if (thumbsOf) thumbsOf->hideAllBallThumbs({});
 }
 
@@ -382,6 +383,13 @@ void GameManager::saveStats(Player* winner, int& wins, int& losses, int& bestCom
         ++losses;
     }
     Config::saveData();
+}
+
+GameManager::Callback GameManager::inThisGame(Callback fn) {
+    const int serial = gameSerial;
+    return [this, serial, fn = std::move(fn)] {
+        if (serial == gameSerial && fn) fn();
+    };
 }
 
 void GameManager::makePlayers() {

@@ -156,6 +156,8 @@ protected:
     void loseGame(Player* a);
     // Statistics of a finished match into one rule's counters (null winner: the human lost).
     void saveStats(Player* winner, int& wins, int& losses, int& bestCombo, int& bestScore);
+    // fn, run only if the game it was made in is still the current one.
+    Callback inThisGame(Callback fn);
     // Builds player1 and player2 with the maker; each becomes the other's opponent.
     void makePlayers();
     // Indexes the scene's balls by number (the balls already exist).
@@ -175,6 +177,9 @@ protected:
     int comboCount = 0;
     int ballCount;
     int star = 0;
+    // Counts the games of the match: a delayed step (after a prompt) of an earlier game is
+    // dropped when a new game has started meanwhile (restart from the pause menu).
+    int gameSerial = 0;
 
     static PlayerMaker _playerMaker;
     static bool _twoHumans;

@@ -135,11 +135,11 @@ void GameManagerEight::juge() {
         const bool human = a->getPlayerType() == 1;
         if (human) showRedToast(kRerackToast);
         if (human && !Config::bOnlineMode) {
-            updateScore(a, -kRerackPenalty, kRerackPrompt, [this] {
-                game->setReplaceMainBall(true);
-                switchAttack();
-                shot.isBreak = true;
-            });
+            updateScore(a, -kRerackPenalty, kRerackPrompt, inThisGame([this] {
+                            game->setReplaceMainBall(true);
+                            switchAttack();
+                            shot.isBreak = true;
+                        }));
         } else {
             game->setReplaceMainBall(true);
             switchAttack();

@@ -228,6 +228,19 @@ TEST_F(GameManagerNineTest, AWinningRunShowsItsPromptsInOrderThenTheResult) {
     EXPECT_EQ(human->getMaxCombo(), 3);
 }
 
+TEST_F(GameManagerNineTest, ARestartDuringAPenaltyDropsTheOldHandOver) {
+    ASSERT_NE(start(2), nullptr);
+    GameManagerNine* m = referee<GameManagerNine>(1, 0);
+    hit(0, 0);  // nothing hit: foul, the hand-over waits for the penalty prompt
+    m->juge();
+    m->nextGame(m->getPlayer1());
+    Player* first = m->getAttacker();
+    ASSERT_EQ(first, m->getPlayer1());
+    runSeconds(5.0f);
+    EXPECT_EQ(m->getAttacker(), first) << "the old game's hand-over did not pass the new game's turn";
+    EXPECT_TRUE(m->getShotState()->isBreak);
+}
+
 TEST_F(GameManagerNineTest, TargetsFollowTheLowestBallOnTheTable) {
     ASSERT_NE(start(2), nullptr);
     GameManagerNine* m = referee<GameManagerNine>(1, 0);
