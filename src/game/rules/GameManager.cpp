@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/TextWidget.h"
 #include "game/aiming/Placement.h"
 #include "game/app/Config.h"
@@ -270,6 +271,19 @@ void GameManager::showRedToast(const std::string& text) {
 
 void GameManager::showWhiteToast(const std::string& text) {
     Toast::showToast(nullptr, text, engine::Color3B::WHITE);
+}
+
+void GameManager::setBallTexture(const std::vector<BallSprite2D*>& list, const std::string& picture) {
+    for (BallSprite2D* ball : list) setBallTexture(ball, picture);
+}
+
+void GameManager::setBallTexture(BallSprite2D* ball, const std::string& picture) {
+    if (!ball) return;
+    const char* standard = Config::getBallTextureName(ball->getBallNum());
+    const std::string name = picture.empty() ? std::string(standard ? standard : "") : picture;
+    if (name.empty() || !ball->setTexture(name)) return;
+    if (engine::Texture2D* texture = ball->getTexture()) texture->setAntiAliasTexParameters();
+    ball->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
 }
 
 int GameManager::starsFor(int maxCombo, int score) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Vec2.h"
 #include "game/table/ShotState.h"
@@ -128,6 +129,10 @@ public:
     // Whether ball would overlap another ball on the table (or lie off the playing area) at p
     // (table units).
     static bool isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* ball);
+    // Gives each ball the picture (empty: the standard picture of its number), smooth filtering
+    // and non-premultiplied blending. Null balls are skipped; an unknown picture keeps the old.
+    static void setBallTexture(const std::vector<BallSprite2D*>& balls, const std::string& picture);
+    static void setBallTexture(BallSprite2D* ball, const std::string& picture);
     // Stars of a won game: floor(maxCombo / 3 + score / 1500), 0 to 3.
     static int starsFor(int maxCombo, int score);
     // Red side toast (fouls) and white side toast (turns).

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "game/rules/GameManagerEight.h"
 #include "game/rules/GameManagerNine.h"
 #include "game/rules/RefereeFixture.h"
@@ -332,6 +333,27 @@ TEST_F(RefereeHeaderTest, EachRuleInstallsItsHeaderPanelsAndNames) {
         }
         restart();
     }
+}
+
+}  // namespace
+
+namespace {
+
+class BallTextureTest : public RefereeFixture {};
+
+TEST_F(BallTextureTest, AGivenPictureTheStandardOneOrTheOldOneWhenUnknown) {
+    ASSERT_NE(start(1), nullptr);
+    GameManager* m = referee<GameManagerEight>(1, 0);
+    BallSprite2D* one = m->getBall(1);
+    BallSprite2D* three = m->getBall(3);
+    engine::Texture2D* standardOne = one->getTexture();
+    ASSERT_NE(standardOne, three->getTexture());
+    GameManager::setBallTexture(one, Config::getBallTextureName(3));
+    EXPECT_EQ(one->getTexture(), three->getTexture());
+    GameManager::setBallTexture(one, "pic/ball/no_such_ball.png");
+    EXPECT_EQ(one->getTexture(), three->getTexture()) << "an unknown picture keeps the old one";
+    GameManager::setBallTexture(std::vector<BallSprite2D*>{one, nullptr}, "");
+    EXPECT_EQ(one->getTexture(), standardOne);
 }
 
 }  // namespace
