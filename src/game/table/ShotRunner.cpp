@@ -12,7 +12,6 @@
 #include "game/aiming/SightView.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
-#include "game/scenes/Toast.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Game.h"
 #include "game/table/ShotScript.h"
@@ -76,7 +75,8 @@ void notePrediction(Game& game, TracedShot& traced) {
 }  // namespace
 
 bool ShotRunner::isTurnSettled(Game* game) {
-    return readyToShoot(game) && game->getGameManager()->getAttacker() && Toast::getPrompts().empty();
+    const Player* attacker = readyToShoot(game) ? game->getGameManager()->getAttacker() : nullptr;
+    return attacker && !attacker->attackDone;
 }
 
 void ShotRunner::aimWhenReady(const engine::Vec2& target) {
@@ -157,6 +157,9 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
         TracedShot predicted;
         notePrediction(*game, predicted);
         game->shootBall(shot.force, angle, shot.shotPoint * (BALL_RADIUS / PHYSICS_SCALE));
+        // The turn is used up: the next one starts when the referee gives it (the scene marks
+        // only the local player's turns as done).
+        if (Player* attacker = game->getGameManager()->getAttacker()) attacker->attackDone = true;
         uint64_t frames = 0;
         while (game->getStoppedShotCount() == before) {
             if (frames >= MAX_SHOT_FRAMES)

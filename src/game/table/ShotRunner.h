@@ -37,6 +37,7 @@ public:
     // scene is started; the check runs every frame on the Director's scheduler until it is done.
     static void aimWhenReady(const engine::Vec2& target);
     // The turn has been handed over after the last shot: the match runs, no ball moves, the
-    // opening and every score prompt (whose end may hand the cue ball over) are over.
+    // opening is over and the attacker has a turn it has not shot yet (a foul's hand-over comes
+    // only after its penalty prompt).
     static bool isTurnSettled(Game* game);
 };
