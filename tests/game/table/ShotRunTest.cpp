@@ -1,5 +1,6 @@
 // Shot scripts through the built `rackmoor`: the checked-in scripts still give their recorded
-// traces, a run repeats byte for byte, and a bad script stops before any shot.
+// traces, a run repeats byte for byte, a bad script stops before any shot, aimed shots go where
+// the sight predicted and a placed cue ball follows the placement rules.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "game/table/ShotTrace.h"
+#include "game/table/TableConstants.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -131,6 +133,91 @@ TEST(ShotRunTest, AMalformedScriptExitsTwoBeforeAnyShot) {
     const Outcome missing = rackmoor(dir, "--rule 1 --shots " + dir.file("none.txt"));
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot read the shot script"), std::string::npos) << missing.err;
+}
+
+// The traced lines of a script run headless with rule 1 and seed 7.
+std::vector<TracedShot> runScript(const TempDir& dir, const std::string& script) {
+    std::ofstream(dir.file("s.txt")) << script;
+    const Outcome run =
+        rackmoor(dir, "--rule 1 --seed 7 --shots " + dir.file("s.txt") + " --trace " + dir.file("t"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<TracedShot> shots;
+    for (const std::string& line : lines(readFile(dir.file("t")))) {
+        TracedShot shot;
+        std::string error;
+        EXPECT_TRUE(ShotTrace::parseLine(line, shot, error)) << error << ": " << line;
+        shots.push_back(shot);
+    }
+    return shots;
+}
+
+const TracedBall* ballOf(const TracedShot& shot, int number) {
+    for (const TracedBall& ball : shot.balls)
+        if (ball.number == number) return &ball;
+    return nullptr;
+}
+
+TEST(ShotRunTest, AnAimedShotAlongTheSightHitsThePredictedBall) {
+    TempDir dir;
+    // From the break spot (267, 264) straight at the apex of the rack, then at a ball from
+    // wherever the cue ball rests.
+    const std::vector<TracedShot> shots = runScript(dir, "aim 801 264\n- 40 0 0\naim 100 100\n- 20 0 0\n");
+    ASSERT_EQ(shots.size(), 2u);
+    ASSERT_TRUE(shots[0].hasPrediction);
+    EXPECT_GE(shots[0].predictedFirstHit, 1);
+    EXPECT_EQ(shots[0].firstHit, shots[0].predictedFirstHit);
+    EXPECT_NEAR(shots[0].ghostY, 264.0f, 0.01f) << "the ghost lies on the aiming line";
+    EXPECT_GT(shots[0].ghostX, 267.0f);
+    EXPECT_FALSE(shots[0].cueCushionFirst);
+    ASSERT_TRUE(shots[1].hasPrediction);
+    EXPECT_EQ(shots[1].firstHit, shots[1].predictedFirstHit);
+}
+
+TEST(ShotRunTest, APlacedCueBallKeepsToThePlacementRules) {
+    TempDir dir;
+    // Force 0 shots leave the balls where they are (and, hitting nothing, hand the cue ball over
+    // again), so each trace shows where the cue ball was put.
+    const float r = BALL_RADIUS;
+    const std::vector<TracedShot> shots = runScript(dir,
+                                                    "place 900 100  # break: kept in the left quarter\n"
+                                                    "- 0 0 0\n"
+                                                    "place 5 520    # against the rails\n"
+                                                    "- 0 0 0\n"
+                                                    "place 400 300  # a free spot: exactly there\n"
+                                                    "- 0 0 0\n"
+                                                    "place 801 264  # on the rack: re-spotted\n"
+                                                    "- 0 0 0\n");
+    ASSERT_EQ(shots.size(), 4u);
+    const TracedBall* cue[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(cue[i] = ballOf(shots[static_cast<size_t>(i)], 0)) << i;
+        EXPECT_EQ(shots[static_cast<size_t>(i)].firstHit, -1) << i;
+    }
+    EXPECT_NEAR(cue[0]->x, 267.0f, 0.01f);
+    EXPECT_NEAR(cue[0]->y, 100.0f, 0.01f);
+    EXPECT_NEAR(cue[1]->x, r + 0.2f, 0.01f);
+    EXPECT_NEAR(cue[1]->y, 528.0f - r - 0.2f, 0.01f);
+    EXPECT_NEAR(cue[2]->x, 400.0f, 0.01f);
+    EXPECT_NEAR(cue[2]->y, 300.0f, 0.01f);
+    // Re-spotted leftwards along the row until it touches nothing.
+    EXPECT_NEAR(cue[3]->y, 264.0f, 0.01f);
+    EXPECT_LT(cue[3]->x, 801.0f - r);
+    for (const TracedBall& ball : shots[3].balls) {
+        if (ball.number == 0 || !ball.inTable) continue;
+        EXPECT_GT(std::hypot(ball.x - cue[3]->x, ball.y - cue[3]->y), 2.0f * r) << "ball " << ball.number;
+    }
+}
+
+TEST(ShotRunTest, PlacingWithoutTheCueBallInHandStopsTheRun) {
+    TempDir dir;
+    // The checked-in break of seed 7 is legal (no foul), so the next player plays the cue ball
+    // from where it rests and may not place it.
+    std::ofstream(dir.file("s.txt")) << "0 100 0 0\nplace 400 300\n";
+    const Outcome run =
+        rackmoor(dir, "--rule 1 --seed 7 --shots " + dir.file("s.txt") + " --trace " + dir.file("t"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("line 2: place: the cue ball is not in hand"), std::string::npos) << run.err;
+    EXPECT_EQ(lines(readFile(dir.file("t"))).size(), 1u) << "the break is traced before the refusal";
 }
 
 }  // namespace
