@@ -146,4 +146,89 @@ TEST(ShotScriptTest, BrokenTraceLinesAreRejected) {
     }
 }
 
+TEST(ShotScriptTest, AimPlaceAndShotsAlongTheSight) {
+    using Kind = ScriptedShot::Kind;
+    ShotScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse(
+        "place 267 264\naim 801.5 264  # the apex\n- 40 0.2 -0.3\naim 0 528\n-45 10 0 0\n", "s.txt", error))
+        << error;
+    const std::vector<ScriptedShot>& steps = script.getShots();
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].kind, Kind::Place);
+    EXPECT_FLOAT_EQ(steps[0].point.x, 267.0f);
+    EXPECT_EQ(steps[1].kind, Kind::Aim);
+    EXPECT_FLOAT_EQ(steps[1].point.x, 801.5f);
+    EXPECT_FLOAT_EQ(steps[1].point.y, 264.0f);
+    EXPECT_EQ(steps[2].kind, Kind::Shot);
+    EXPECT_TRUE(steps[2].alongSight);
+    EXPECT_FLOAT_EQ(steps[2].force, 40.0f);
+    EXPECT_FLOAT_EQ(steps[2].shotPoint.y, -0.3f);
+    EXPECT_EQ(steps[2].line, 3);
+    EXPECT_FLOAT_EQ(steps[3].point.y, 528.0f) << "the table's edge is inside";
+    EXPECT_FALSE(steps[4].alongSight);
+}
+
+TEST(ShotScriptTest, MalformedAimAndPlaceLinesNameFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"aim 100\n", "s.txt:1: expected aim X Y, found 1 number"},
+        {"place 1 2 3\n", "s.txt:1: expected place X Y, found 3 numbers"},
+        {"aim\n", "s.txt:1: expected aim X Y, found 0 numbers"},
+        {"aim nan 100\n", "s.txt:1: aim x 'nan' is not a finite number"},
+        {"place 100 inf\n", "s.txt:1: place y 'inf' is not a finite number"},
+        {"aim 100 1e999\n", "s.txt:1: aim y '1e999' is not a finite number"},
+        {"0 50 0 0\nplace -1 100\n", "s.txt:2: place point (-1, 100) is outside the table 0-1068 x 0-528"},
+        {"aim 1068.5 0\n", "s.txt:1: aim point (1068.5, 0) is outside the table 0-1068 x 0-528"},
+        {"place 10 529\n", "s.txt:1: place point (10, 529) is outside the table 0-1068 x 0-528"},
+        {"- 101 0 0\n", "s.txt:1: force 101 is outside 0-100"},
+        {"- 40 0\n", "s.txt:1: expected 4 fields ANGLE FORCE SIDE FOLLOW, found 3"},
+        {"-- 40 0 0\n", "s.txt:1: angle '--' is not a finite number"},
+        {"- - 0 0\n", "s.txt:1: force '-' is not a finite number"},
+        {"AIM 1 1\n", "s.txt:1: expected 4 fields ANGLE FORCE SIDE FOLLOW, found 3"},
+    };
+    for (const Case& c : cases) {
+        ShotScript script;
+        std::string error;
+        EXPECT_FALSE(script.parse(c.text, "s.txt", error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+        EXPECT_TRUE(script.getShots().empty()) << c.text;
+    }
+}
+
+TEST(ShotScriptTest, ThePredictionRidesOnTheTraceLineAndOldLinesReadWithout) {
+    TracedShot shot = sampleShot();
+    const std::string old = ShotTrace::formatLine(shot);
+    EXPECT_EQ(old.find("predicted"), std::string::npos);
+    shot.hasPrediction = true;
+    shot.predictedFirstHit = 7;
+    shot.ghostX = 706.12345f;
+    shot.ghostY = 264.0f;
+    const std::string line = ShotTrace::formatLine(shot);
+    EXPECT_TRUE(
+        line.ends_with("\"inTable\":true}],\"predicted\":{\"firstHit\":7,\"ghost\":[706.123,264.000]}}"))
+        << line;
+    TracedShot back;
+    std::string error;
+    ASSERT_TRUE(ShotTrace::parseLine(line, back, error)) << error;
+    EXPECT_EQ(ShotTrace::formatLine(back), line);
+    shot.predictedFirstHit = -1;
+    ASSERT_TRUE(ShotTrace::parseLine(ShotTrace::formatLine(shot), back, error)) << error;
+    EXPECT_EQ(back.predictedFirstHit, -1) << "a cushion first is null";
+    ASSERT_TRUE(ShotTrace::parseLine(old, back, error)) << error;
+    EXPECT_FALSE(back.hasPrediction);
+
+    const std::string head = old.substr(0, old.size() - 1);
+    for (const char* bad : {",\"predicted\":1}", ",\"predicted\":{\"ghost\":[1,2]}}",
+                            ",\"predicted\":{\"firstHit\":null,\"ghost\":[1]}}",
+                            ",\"predicted\":{\"firstHit\":\"7\",\"ghost\":[1,2]}}",
+                            ",\"predicted\":{\"firstHit\":null,\"ghost\":[null,2]}}"}) {
+        EXPECT_FALSE(ShotTrace::parseLine(head + bad, back, error)) << bad;
+        EXPECT_EQ(error, "\"predicted\" is not {\"firstHit\": number or null, \"ghost\": [x, y]}") << bad;
+    }
+}
+
 }  // namespace
