@@ -67,6 +67,13 @@ void expectClose(const TracedShot& want, const TracedShot& got, const std::strin
     EXPECT_LE(std::abs(got.cushionContacts - want.cushionContacts), 2) << where;
     EXPECT_LE(std::llabs(static_cast<long long>(got.frames) - static_cast<long long>(want.frames)), 30)
         << where;
+    // Traces recorded before the sight's prediction was traced have none to compare.
+    if (want.hasPrediction) {
+        EXPECT_TRUE(got.hasPrediction) << where;
+        EXPECT_EQ(got.predictedFirstHit, want.predictedFirstHit) << where;
+        EXPECT_NEAR(got.ghostX, want.ghostX, 2.0) << where;
+        EXPECT_NEAR(got.ghostY, want.ghostY, 2.0) << where;
+    }
     ASSERT_EQ(got.balls.size(), want.balls.size()) << where;
     for (size_t i = 0; i < want.balls.size(); ++i) {
         EXPECT_EQ(got.balls[i].number, want.balls[i].number) << where;
