@@ -25,6 +25,8 @@
 #include "game/rules/GameManager.h"
 #include "game/rules/GameManagerEight.h"
 #include "game/rules/GameManagerNine.h"
+#include "game/scenes/Toast.h"
+#include "game/services/Callbacks.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
@@ -107,6 +109,10 @@ bool Game::init() {
 
     adaptLayout(engine::Director::getInstance()->getVisibleSize());
     registerEvents();
+    if (Config::bOnlineMode)
+        Callbacks::onGameSceneOnlineModeEnter();
+    else
+        Callbacks::onGameSceneAiModeEnter();
     scheduleUpdate();
     Config::addTouchEvent(_root);
 
@@ -306,14 +312,6 @@ void Game::setHeader(engine::Node* node, int z) {
 
 // --- Match flow -----------------------------------------------------------------------------
 
-void Game::onPause() {
-    std::cerr << "Game: the pause menu is not available yet\n";
-}
-
-void Game::onSettings() {
-    std::cerr << "Game: the settings dialog is not available yet\n";
-}
-
 void Game::pauseGame() {
     if (Config::bOnlineMode) return;
     _paused = true;
@@ -335,6 +333,8 @@ void Game::onEnter() {
 }
 
 void Game::onExit() {
+    // Prompts and side toasts belong to this match; none may outlive it.
+    Toast::clear();
     Config::enableAllBtns();
     engine::Layer::onExit();
 }

@@ -19,7 +19,10 @@ class CollisionListener;
 class Cue;
 class GameManager;
 class LineNode;
+class ConfigMsgBox;
+class ExitMsgBox;
 class MsgBox;
+class OptionMsgBox;
 class WinMsgBox;
 class ShotControls;
 class Player;
@@ -53,8 +56,9 @@ public:
     // The Game of a scene made by createScene, or null.
     static Game* fromScene(engine::Scene* scene);
 
-    // The action of leaving the match (back to the menu or the level selection). Replaced by the
-    // menus when they exist; the default ends nothing.
+    // The action of leaving the match (back to the menu or the level selection), set by whoever
+    // starts the match. When it is empty, leaving the match ends the application (the match is
+    // then the only scene there is).
     static std::function<void()> _exitCallback;
     // When set, init does not reseed the random generator with the clock, so a run seeded on the
     // command line repeats exactly.
@@ -67,7 +71,7 @@ public:
     virtual BallSprite2D* getMainBall() const { return _mainBall; }
     virtual void setMainBall(BallSprite2D* ball) { _mainBall = ball; }
     virtual b2Body* getTableBody();
-    // Dialogs come with the dialog classes; until then they stay null.
+    // The mode help; made on first use by showHelp, or set by a manager (a child of the scene).
     virtual MsgBox* getHelpMsgBox() const { return _helpMsgBox; }
     virtual void setHelpMsgBox(MsgBox* box) { _helpMsgBox = box; }
     virtual MsgBox* getPlayerInfoMsgBox() const { return _playerInfoMsgBox; }
@@ -119,7 +123,7 @@ public:
     // Ready animation: before now, after once it has played (1 s, key "ReadyGo").
     void showReady(const std::function<void()>& after, const std::function<void()>& before);
 
-    // --- Controls (ShotControls and its parts do the work; the match dialogs join later) ------
+    // --- Controls (ShotControls and its parts do the work) ---------------------------------------
     // Turns the human controls on or off.
     void setHumanTouchEnable(bool enabled);
     // Sets the sight angle (radians, 0 along +x, counter-clockwise) and redraws the sight.
@@ -180,6 +184,25 @@ public:
     void resumeGame();
     bool isPaused() const { return _paused; }
 
+    // --- Match dialogs ----------------------------------------------------------------------
+    // The pause button and the back key (Escape, Backspace, Enter): the first that applies of
+    // the exit question over an open result, leaving the tutorial, closing an open exit, help,
+    // settings or player card, the exit question online, else opening or closing the pause menu.
+    void onPause();
+    // The settings button: opens the sound settings (pausing the match), or closes them.
+    void onSettings();
+    // Opens the mode help (made on first use).
+    void showHelp();
+    // Opens the exit question over `over` (the node whose picture it blurs), or closes it when
+    // it is open.
+    void createExitMsgBox(engine::Node* over);
+    // Leaves the match: _exitCallback, or with none set ends the application.
+    void leaveMatch();
+    // The dialogs, each a child of the scene made on first use (null before).
+    OptionMsgBox* getOptionMsgBox() const { return _optionMsgBox; }
+    ConfigMsgBox* getConfigMsgBox() const { return _configMsgBox; }
+    ExitMsgBox* getExitMsgBox() const { return _exitMsgBox; }
+
     // --- Lifecycle --------------------------------------------------------------------------
     void onEnter() override;
     void onExit() override;
@@ -207,9 +230,11 @@ private:
     void createGameManager();
     void registerEvents();
     void replayMissedContacts();
-    void onPause();
-    void onSettings();
     void rememberLayout();
+    // Adds a dialog to the scene (or to this layer when it is not on one yet).
+    void addDialog(MsgBox* box);
+    // Pause menu, made on first use.
+    OptionMsgBox* optionMsgBox();
 
     // Scene-file nodes (owned by the node tree).
     engine::Node* _root = nullptr;
@@ -261,10 +286,13 @@ private:
     ShotEndObserver _shotEndObserver;
     ResultObserver _resultObserver;
 
-    // Dialogs, created on first use (not yet: the dialog classes come later).
+    // Dialogs, children of the scene, created on first use.
     MsgBox* _helpMsgBox = nullptr;
     MsgBox* _playerInfoMsgBox = nullptr;
-    WinMsgBox* _winMsgBox = nullptr;  // child of the scene, made by the first result
+    WinMsgBox* _winMsgBox = nullptr;  // made by the first result
+    OptionMsgBox* _optionMsgBox = nullptr;
+    ConfigMsgBox* _configMsgBox = nullptr;
+    ExitMsgBox* _exitMsgBox = nullptr;
 
     // Layout as the scene file gives it, and the visible size it was last adapted to.
     std::vector<Placed> _fileLayout;

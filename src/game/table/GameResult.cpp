@@ -13,10 +13,8 @@ void Game::result(Player* winner) {
         _winMsgBox = WinMsgBox::create();
         if (!_winMsgBox) return;
         _winMsgBox->setBlurSrc(_root);
-        // Return leaves the match; retry and next start a new game after the ready animation.
-        _winMsgBox->onReturn = [] {
-            if (_exitCallback) _exitCallback();
-        };
+        // Return asks whether to leave; retry and next start a new game after the ready animation.
+        _winMsgBox->onReturn = [this] { createExitMsgBox(_winMsgBox); };
         _winMsgBox->onRetry = [this] {
             Callbacks::onGameSceneAiModeBtnRetryClick();
             GameManager* m = _gameManager.get();
