@@ -137,7 +137,7 @@ int Launcher::run(const LaunchOptions& options)
     if (options.bots)
         status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), std::cout, options.traceFile.empty() ? nullptr : &trace);
     else if (!options.shotsFile.empty())
-        status = ShotRunner::run(*platform, app, runOptions, shots, traceOut);
+        status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut);
     else
         status = platform->run(app, runOptions);
     platform.reset();

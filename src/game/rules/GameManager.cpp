@@ -78,6 +78,7 @@ void GameManager::juge() {
     // A manager without a rule set prepares the next shot from where the balls lie; a potted cue
     // ball comes back to its spot, in hand.
     const bool cueLost = shot.cuePotted;
+    judged(cueLost ? Judgement::Outcome::BallInHand : Judgement::Outcome::Continue);
     initGameState(false);
     BallSprite2D* cue = game->getMainBall();
     if (cueLost && cue) resetBall(cue);
@@ -349,6 +350,7 @@ bool GameManager::isFoul() const {
 }
 
 void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt, int penalty) {
+    judged(Judgement::Outcome::BallInHand, toast);
     const bool human = a && a->getPlayerType() == 1;
     if (human) showRedToast(toast);
     if (human && !Config::bOnlineMode) {
@@ -365,6 +367,7 @@ void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt,
 }
 
 void GameManager::winGame(Player* a, Player* thumbsOf) {
+    judged(Judgement::Outcome::Result, nullptr, a);
     running = false;
     updateReward(inThisGame([this, a] {
         saveData(a);
@@ -376,10 +379,25 @@ void GameManager::winGame(Player* a, Player* thumbsOf) {
 
 void GameManager::loseGame(Player* a) {
     Player* winner = a->getOpponent();
+    judged(Judgement::Outcome::Result, nullptr, winner);
     saveData(winner);
     running = false;
     game->result(winner);
     if (Config::bOnlineMode && winner) winner->setScore(winner->score + 1);
+}
+
+int GameManager::sideOf(const Player* p) const {
+    if (p && p == player1.get()) return 1;
+    if (p && p == player2.get()) return 2;
+    return 0;
+}
+
+void GameManager::judged(Judgement::Outcome outcome, const char* foul, Player* winner) {
+    judgement.serial += 1;
+    judgement.shooter = sideOf(attacker);
+    judgement.outcome = outcome;
+    judgement.foul = foul ? foul : "";
+    judgement.winner = outcome == Judgement::Outcome::Result ? sideOf(winner) : 0;
 }
 
 void GameManager::saveStats(Player* winner, int& wins, int& losses, int& bestCombo, int& bestScore) {

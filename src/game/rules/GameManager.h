@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Vec2.h"
+#include "game/rules/Judgement.h"
 #include "game/table/ShotState.h"
 
 namespace engine {
@@ -107,6 +108,10 @@ public:
     Player* randomFirstPlayer() const;
     // Stars of the human's last win, 0 to 3 (shown by the result dialog).
     int getStar() const { return star; }
+    // The decision about the last judged shot (serial 0 before the first).
+    const Judgement& getLastJudgement() const { return judgement; }
+    // Side of p: 1 for player1, 2 for player2, 0 otherwise.
+    int sideOf(const Player* p) const;
     // Turn toast of showPlayerToast: the text for a change from prev to p ("" for none).
     static std::string turnToastText(const Player* prev, const Player* p);
 
@@ -161,6 +166,9 @@ protected:
     void loseGame(Player* a);
     // Statistics of a finished match into one rule's counters (null winner: the human lost).
     void saveStats(Player* winner, int& wins, int& losses, int& bestCombo, int& bestScore);
+    // Records the decision about the shot being judged: the attacker's side, outcome, foul text
+    // (null: none) and the winner (with Result). Every judged shot records exactly one.
+    void judged(Judgement::Outcome outcome, const char* foul = nullptr, Player* winner = nullptr);
     // fn, run only if the game it was made in is still the current one.
     Callback inThisGame(Callback fn);
     // Builds player1 and player2 with the maker; each becomes the other's opponent.
@@ -182,6 +190,7 @@ protected:
     int comboCount = 0;
     int ballCount;
     int star = 0;
+    Judgement judgement;
     // Counts the games of the match: a delayed step (after a prompt) of an earlier game is
     // dropped when a new game has started meanwhile (restart from the pause menu).
     int gameSerial = 0;

@@ -132,6 +132,7 @@ void GameManagerEight::juge() {
         // The black on an open table: the game starts again and the opponent breaks in hand.
         game->resetTable(true);
         putBalls();
+        judged(Judgement::Outcome::Rerack, kRerackToast);
         const bool human = a->getPlayerType() == 1;
         if (human) showRedToast(kRerackToast);
         if (human && !Config::bOnlineMode) {
@@ -154,12 +155,15 @@ void GameManagerEight::juge() {
         return;
     }
     if (!shot.anyPotted) {
+        judged(Judgement::Outcome::Pass);
         game->setReplaceMainBall(false);
         switchAttack();
     } else if (shot.isBreak || shot.ownPotted) {
+        judged(Judgement::Outcome::Continue);
         game->setReplaceMainBall(false);
         continueAttack();
     } else if (group != BALL_TYPE_NONE) {
+        judged(Judgement::Outcome::Pass);
         game->setReplaceMainBall(false);
         switchAttack();
     } else {
@@ -170,6 +174,7 @@ void GameManagerEight::juge() {
         if (Player* o = a->getOpponent())
             o->setBallType(mine == BALL_TYPE_STRIPE ? BALL_TYPE_SOLID : BALL_TYPE_STRIPE);
         updateBallList();
+        judged(Judgement::Outcome::Continue);
         if (Player* human = getHumanPlayer())
             Toast::showBallTypeSelect(game->getRoot(), human->getBallType() == BALL_TYPE_SOLID);
         game->setReplaceMainBall(false);

@@ -116,9 +116,11 @@ void GameManagerNine::juge() {
             shot.isBreak = false;
             return;
         }
+        judged(Judgement::Outcome::Continue);
         game->setReplaceMainBall(false);
         continueAttack();
     } else {
+        judged(Judgement::Outcome::Pass);
         game->setReplaceMainBall(false);
         switchAttack();
     }

@@ -10,6 +10,7 @@
 #include "game/aiming/Placement.h"
 #include "game/aiming/ShotControls.h"
 #include "game/aiming/SightView.h"
+#include "game/dialogs/WinMsgBox.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
@@ -43,8 +44,46 @@ int fail(engine::Platform& platform, const std::string& message) {
     return 1;
 }
 
-std::string lineOf(const ScriptedShot& step) {
-    return "line " + std::to_string(step.line);
+// A line that cannot be played at that moment: "FILE:LINE: what" and exit 2, like a malformed one.
+int refuse(engine::Platform& platform, const std::string& fileName, const ScriptedShot& step,
+           const std::string& what) {
+    std::cerr << fileName << ":" << step.line << ": " << what << "\n";
+    platform.shutdown();
+    return 2;
+}
+
+std::string lineOf(const std::string& fileName, const ScriptedShot& step) {
+    return fileName + ":" + std::to_string(step.line);
+}
+
+// The match has ended and its result dialog is open.
+bool matchOver(Game* game) {
+    WinMsgBox* box = game ? game->getWinMsgBox() : nullptr;
+    return game && game->getGameManager() && !game->getGameManager()->isRunning() && box && !box->isClosed();
+}
+
+const char* groupName(const Player* p) {
+    if (!p) return "";
+    switch (p->getBallType()) {
+        case BALL_TYPE_SOLID:
+            return "solids";
+        case BALL_TYPE_STRIPE:
+            return "stripes";
+        default:
+            return "";
+    }
+}
+
+// The referee's judgement of the shot just ended and the groups it left, into its trace.
+void noteJudgement(const GameManager& manager, TracedShot& traced) {
+    const Judgement& j = manager.getLastJudgement();
+    traced.hasJudgement = true;
+    traced.shooter = j.shooter;
+    traced.foul = j.foul;
+    traced.outcome = Judgement::outcomeName(j.outcome);
+    traced.winner = j.winner;
+    traced.groups[0] = groupName(manager.getPlayer1());
+    traced.groups[1] = groupName(manager.getPlayer2());
 }
 
 // The cue ball in hand at point through the placement rules: kept off the rails (and inside the
@@ -114,7 +153,7 @@ TracedShot ShotRunner::traceOf(const Game& game, int shotIndex, uint64_t frames)
 
 int ShotRunner::run(engine::Platform& platform, engine::Application& app,
                     const engine::Platform::RunOptions& options, const ShotScript& script,
-                    std::ostream& trace) {
+                    const std::string& fileName, std::ostream& trace) {
     if (!platform.launch(app, options)) return fail(platform, "the game could not start");
     engine::Director* director = engine::Director::getInstance();
     if (!runningGame()) director->replaceScene(Game::createScene());
@@ -129,26 +168,35 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
     Game* game = runningGame();
     TracedShot traced;
     int index = 0;
+    bool nextGame = false;  // the coming shot is the first of a further game
     game->setShotEndObserver([&](const Game& ended) { traced = traceOf(ended, index, 0); });
     for (const ScriptedShot& shot : script.getShots()) {
-        game = runningGame();
-        if (!game) return fail(platform, "the match scene ended before shot " + std::to_string(index));
-        if (shot.kind != ScriptedShot::Kind::Shot || shot.alongSight) {
-            for (uint64_t waitedFrames = 0; !isTurnSettled(game = runningGame()); ++waitedFrames)
-                if (waitedFrames >= MAX_SETTLE_FRAMES || !platform.stepFrame())
-                    return fail(platform, lineOf(shot) + ": the turn was not handed over within 20 s");
+        // Every line waits until the referee has handed the turn over (after a foul, only once
+        // its penalty has shown); after a finished match the result dialog's retry starts the
+        // next game, as a player would press it.
+        for (uint64_t waitedFrames = 0; !isTurnSettled(game = runningGame()); ++waitedFrames) {
+            if (!game) return fail(platform, lineOf(fileName, shot) + ": the match scene has ended");
+            if (matchOver(game)) {
+                game->getWinMsgBox()->btnRetryCallback(nullptr);
+                nextGame = true;
+                waitedFrames = 0;
+            }
+            if (waitedFrames >= MAX_SETTLE_FRAMES || !platform.stepFrame())
+                return fail(platform, lineOf(fileName, shot) + ": the turn was not handed over within 20 s");
         }
+        GameManager* manager = game->getGameManager();
         if (shot.kind == ScriptedShot::Kind::Aim) {
             game->setSightAngleByDestPos(shot.point);
             continue;
         }
         if (shot.kind == ScriptedShot::Kind::Place) {
             if (!game->isPlacing())
-                return fail(platform, lineOf(shot) + ": place: the cue ball is not in hand");
+                return refuse(platform, fileName, shot, "place: the cue ball is not in hand");
             placeCueBall(*game, shot.point);
             continue;
         }
         const uint64_t before = game->getStoppedShotCount();
+        const uint64_t judgedBefore = manager->getLastJudgement().serial;
         float angle = game->getSightAngle();
         if (shot.alongSight)
             game->updateSight(0.0f);
@@ -159,21 +207,30 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
         game->shootBall(shot.force, angle, shot.shotPoint * (BALL_RADIUS / PHYSICS_SCALE));
         // The turn is used up: the next one starts when the referee gives it (the scene marks
         // only the local player's turns as done).
-        if (Player* attacker = game->getGameManager()->getAttacker()) attacker->attackDone = true;
+        if (Player* attacker = manager->getAttacker()) attacker->attackDone = true;
         uint64_t frames = 0;
         while (game->getStoppedShotCount() == before) {
             if (frames >= MAX_SHOT_FRAMES)
-                return fail(platform, "shot " + std::to_string(index) + " (line " +
-                                          std::to_string(shot.line) + ") did not come to rest within 60 s");
+                return fail(platform, lineOf(fileName, shot) + ": shot " + std::to_string(index) +
+                                          " did not come to rest within 60 s");
             if (!platform.stepFrame())
-                return fail(platform, "the game stopped during shot " + std::to_string(index));
+                return fail(platform, lineOf(fileName, shot) + ": the game stopped during shot " +
+                                          std::to_string(index));
             ++frames;
         }
+        // The scene judges a shot in the frame it ends; one without a judgement would leave the
+        // match without a next state.
+        if (manager->getLastJudgement().serial == judgedBefore)
+            return fail(platform,
+                        lineOf(fileName, shot) + ": the referee did not judge shot " + std::to_string(index));
         traced.frames = frames;
         traced.hasPrediction = predicted.hasPrediction;
         traced.predictedFirstHit = predicted.predictedFirstHit;
         traced.ghostX = predicted.ghostX;
         traced.ghostY = predicted.ghostY;
+        noteJudgement(*manager, traced);
+        traced.nextGame = nextGame;
+        nextGame = false;
         writer.write(traced);
         ++index;
     }

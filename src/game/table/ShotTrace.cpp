@@ -22,6 +22,30 @@ void appendNumber(std::string& out, float value) {
     out += buffer;
 }
 
+// A JSON string of text (empty: null); escapes what JSON requires.
+void appendText(std::string& out, const std::string& text) {
+    if (text.empty()) {
+        out += "null";
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+const char* const OUTCOMES[] = {"continue", "pass", "ballInHand", "rerack", "result"};
+
 }  // namespace
 
 std::string ShotTrace::formatLine(const TracedShot& shot) {
@@ -50,6 +74,18 @@ std::string ShotTrace::formatLine(const TracedShot& shot) {
         out += ",";
         appendNumber(out, shot.ghostY);
         out += "]}";
+    }
+    if (shot.hasJudgement) {
+        out += ",\"shooter\":" + std::to_string(shot.shooter) + ",\"foul\":";
+        appendText(out, shot.foul);
+        out += ",\"groups\":[";
+        appendText(out, shot.groups[0]);
+        out += ",";
+        appendText(out, shot.groups[1]);
+        out += "],\"outcome\":";
+        appendText(out, shot.outcome);
+        if (shot.winner) out += ",\"winner\":" + std::to_string(shot.winner);
+        if (shot.nextGame) out += ",\"nextGame\":true";
     }
     out += "}";
     return out;
@@ -151,6 +187,59 @@ bool ShotTrace::parseLine(const std::string& line, TracedShot& shot, std::string
         result.predictedFirstHit = hit->IsNull() ? -1 : hit->GetInt();
         result.ghostX = static_cast<float>((*ghost)[0].GetDouble());
         result.ghostY = static_cast<float>((*ghost)[1].GetDouble());
+    }
+    if (const rapidjson::Value* outcome = member(doc, "outcome")) {
+        bool known = false;
+        for (const char* name : OUTCOMES)
+            known = known || (outcome->IsString() && outcome->GetString() == std::string(name));
+        if (!known) {
+            error = "\"outcome\" is not continue, pass, ballInHand, rerack or result";
+            return false;
+        }
+        result.hasJudgement = true;
+        result.outcome = outcome->GetString();
+        if (!needInt(doc, "shooter", value)) return false;
+        if (value != 1 && value != 2) {
+            error = "\"shooter\" is not 1 or 2";
+            return false;
+        }
+        result.shooter = static_cast<int>(value);
+        const rapidjson::Value* foul = member(doc, "foul");
+        if (!foul || !(foul->IsNull() || (foul->IsString() && foul->GetStringLength() > 0))) {
+            error = "\"foul\" is missing or not a text or null";
+            return false;
+        }
+        if (foul->IsString()) result.foul = foul->GetString();
+        const rapidjson::Value* groups = member(doc, "groups");
+        if (!groups || !groups->IsArray() || groups->Size() != 2) {
+            error = "\"groups\" is not a list of two";
+            return false;
+        }
+        for (rapidjson::SizeType i = 0; i < 2; ++i) {
+            const rapidjson::Value& g = (*groups)[i];
+            const bool named = g.IsString() && (g.GetString() == std::string("solids") ||
+                                                g.GetString() == std::string("stripes"));
+            if (!g.IsNull() && !named) {
+                error = "\"groups\" holds something that is not \"solids\", \"stripes\" or null";
+                return false;
+            }
+            if (named) result.groups[i] = g.GetString();
+        }
+        if (const rapidjson::Value* winner = member(doc, "winner")) {
+            if (!winner->IsInt() || (winner->GetInt() != 1 && winner->GetInt() != 2) ||
+                result.outcome != "result") {
+                error = "\"winner\" is not 1 or 2 after a result";
+                return false;
+            }
+            result.winner = winner->GetInt();
+        }
+        if (const rapidjson::Value* next = member(doc, "nextGame")) {
+            if (!next->IsBool()) {
+                error = "\"nextGame\" is not true/false";
+                return false;
+            }
+            result.nextGame = next->GetBool();
+        }
     }
     shot = std::move(result);
     return true;

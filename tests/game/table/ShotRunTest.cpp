@@ -74,6 +74,17 @@ void expectClose(const TracedShot& want, const TracedShot& got, const std::strin
         EXPECT_NEAR(got.ghostX, want.ghostX, 2.0) << where;
         EXPECT_NEAR(got.ghostY, want.ghostY, 2.0) << where;
     }
+    // Traces recorded before the judgement was traced have none to compare.
+    if (want.hasJudgement) {
+        EXPECT_TRUE(got.hasJudgement) << where;
+        EXPECT_EQ(got.shooter, want.shooter) << where;
+        EXPECT_EQ(got.foul, want.foul) << where;
+        EXPECT_EQ(got.groups[0], want.groups[0]) << where;
+        EXPECT_EQ(got.groups[1], want.groups[1]) << where;
+        EXPECT_EQ(got.outcome, want.outcome) << where;
+        EXPECT_EQ(got.winner, want.winner) << where;
+        EXPECT_EQ(got.nextGame, want.nextGame) << where;
+    }
     ASSERT_EQ(got.balls.size(), want.balls.size()) << where;
     for (size_t i = 0; i < want.balls.size(); ++i) {
         EXPECT_EQ(got.balls[i].number, want.balls[i].number) << where;
@@ -222,8 +233,9 @@ TEST(ShotRunTest, PlacingWithoutTheCueBallInHandStopsTheRun) {
     std::ofstream(dir.file("s.txt")) << "0 100 0 0\nplace 400 300\n";
     const Outcome run =
         rackmoor(dir, "--rule 1 --seed 7 --shots " + dir.file("s.txt") + " --trace " + dir.file("t"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("line 2: place: the cue ball is not in hand"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(dir.file("s.txt") + ":2: place: the cue ball is not in hand"), std::string::npos)
+        << run.err;
     EXPECT_EQ(lines(readFile(dir.file("t"))).size(), 1u) << "the break is traced before the refusal";
 }
 

@@ -231,4 +231,62 @@ TEST(ShotScriptTest, ThePredictionRidesOnTheTraceLineAndOldLinesReadWithout) {
     }
 }
 
+TEST(ShotScriptTest, TheJudgementRidesOnTheTraceLineAndBrokenOnesAreRejected) {
+    TracedShot shot = sampleShot();
+    shot.hasJudgement = true;
+    shot.shooter = 2;
+    shot.foul = "Say \"no\"";
+    shot.groups[0] = "stripes";
+    shot.groups[1] = "solids";
+    shot.outcome = "result";
+    shot.winner = 1;
+    shot.nextGame = true;
+    const std::string line = ShotTrace::formatLine(shot);
+    EXPECT_TRUE(line.ends_with(",\"shooter\":2,\"foul\":\"Say \\\"no\\\"\",\"groups\":[\"stripes\",\"solids\"],"
+                               "\"outcome\":\"result\",\"winner\":1,\"nextGame\":true}"))
+        << line;
+    TracedShot back;
+    std::string error;
+    ASSERT_TRUE(ShotTrace::parseLine(line, back, error)) << error;
+    EXPECT_EQ(ShotTrace::formatLine(back), line);
+
+    // No foul, open groups, no winner: nulls, and the winner and nextGame fields are left out.
+    TracedShot open = sampleShot();
+    open.hasJudgement = true;
+    open.shooter = 1;
+    open.outcome = "pass";
+    const std::string plain = ShotTrace::formatLine(open);
+    EXPECT_TRUE(plain.ends_with(",\"shooter\":1,\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\"}"))
+        << plain;
+    ASSERT_TRUE(ShotTrace::parseLine(plain, back, error)) << error;
+    EXPECT_TRUE(back.foul.empty() && back.groups[0].empty() && back.winner == 0 && !back.nextGame);
+
+    const std::string head = ShotTrace::formatLine(sampleShot());
+    const std::string stem = head.substr(0, head.size() - 1);
+    const struct {
+        const char* tail;
+        const char* message;
+    } cases[] = {
+        {",\"shooter\":1,\"foul\":null,\"groups\":[null,null],\"outcome\":\"won\"}",
+         "\"outcome\" is not continue, pass, ballInHand, rerack or result"},
+        {",\"shooter\":3,\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\"}", "\"shooter\" is not 1 or 2"},
+        {",\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\"}", "\"shooter\" is missing or not an integer"},
+        {",\"shooter\":1,\"foul\":\"\",\"groups\":[null,null],\"outcome\":\"pass\"}",
+         "\"foul\" is missing or not a text or null"},
+        {",\"shooter\":1,\"foul\":null,\"groups\":[null],\"outcome\":\"pass\"}", "\"groups\" is not a list of two"},
+        {",\"shooter\":1,\"foul\":null,\"groups\":[\"reds\",null],\"outcome\":\"pass\"}",
+         "\"groups\" holds something that is not \"solids\", \"stripes\" or null"},
+        {",\"shooter\":1,\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\",\"winner\":1}",
+         "\"winner\" is not 1 or 2 after a result"},
+        {",\"shooter\":1,\"foul\":null,\"groups\":[null,null],\"outcome\":\"result\",\"winner\":0}",
+         "\"winner\" is not 1 or 2 after a result"},
+        {",\"shooter\":1,\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\",\"nextGame\":1}",
+         "\"nextGame\" is not true/false"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ShotTrace::parseLine(stem + c.tail, back, error)) << c.tail;
+        EXPECT_EQ(error, c.message) << c.tail;
+    }
+}
+
 }  // namespace
