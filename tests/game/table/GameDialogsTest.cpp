@@ -27,6 +27,7 @@ class GameDialogsTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        engine::AudioEngine::getInstance().useRecorder();  // headless: sounds are recorded
         auto owned = std::make_unique<DialogBridge>();
         bridge = owned.get();
         Tool::setPlatformBridge(std::move(owned));
