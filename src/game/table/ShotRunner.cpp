@@ -218,11 +218,12 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
                                           std::to_string(index));
             ++frames;
         }
-        // The scene judges a shot in the frame it ends; one without a judgement would leave the
-        // match without a next state.
-        if (manager->getLastJudgement().serial == judgedBefore)
-            return fail(platform,
-                        lineOf(fileName, shot) + ": the referee did not judge shot " + std::to_string(index));
+        // The scene judges a shot in the frame it ends, exactly once: none would leave the match
+        // without a next state, two would be two decisions about one shot.
+        const uint64_t judgements = manager->getLastJudgement().serial - judgedBefore;
+        if (judgements != 1)
+            return fail(platform, lineOf(fileName, shot) + ": the referee judged shot " +
+                                      std::to_string(index) + " " + std::to_string(judgements) + " times");
         traced.frames = frames;
         traced.hasPrediction = predicted.hasPrediction;
         traced.predictedFirstHit = predicted.predictedFirstHit;

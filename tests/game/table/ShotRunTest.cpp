@@ -123,6 +123,47 @@ TEST(ShotRunTest, CheckedInScriptsGiveTheirRecordedTraces) {
     EXPECT_GT(scripts, 0) << "no scripts in " << shotsFolder();
 }
 
+// Every judged shot of every checked-in script ends in exactly one outcome, and the next line is
+// played by whoever that outcome gave the turn to: the shooter again after continue, the other
+// side after pass, ballInHand or rerack, and a further game after result.
+TEST(ShotRunTest, EveryJudgedShotEndsInExactlyOneOutcomeThatTheNextTurnFollows) {
+    int results = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(shotsFolder())) {
+        if (entry.path().extension() != ".txt") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        TempDir dir;
+        const Outcome run = rackmoor(dir, ruleAndSeed(entry.path()) + " --shots " + entry.path().string() +
+                                              " --trace " + dir.file("trace"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<TracedShot> shots;
+        for (const std::string& line : lines(readFile(dir.file("trace")))) {
+            TracedShot shot;
+            std::string error;
+            ASSERT_TRUE(ShotTrace::parseLine(line, shot, error)) << error;
+            shots.push_back(shot);
+        }
+        for (size_t i = 0; i < shots.size(); ++i) {
+            const TracedShot& s = shots[i];
+            const std::string where = "shot " + std::to_string(i);
+            ASSERT_TRUE(s.hasJudgement) << where;
+            const bool fouled = s.outcome == "ballInHand" || s.outcome == "rerack";
+            EXPECT_EQ(!s.foul.empty(), fouled) << where << ": a foul text goes with a foul's outcome";
+            EXPECT_EQ(s.winner != 0, s.outcome == "result") << where << ": a winner goes with the result";
+            if (s.outcome == "result") ++results;
+            if (i + 1 == shots.size()) continue;
+            const TracedShot& next = shots[i + 1];
+            EXPECT_EQ(next.nextGame, s.outcome == "result") << where;
+            if (s.outcome == "continue") {
+                EXPECT_EQ(next.shooter, s.shooter) << where;
+            } else if (s.outcome == "pass" || fouled) {
+                EXPECT_EQ(next.shooter, 3 - s.shooter) << where;
+            }
+        }
+        EXPECT_FALSE(shots.empty() || shots.front().nextGame);
+    }
+    EXPECT_GT(results, 0) << "the checked-in scripts finish matches";
+}
+
 TEST(ShotRunTest, TheSameSeedRepeatsByteForByteAndAnotherSeedMovesTheRack) {
     TempDir dir;
     std::ofstream(dir.file("s.txt")) << "0 100 0 0\n-60 40 0.5 -0.5\n";
