@@ -1,5 +1,8 @@
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/ProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
@@ -11,6 +14,33 @@
 
 namespace engine {
 namespace {
+
+// One stretch of a wrapped rectangle along an axis: where it starts in the texture and in the
+// picture, and how long it is (texture pixels).
+struct Stretch {
+    float source;
+    float start;
+    float length;
+};
+
+// Cuts the span [origin, origin + length) at every multiple of period. A span far longer than
+// the texture is cut into at most a bounded number of pieces; the rest shows as the last edge.
+std::vector<Stretch> cutAtEdges(float origin, float length, float period) {
+    constexpr int MAX_PIECES = 64;
+    std::vector<Stretch> pieces;
+    float source = std::fmod(origin, period);
+    if (source < 0) source += period;
+    if (source >= period) source = 0;  // fmod of a tiny negative plus period can round up to period
+    float done = 0;
+    while (done < length && static_cast<int>(pieces.size()) < MAX_PIECES) {
+        float piece = std::min(period - source, length - done);
+        if (static_cast<int>(pieces.size()) == MAX_PIECES - 1) piece = length - done;
+        pieces.push_back({source, done, piece});
+        done += piece;
+        source = 0;
+    }
+    return pieces;
+}
 
 template <typename Init>
 Sprite* make(Sprite* sprite, Init init) {
@@ -185,16 +215,66 @@ void Sprite::computeQuad(const AffineTransform& t, Vertex quad[4]) const {
     }
 }
 
+void Sprite::computeQuads(const AffineTransform& t, std::vector<Vertex>& out) const {
+    Texture2D* texture = _region.texture;
+    const float w = _region.rect.size.width;
+    const float h = _region.rect.size.height;
+    if (!texture || texture->getWrap() != Texture2D::Wrap::Repeat || _region.rotated || w <= 0 || h <= 0 ||
+        texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) {
+        Vertex quad[4];
+        computeQuad(t, quad);
+        out.insert(out.end(), quad, quad + 4);
+        return;
+    }
+    const float tw = static_cast<float>(texture->getPixelsWide());
+    const float th = static_cast<float>(texture->getPixelsHigh());
+    const Size& content = getContentSize();
+    const float x0 = _flippedX ? content.width - _offset.x - w : _offset.x;
+    const float y0 = _flippedY ? content.height - _offset.y - h : _offset.y;
+    const VertexColor colour = VertexColor::forNode(*this, _blend);
+    for (const Stretch& sy : cutAtEdges(_region.rect.origin.y, h, th)) {
+        for (const Stretch& sx : cutAtEdges(_region.rect.origin.x, w, tw)) {
+            // Picture fractions from the top-left of the piece's left/right and top/bottom sides.
+            const float fx[2] = {sx.start / w, (sx.start + sx.length) / w};
+            const float fy[2] = {sy.start / h, (sy.start + sy.length) / h};
+            const float u[2] = {sx.source / tw, (sx.source + sx.length) / tw};
+            const float v[2] = {sy.source / th, (sy.source + sy.length) / th};
+            // Bottom-left, bottom-right, top-left, top-right on screen, as computeQuad orders
+            // them; mirroring swaps which side of the piece lies where.
+            const int left = _flippedX ? 1 : 0, bottom = _flippedY ? 0 : 1;
+            const int corner[4][2] = {
+                {left, bottom}, {1 - left, bottom}, {left, 1 - bottom}, {1 - left, 1 - bottom}};
+            for (const auto& c : corner) {
+                const float px = x0 + w * (_flippedX ? 1 - fx[c[0]] : fx[c[0]]);
+                const float py = y0 + h * (_flippedY ? fy[c[1]] : 1 - fy[c[1]]);
+                Vertex vertex;
+                vertex.x = t.a * px + t.c * py + t.tx;
+                vertex.y = t.b * px + t.d * py + t.ty;
+                vertex.u = u[c[0]];
+                vertex.v = v[c[1]];
+                colour.apply(vertex);
+                out.push_back(vertex);
+            }
+        }
+    }
+}
+
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) {
     if (!renderer || !_region.texture || _region.rect.size.width <= 0 || _region.rect.size.height <= 0) return;
-    Vertex quad[4];
-    computeQuad(transform, quad);
     DrawState state;
     state.texture = _region.texture;
     state.program = _program;
     state.state = _state;
     state.blend = _blend;
-    renderer->drawQuad(quad, state);
+    if (_region.texture->getWrap() != Texture2D::Wrap::Repeat) {
+        Vertex quad[4];
+        computeQuad(transform, quad);
+        renderer->drawQuad(quad, state);
+        return;
+    }
+    std::vector<Vertex> quads;
+    computeQuads(transform, quads);
+    for (size_t i = 0; i + 4 <= quads.size(); i += 4) renderer->drawQuad(&quads[i], state);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/render/BlendFunc.h"
@@ -75,6 +76,10 @@ public:
     // The four vertices in world space for the given node-to-world transform (bottom-left,
     // bottom-right, top-left, top-right); used by draw and by tests.
     void computeQuad(const AffineTransform& transform, Vertex quad[4]) const;
+    // The quads actually drawn, four vertices each in the same order, appended to out: the one
+    // quad above, or, when the texture repeats, one piece per stretch of the rectangle between
+    // the texture's edges (texture coordinates always within 0..1).
+    void computeQuads(const AffineTransform& transform, std::vector<Vertex>& out) const;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 
 protected:

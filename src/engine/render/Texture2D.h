@@ -19,6 +19,9 @@ class Texture2D : public Ref, private GraphicsResource {
 public:
     // Filtering.
     enum class Filter { Linear, Nearest };
+    // What a picture rectangle reaching past an edge shows: the edge pixels stretched, or the
+    // picture again from the opposite edge.
+    enum class Wrap { Clamp, Repeat };
 
     // A new autoreleased texture, or null when the file cannot be read (error filled in).
     static Texture2D* createWithFile(const std::string& fullPath, std::string* error = nullptr);
@@ -56,6 +59,13 @@ public:
     void setAntiAliasTexParameters() { setFilter(Filter::Linear); }
     void setAliasTexParameters() { setFilter(Filter::Nearest); }
 
+    // Wrapping, for pictures that roll (a rectangle moved by any amount keeps showing picture).
+    // Sprites honour Repeat by cutting their rectangle at the texture's edges into pieces, so it
+    // works for any texture size on GLES2-level GL and headless; the device keeps clamping, which
+    // also keeps linear filtering from bleeding across a cut. Only unrotated sprite pictures wrap.
+    void setWrap(Wrap wrap) { _wrap = wrap; }
+    Wrap getWrap() const { return _wrap; }
+
     // Replaces the pixels (same size) from an RGBA buffer, top row first. False on size mismatch.
     bool updatePixels(const Image& image);
 
@@ -76,6 +86,7 @@ private:
     int _height = 0;
     unsigned _name = 0;
     Filter _filter = Filter::Linear;
+    Wrap _wrap = Wrap::Clamp;
     std::string _path;
     // Pixels kept for a rebuild when there is no file to read them from.
     std::vector<unsigned char> _copy;

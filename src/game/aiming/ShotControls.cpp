@@ -139,8 +139,11 @@ void ShotControls::bindTuning() {
     auto* wheel = dynamic_cast<engine::Sprite*>(_game->_tuning);
     engine::Node* panel = wheel ? wheel->getParent() : nullptr;
     if (!wheel || !panel) return;
-    // The wheel rolls by moving its picture's rectangle; the picture is meant to wrap around.
-    if (engine::Texture2D* texture = wheel->getTexture()) texture->setAntiAliasTexParameters();
+    // The wheel rolls by moving its picture's rectangle; the picture wraps around its ends.
+    if (engine::Texture2D* texture = wheel->getTexture()) {
+        texture->setAntiAliasTexParameters();
+        texture->setWrap(engine::Texture2D::Wrap::Repeat);
+    }
     wheel->setTextureRect(engine::Rect(0, 0, wheel->getContentSize().width,
                                        std::max(0.0f, panel->getContentSize().height - WHEEL_INSET)));
     _tuningListener = listen();

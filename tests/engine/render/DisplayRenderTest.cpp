@@ -159,6 +159,19 @@ TEST_F(DisplayRender, DrawnSpriteAppearsUprightAtItsPosition) {
     expectPixel(image, 18, kSize - 23, 0x000000ff);
 }
 
+TEST_F(DisplayRender, RepeatingTextureRollsThePictureRoundItsEdge) {
+    Node* scene = Node::create();
+    Sprite* sprite = twoToneSprite(16, 16, 0xff0000ff, 0x0000ffff);
+    sprite->getTexture()->setWrap(Texture2D::Wrap::Repeat);
+    sprite->setTextureRect(Rect(0, -8, 16, 16));  // rolled by half the height
+    sprite->setPosition(Vec2(10, 20));
+    scene->addChild(sprite);
+    Image image = frame(scene);
+    // The bottom half of the picture comes round to the top; no edge row is stretched.
+    expectPixel(image, 18, kSize - 33, 0x0000ffff);
+    expectPixel(image, 18, kSize - 23, 0xff0000ff);
+}
+
 TEST_F(DisplayRender, DrawCallsFollowTextureProgramAndStateRuns) {
     Node* scene = Node::create();
     Sprite* first = twoToneSprite(4, 4, 0xffffffff, 0xffffffff);
