@@ -360,13 +360,13 @@ Canvas bigBall(bool win) {
     return canvas;
 }
 
-// The spin-fine-tuning wheel seen edge on: a dark rubber cylinder with ribs, lit from the front,
-// so moving its ribs up and down reads as turning.
+// The spin-fine-tuning wheel seen edge on: a dark rubber tread with evenly spaced ribs, lit from
+// the front. The controls roll it by moving the picture's rectangle round its ends, so nothing in
+// it may depend on the height: the ribs repeat a whole number of times and there is no end shade
+// or rounded corner that would show as a band where the ends meet.
 Canvas tuningWheel(int w, int h) {
     Canvas canvas(w, h);
     cairo_t* cr = canvas.cr();
-    roundedRect(cr, 0, 0, w, h, w * 0.3);
-    cairo_clip(cr);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
     stop(g, 0.0, rgb(22, 22, 26));
     stop(g, 0.45, rgb(92, 94, 102));
@@ -375,25 +375,17 @@ Canvas tuningWheel(int w, int h) {
     cairo_set_source(cr, g);
     cairo_paint(cr);
     cairo_pattern_destroy(g);
-    // Ribs closer together towards the ends: the cylinder's curvature foreshortens them.
-    for (double a = -1.45; a < 1.45; a += 0.075) {
-        const double y = h / 2.0 + std::sin(a) * h / 2.0;
-        const double fade = std::cos(a);
-        cairo_rectangle(cr, 2, y - 1.5 * fade, w - 4, 3 * fade);
-        setColor(cr, rgb(8, 8, 10, 0.75 * fade));
+    const int ribs = std::max(1, h / 10);
+    const double pitch = static_cast<double>(h) / ribs;
+    for (int i = 0; i < ribs; ++i) {
+        const double y = (i + 0.5) * pitch;
+        cairo_rectangle(cr, 2, y - 1.5, w - 4, 3);
+        setColor(cr, rgb(8, 8, 10, 0.75));
         cairo_fill(cr);
-        cairo_rectangle(cr, 2, y + 1.5 * fade, w - 4, 1.2 * fade);
-        setColor(cr, rgb(170, 172, 180, 0.35 * fade));
+        cairo_rectangle(cr, 2, y + 1.5, w - 4, 1.2);
+        setColor(cr, rgb(170, 172, 180, 0.35));
         cairo_fill(cr);
     }
-    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
-    stop(shade, 0.0, rgb(0, 0, 0, 0.7));
-    stop(shade, 0.25, rgb(0, 0, 0, 0.0));
-    stop(shade, 0.75, rgb(0, 0, 0, 0.0));
-    stop(shade, 1.0, rgb(0, 0, 0, 0.7));
-    cairo_set_source(cr, shade);
-    cairo_paint(cr);
-    cairo_pattern_destroy(shade);
     return canvas;
 }
 
