@@ -20,10 +20,13 @@ protected:
         ASSERT_TRUE(store().open(dir.path(), &error)) << error;
         resetRecords();
     }
+    // The records are process-wide: whatever a test loaded or fuzzed into them (a bought cue, a
+    // profile, switched-off sounds) must not reach the tests that run after it.
     void TearDown() override {
         Save::drain();
         Save::setCompressFunction(nullptr);
         store().close();
+        resetRecords();
     }
 
     static engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
