@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
 #include "engine/render/EffectShaders.h"
@@ -138,6 +139,7 @@ void MsgBox::onEnter() {
 
 engine::Node* MsgBox::loadBox(const std::string& file) {
     _boxFile = file;
+    _boxPath = engine::FileUtils::getInstance().fullPathForFilename(file);
     engine::Node* node = engine::SceneReader::createNodeWithFile(file);
     if (!node) {
         std::fprintf(stderr, "dialog: cannot load %s; the dialog shows an empty box\n", file.c_str());
@@ -147,8 +149,9 @@ engine::Node* MsgBox::loadBox(const std::string& file) {
 }
 
 void MsgBox::reportMissing(const std::string& name) const {
+    // Once per actual file: another file found under the same name (other resources) is new.
     static std::set<std::string> reported;
-    const std::string key = _boxFile + ":" + name;
+    const std::string key = (_boxPath.empty() ? _boxFile : _boxPath) + ":" + name;
     if (reported.insert(key).second)
         std::fprintf(stderr, "dialog: %s has no usable child \"%s\"; going on without it\n",
                      _boxFile.empty() ? "(box)" : _boxFile.c_str(), name.c_str());

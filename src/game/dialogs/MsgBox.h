@@ -169,6 +169,7 @@ private:
     engine::Size _boxSize;
     engine::Node* _box = nullptr;  // child of the dialog
     std::string _boxFile;          // scene file of the box, for messages
+    std::string _boxPath;          // where that file was found ("" when nowhere)
 
     int _blurSlot = 0;
     std::thread _blurWriter;
