@@ -10,7 +10,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioRecorder.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/SceneReader.h"
 #include "game/aiming/Cue.h"
@@ -187,6 +189,15 @@ TEST_F(ShotControlsTest, TheWheelTurnsOneDegreePerHundredUnitsAndTicksEveryThirt
         EXPECT_EQ(effects("sound/Tuning.mp3"), ticks) << total;
         EXPECT_FLOAT_EQ(dynamic_cast<engine::Sprite*>(wheel)->getTextureRect().origin.y, offset);
     }
+    // Rolled past its picture's end, the wheel shows the picture again from its start.
+    auto* sprite = dynamic_cast<engine::Sprite*>(wheel);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTexture()->getWrap(), engine::Texture2D::Wrap::Repeat);
+    const engine::Rect rect = sprite->getTextureRect();
+    ASSERT_GT(rect.origin.y + rect.size.height, sprite->getTexture()->getPixelsHigh());
+    std::vector<engine::Vertex> quads;
+    sprite->computeQuads(engine::AffineTransform::IDENTITY, quads);
+    for (const engine::Vertex& v : quads) EXPECT_TRUE(v.v >= -1e-5f && v.v <= 1 + 1e-5f) << v.v;
 }
 
 TEST_F(ShotControlsTest, ReleasingTheForceBarFiresWithItsForceAndZeroFiresNothing) {
