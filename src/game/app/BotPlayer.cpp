@@ -2,9 +2,18 @@
 
 #include <chrono>
 
-BotPlayer::BotPlayer(Game* game, int level) : PlayerAI(game) {
+#include "game/players/GameScene.h"
+
+BotPlayer::BotPlayer(Game* game, int level, bool instantShots) : PlayerAI(game) {
     setLevelOverride(level);
+    if (instantShots) {
+        _instantScene = std::make_unique<GameScene>(game);
+        _instantScene->setInstantShots(true);
+        setScene(_instantScene.get());
+    }
 }
+
+BotPlayer::~BotPlayer() = default;
 
 void BotPlayer::attack() {
     // With animated controls attack returns once the shot is chosen and the sight starts to
@@ -12,8 +21,12 @@ void BotPlayer::attack() {
     const auto start = std::chrono::steady_clock::now();
     PlayerAI::attack();
     _turn.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    _turn.kind = getLastShot().kind;
-    _turn.potBall = getLastShot().potBall;
+    const GoodShot& shot = getLastShot();
+    _turn.kind = shot.kind;
+    _turn.potBall = shot.potBall;
+    _turn.aimPoint = shot.aimPoint;
+    _turn.force = shot.force;
+    _turn.spot = shot.spot;
 }
 
 BotPlayer::Turn BotPlayer::takeTurn() {

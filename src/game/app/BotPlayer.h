@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+
+#include "engine/core/Vec2.h"
 #include "game/players/PlayerAI.h"
 
 class BallSprite2D;
+class GameScene;
 
 // BotPlayer is a computer player of a fixed strength that measures its turns: how long each
 // attack takes to place the cue ball and choose its shot (wall-clock time), and what it chose.
@@ -14,10 +18,15 @@ public:
         double searchSeconds = -1.0;            // -1: no turn since the last take
         int kind = SHOT_NONE;                   // ShotKind of the chosen shot
         const BallSprite2D* potBall = nullptr;  // the ball it meant to pot (not owned)
+        engine::Vec2 aimPoint;                  // where the sight was turned (physics units)
+        float force = 0.0f;                     // percent
+        engine::Vec2 spot;                      // cue-tip point of the unit disc
     };
 
     // game must not be null and must outlive the player; level 0 Easy, 1 Medium, 2 Hard.
-    BotPlayer(Game* game, int level);
+    // instantShots: the shots skip the cue's strike animation (the same shots, sooner).
+    BotPlayer(Game* game, int level, bool instantShots = false);
+    ~BotPlayer() override;
 
     // PlayerAI's turn, timed.
     void attack() override;
@@ -26,4 +35,6 @@ public:
 
 private:
     Turn _turn;
+    // The controls with instant shots, when asked for; the player's scene then points to it.
+    std::unique_ptr<GameScene> _instantScene;
 };

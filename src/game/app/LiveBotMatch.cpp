@@ -70,6 +70,7 @@ void LiveBotMatch::observe(Game* game) {
             facts.searchSeconds = turn.searchSeconds;
             facts.directAttempt = turn.searchSeconds >= 0.0 && turn.kind == SHOT_DIRECT;
             facts.potBall = turn.potBall;
+            if (turn.searchSeconds >= 0.0) _turns.push_back(turn);
         }
         _ended.push_back(facts);
         if (_trace)
@@ -95,8 +96,9 @@ bool LiveBotMatch::startGame(std::string& error) {
 
     // The rule's manager makes its two players with these (side 1 is the first strength).
     const std::array<int, 2> levels = _levels;
-    GameManager::setPlayerMaker([levels](int side, Game* g) -> std::unique_ptr<Player> {
-        return std::make_unique<BotPlayer>(g, levels[side == 1 ? 0 : 1]);
+    const bool instant = _instantShots;
+    GameManager::setPlayerMaker([levels, instant](int side, Game* g) -> std::unique_ptr<Player> {
+        return std::make_unique<BotPlayer>(g, levels[side == 1 ? 0 : 1], instant);
     });
     engine::Director* director = engine::Director::getInstance();
     engine::Scene* scene = Game::createScene();
@@ -116,6 +118,7 @@ bool LiveBotMatch::startGame(std::string& error) {
             return false;
         }
         ++_turnFrames;
+        ++_framesRun;
     }
 
     // The rule's manager has made its players with the maker above and given the first turn.
@@ -150,6 +153,7 @@ BotShot LiveBotMatch::playShot() {
             return out;
         }
         ++_turnFrames;
+        ++_framesRun;
     }
     const EndedShot facts = _ended.front();
     _ended.pop_front();

@@ -9,9 +9,9 @@
 
 #include "engine/platform/Platform.h"
 #include "game/app/BotMatchRunner.h"
+#include "game/app/BotPlayer.h"
 
 class BallSprite2D;
-class BotPlayer;
 class Game;
 class Player;
 class ShotTrace;
@@ -30,6 +30,9 @@ class Scene;
 // touched or a first ball the shooter was not aiming at (the break's cushion rule stays the
 // referee's alone).
 //
+// The computer players' shots skip the cue's strike animation unless asked otherwise: nobody
+// watches a headless run, and the choices and the balls' paths are the same either way.
+//
 // The platform is not owned and must stay launched while this plays; the scenes belong to the
 // Director, the players to the scene's manager.
 class LiveBotMatch : public BotMatch {
@@ -47,6 +50,13 @@ public:
 
     bool startGame(std::string& error) override;
     BotShot playShot() override;
+
+    // Whether the players of games started from now on shoot without the cue's strike (default on).
+    void setInstantShots(bool on) { _instantShots = on; }
+    // Every computer turn that ended in a shot so far, in order.
+    const std::vector<BotPlayer::Turn>& turns() const { return _turns; }
+    // Frames stepped so far, openings included.
+    uint64_t framesRun() const { return _framesRun; }
 
     // The whole `--bots` command: launches app on platform, plays the games of the current
     // Config rule, writes the JSON summary to out and shuts the platform down. Returns 0, or 1
@@ -81,5 +91,8 @@ private:
     int _gameIndex = 0;
     int _shotIndex = 0;
     uint64_t _turnFrames = 0;  // frames run in the current turn
+    uint64_t _framesRun = 0;
+    bool _instantShots = true;
+    std::vector<BotPlayer::Turn> _turns;
     std::deque<EndedShot> _ended;
 };

@@ -120,5 +120,12 @@ void GameScene::setForce(float force, std::function<void()> done, bool /*animate
 }
 
 void GameScene::shootBall(std::function<void()> done) {
+    if (_instantShots) {
+        // What the cue's strike does when its tip reaches the ball, without the stroke before it.
+        if (_game->getForce() > 0.0f)
+            _game->shootBall(_game->getForce(), _game->getSightAngle(), _game->getShotPoint());
+        if (done) done();
+        return;
+    }
     _game->shootBall(done ? done : [] {});
 }

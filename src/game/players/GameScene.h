@@ -9,7 +9,9 @@ class Game;
 //
 // The scene's controls have no animated forms yet, so rotateSightTo and the animated setForce
 // take effect at once and call their callback immediately; the cue looks and the move tips
-// have no scene operation yet and are left as they are. game is not owned and must outlive this.
+// have no scene operation yet and are left as they are. shootBall plays the cue's strike unless
+// instant shots are on (headless bot runs, which watch nobody): then the ball goes at once with
+// the same sight, tip and force. game is not owned and must outlive this.
 class GameScene : public PlayerScene {
 public:
     explicit GameScene(Game* game);
@@ -33,6 +35,11 @@ public:
     void setForce(float force, std::function<void()> done, bool animated) override;
     void shootBall(std::function<void()> done) override;
 
+    // Shots skip the cue's strike animation (off by default).
+    void setInstantShots(bool on) { _instantShots = on; }
+    bool instantShots() const { return _instantShots; }
+
 private:
     Game* _game;
+    bool _instantShots = false;
 };

@@ -1,0 +1,111 @@
+// Headless computer matches in real match scenes: shots without the cue's strike change nothing
+// but the frames a turn takes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Random.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/TextureCache.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/BotMatchRunner.h"
+#include "game/app/Config.h"
+#include "game/app/LiveBotMatch.h"
+#include "game/persistence/Save.h"
+#include "game/rules/GameManager.h"
+#include "game/table/Game.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct BotRun {
+    std::vector<BotPlayer::Turn> turns;
+    uint64_t frames = 0;
+    std::string trace;
+    BotSummary summary;
+};
+
+// Two eight-ball games, Hard against Easy, from the same seed, as `--bots 2,0 --games 2` plays them.
+BotRun playTwoGames(bool instantShots) {
+    BotRun run;
+    TempDir dir;
+    engine::Director::getInstance()->reset();
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::string savedRoot = files.getResourceRoot();
+    const auto savedPaths = files.getSearchPaths();
+    files.setResourceRoot(RACKMOOR_BINARY_DIR);
+    std::string error;
+    EXPECT_TRUE(engine::SettingsStore::getInstance().open(dir.path(), &error)) << error;
+    engine::Random::shared().seed(11);
+    Config::gMode = 2;
+    Config::gRule = 1;
+    Config::bOnlineMode = false;
+    Game::setFixedSeed(true);
+    GameManager::setTwoHumans(false);
+
+    engine::HeadlessPlatform platform;
+    AppDelegate app;
+    if (platform.launch(app, engine::Platform::RunOptions())) {
+        std::ostringstream trace;
+        {
+            LiveBotMatch match(platform, {2, 0}, &trace);
+            match.setInstantShots(instantShots);
+            BotMatchRunner runner(match);
+            EXPECT_TRUE(runner.run(2, error)) << error;
+            run.turns = match.turns();
+            run.frames = match.framesRun();
+            run.summary = runner.summary();
+        }
+        run.trace = trace.str();
+    } else {
+        ADD_FAILURE() << "the game did not launch";
+    }
+    platform.shutdown();
+    Save::drain();
+    engine::TextureCache::getInstance().unbindAllImageAsync();
+    engine::TextureCache::getInstance().shutdown();
+    engine::Director::getInstance()->reset();
+    engine::SettingsStore::getInstance().close();
+    files.setResourceRoot(savedRoot);
+    files.setSearchPaths(savedPaths);
+    Game::setFixedSeed(false);
+    return run;
+}
+
+// The trace without the frame counts, which the animations change.
+std::string withoutFrames(const std::string& trace) {
+    return std::regex_replace(trace, std::regex("\"frames\":[0-9]+"), "");
+}
+
+}  // namespace
+
+TEST(LiveBotMatchTest, InstantShotsChooseTheSameShotsInFewerFrames) {
+    const BotRun animated = playTwoGames(false);
+    const BotRun instant = playTwoGames(true);
+
+    ASSERT_GT(animated.turns.size(), 2u);
+    ASSERT_EQ(instant.turns.size(), animated.turns.size());
+    for (size_t i = 0; i < animated.turns.size(); ++i) {
+        const BotPlayer::Turn& a = animated.turns[i];
+        const BotPlayer::Turn& b = instant.turns[i];
+        EXPECT_EQ(b.kind, a.kind) << "turn " << i;
+        EXPECT_EQ(b.aimPoint.x, a.aimPoint.x) << "turn " << i;
+        EXPECT_EQ(b.aimPoint.y, a.aimPoint.y) << "turn " << i;
+        EXPECT_EQ(b.force, a.force) << "turn " << i;
+        EXPECT_EQ(b.spot.x, a.spot.x) << "turn " << i;
+        EXPECT_EQ(b.spot.y, a.spot.y) << "turn " << i;
+    }
+    EXPECT_EQ(instant.summary.wins, animated.summary.wins);
+    EXPECT_EQ(instant.summary.shots, animated.summary.shots);
+    // The balls came to rest at the same places after every shot.
+    ASSERT_FALSE(animated.trace.empty());
+    EXPECT_EQ(withoutFrames(instant.trace), withoutFrames(animated.trace));
+
+    // The strike's stroke is the only wait left out: every turn is shorter by it (some 5 frames).
+    EXPECT_LT(instant.frames, animated.frames);
+    EXPECT_LE(instant.frames + animated.turns.size() * 4, animated.frames);
+}
