@@ -341,7 +341,9 @@ void ShowcaseScene::kick() {
 
 void ShowcaseScene::update(float dt) {
     if (!(dt > 0.0f)) return;
-    dt = std::min(dt, 0.05f);
+    // One fixed step per frame, like the match scene: the frames are capped at 60 per second, and
+    // a slow or busy machine then shows the same pictures frame by frame (screenshots repeat).
+    dt = 1.0f / 60.0f;
     ++_frame;
     _soundCooldown -= dt;
     moveBalls(dt);
