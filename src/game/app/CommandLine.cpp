@@ -15,34 +15,49 @@ namespace {
 using Apply = std::function<std::string(LaunchOptions&, const std::string&)>;
 
 struct OptionSpec {
-    const char* name;      // without the leading "--"
-    const char* valueName; // nullptr for a flag
+    const char* name;       // without the leading "--"
+    const char* valueName;  // nullptr for a flag
     const char* help;
     Apply apply;
 };
 
 // Parses a whole decimal integer in [lo, hi].
-template <class T> bool parseInteger(const std::string& text, T lo, T hi, T& out)
-{
+template <class T>
+bool parseInteger(const std::string& text, T lo, T hi, T& out) {
     T value{};
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < lo || value > hi)
-        return false;
+    if (text.empty() || ec != std::errc() || ptr != end || value < lo || value > hi) return false;
     out = value;
     return true;
 }
 
-std::string notEmpty(const std::string& value, std::string& field)
-{
-    if (value.empty())
-        return "must not be empty";
+// Parses a plain decimal number (sign, digits, point, exponent; no "inf", "nan" or hex) in [lo, hi].
+bool parseReal(const std::string& text, double lo, double hi, double& out) {
+    if (text.empty() || text.find_first_not_of("0123456789.+-eE") != std::string::npos) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end || !(value >= lo && value <= hi)) return false;
+    out = value;
+    return true;
+}
+
+// Splits "A,B" at its first comma; false when there is no comma.
+bool splitPair(const std::string& text, std::string& first, std::string& second) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    first = text.substr(0, comma);
+    second = text.substr(comma + 1);
+    return true;
+}
+
+std::string notEmpty(const std::string& value, std::string& field) {
+    if (value.empty()) return "must not be empty";
     field = value;
     return "";
 }
 
-const std::vector<OptionSpec>& optionTable()
-{
+const std::vector<OptionSpec>& optionTable() {
     static const std::vector<OptionSpec> table = {
         {"help", nullptr, "print this help and exit", nullptr},
         {"version", nullptr, "print the version and exit", nullptr},
@@ -79,15 +94,14 @@ const std::vector<OptionSpec>& optionTable()
         {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball, 4 challenge level",
          [](LaunchOptions& o, const std::string& v) {
              int rule = 0;
-             if (!parseInteger<int>(v, 1, 4, rule) || rule == 3)
-                 return std::string("expects 1, 2 or 4");
+             if (!parseInteger<int>(v, 1, 4, rule) || rule == 3) return std::string("expects 1, 2 or 4");
              o.rule = rule;
              return std::string();
          }},
         {"level", "N", "challenge level (1-60)",
          [](LaunchOptions& o, const std::string& v) {
              return parseInteger<int>(v, 1, 60, o.level) ? std::string()
-                                                          : "expects a whole number from 1 to 60";
+                                                         : "expects a whole number from 1 to 60";
          }},
         {"opponent", "WHO", "opponent: human, easy, medium or hard",
          [](LaunchOptions& o, const std::string& v) {
@@ -101,51 +115,73 @@ const std::vector<OptionSpec>& optionTable()
              o.records = true;
              return std::string();
          }},
-        {"showcase", nullptr, "show the renderer showcase table", [](LaunchOptions& o, const std::string&) { o.showcase = true; return std::string(); }},
+        {"showcase", nullptr, "show the renderer showcase table",
+         [](LaunchOptions& o, const std::string&) {
+             o.showcase = true;
+             return std::string();
+         }},
         {"input", "FILE", "inject the keys and touches listed in FILE (see docs/input-script.md)",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.inputFile); }},
-        {"shots", "FILE", "play the shots listed in FILE (see docs/shot-script.md)", [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.shotsFile); }},
-        {"bots", "A,B", "headless: two computer players of strengths A and B (0-2) play --games games, then a JSON summary", [](LaunchOptions& o, const std::string& v) { int a = 0, b = 0; size_t comma = v.find(','); if (comma == std::string::npos || !parseInteger<int>(v.substr(0, comma), 0, 2, a) || !parseInteger<int>(v.substr(comma + 1), 0, 2, b)) return std::string("expects two strengths from 0 to 2, as in 0,2"); o.bots = std::array<int, 2>{a, b}; return std::string(); }},
-        {"games", "N", "games played by --bots (1-1000000)", [](LaunchOptions& o, const std::string& v) { return parseInteger<int>(v, 1, 1000000, o.games) ? std::string() : "expects a whole number from 1 to 1000000"; }},
-        {"aim", "X,Y", "open the match with the local player's sight aimed at table point X,Y (0-1068, 0-528); nothing is shot", [](LaunchOptions& o, const std::string& v) { size_t comma = v.find(','); char* e1 = nullptr; char* e2 = nullptr; const std::string xs = v.substr(0, comma), ys = comma == std::string::npos ? "" : v.substr(comma + 1); const double x = std::strtod(xs.c_str(), &e1), y = std::strtod(ys.c_str(), &e2); if (comma == std::string::npos || xs.empty() || ys.empty() || *e1 || *e2 || xs.find_first_not_of("0123456789.+-eE") != std::string::npos || ys.find_first_not_of("0123456789.+-eE") != std::string::npos || !(x >= 0.0 && x <= 1068.0 && y >= 0.0 && y <= 528.0)) return std::string("expects a table point X,Y with X from 0 to 1068 and Y from 0 to 528"); o.aim = std::array<float, 2>{static_cast<float>(x), static_cast<float>(y)}; return std::string(); }},
-        {"trace", "OUT", "write one JSON line per scripted shot to OUT", [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.traceFile); }},
+        {"shots", "FILE", "play the shots listed in FILE (see docs/shot-script.md)",
+         [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.shotsFile); }},
+        {"bots", "A,B",
+         "headless: two computer players of strengths A and B (0-2) play --games games, then a JSON summary",
+         [](LaunchOptions& o, const std::string& v) {
+             std::string as, bs;
+             int a = 0, b = 0;
+             if (!splitPair(v, as, bs) || !parseInteger<int>(as, 0, 2, a) || !parseInteger<int>(bs, 0, 2, b))
+                 return std::string("expects two strengths from 0 to 2, as in 0,2");
+             o.bots = std::array<int, 2>{a, b};
+             return std::string();
+         }},
+        {"games", "N", "games played by --bots (1-1000000)",
+         [](LaunchOptions& o, const std::string& v) {
+             return parseInteger<int>(v, 1, 1000000, o.games) ? std::string()
+                                                              : "expects a whole number from 1 to 1000000";
+         }},
+        {"aim", "X,Y",
+         "open the match with the local player's sight aimed at table point X,Y (0-1068, 0-528); nothing is "
+         "shot",
+         [](LaunchOptions& o, const std::string& v) {
+             std::string xs, ys;
+             double x = 0.0, y = 0.0;
+             if (!splitPair(v, xs, ys) || !parseReal(xs, 0.0, 1068.0, x) || !parseReal(ys, 0.0, 528.0, y))
+                 return std::string("expects a table point X,Y with X from 0 to 1068 and Y from 0 to 528");
+             o.aim = std::array<float, 2>{static_cast<float>(x), static_cast<float>(y)};
+             return std::string();
+         }},
+        {"trace", "OUT", "write one JSON line per scripted shot to OUT",
+         [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.traceFile); }},
     };
     return table;
 }
 
-const OptionSpec* findOption(std::string_view name)
-{
+const OptionSpec* findOption(std::string_view name) {
     for (const OptionSpec& spec : optionTable())
-        if (name == spec.name)
-            return &spec;
+        if (name == spec.name) return &spec;
     return nullptr;
 }
 
-CommandLineResult failure(const std::string& message)
-{
+CommandLineResult failure(const std::string& message) {
     CommandLineResult result;
     result.exitCode = 2;
     result.err = "rackmoor: " + message + "\n" + CommandLine::usage();
     return result;
 }
 
-} // namespace
+}  // namespace
 
-CommandLineResult CommandLine::parse(int argc, const char* const* argv)
-{
+CommandLineResult CommandLine::parse(int argc, const char* const* argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     return parse(args);
 }
 
-CommandLineResult CommandLine::parse(const std::vector<std::string>& args)
-{
+CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     CommandLineResult result;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2)
-            return failure("unexpected argument '" + arg + "'");
+        if (arg.rfind("--", 0) != 0 || arg.size() == 2) return failure("unexpected argument '" + arg + "'");
         std::string name = arg.substr(2);
         std::optional<std::string> inlineValue;
         if (size_t eq = name.find('='); eq != std::string::npos) {
@@ -153,8 +189,7 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args)
             name.resize(eq);
         }
         const OptionSpec* spec = findOption(name);
-        if (!spec)
-            return failure("unknown option '--" + name + "'");
+        if (!spec) return failure("unknown option '--" + name + "'");
         if (name == "help") {
             result.out = usage();
             return result;
@@ -176,31 +211,31 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args)
             return failure("option '--" + name + "' takes no value");
         }
         std::string problem = spec->apply(result.options, value);
-        if (!problem.empty())
-            return failure("bad value '" + value + "' for '--" + name + "': " + problem);
+        if (!problem.empty()) return failure("bad value '" + value + "' for '--" + name + "': " + problem);
     }
     if (result.options.headless && !result.options.screenshot.empty())
         return failure("'--screenshot' needs the window: leave out '--headless'");
-    if (result.options.bots && (!result.options.headless || (result.options.rule != 1 && result.options.rule != 2)))
+    if (result.options.bots &&
+        (!result.options.headless || (result.options.rule != 1 && result.options.rule != 2)))
         return failure("'--bots' needs '--headless' and '--rule 1' or '--rule 2'");
-    if (result.options.games > 0 && !result.options.bots)
-        return failure("'--games' needs '--bots'");
+    if (result.options.games > 0 && !result.options.bots) return failure("'--games' needs '--bots'");
     if (result.options.bots && !result.options.shotsFile.empty())
         return failure("'--bots' and '--shots' cannot be used together");
-    if (result.options.aim && (result.options.rule == 4 || result.options.level || result.options.showcase || result.options.bots || !result.options.shotsFile.empty())) return failure("'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', '--showcase', '--bots' or '--shots'");
-    if (result.options.dataDir.empty())
-        result.options.dataDir = defaultDataDir();
+    if (result.options.aim && (result.options.rule == 4 || result.options.level || result.options.showcase ||
+                               result.options.bots || !result.options.shotsFile.empty()))
+        return failure(
+            "'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', "
+            "'--showcase', '--bots' or '--shots'");
+    if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir();
     result.run = true;
     return result;
 }
 
-std::string CommandLine::usage()
-{
+std::string CommandLine::usage() {
     std::string text = "usage: rackmoor [options]\noptions:\n";
     for (const OptionSpec& spec : optionTable()) {
         std::string left = std::string("  --") + spec.name;
-        if (spec.valueName)
-            left += std::string(" ") + spec.valueName;
+        if (spec.valueName) left += std::string(" ") + spec.valueName;
         if (left.size() < 22)
             left.resize(22, ' ');
         else
@@ -210,11 +245,9 @@ std::string CommandLine::usage()
     return text;
 }
 
-std::string CommandLine::defaultDataDir()
-{
+std::string CommandLine::defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/')
-        return std::string(xdg) + "/rackmoor";
+    if (xdg && *xdg == '/') return std::string(xdg) + "/rackmoor";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.local/share/rackmoor";
 }
