@@ -306,30 +306,45 @@ std::string GameManager::robotName(int aiLevel) {
     }
 }
 
-bool GameManager::isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* ball) {
+namespace {
+
+// Body positions (metres) of the balls on the table other than ball.
+std::vector<engine::Vec2> otherBallsOnTable(Game* game, const BallSprite2D* ball) {
     std::vector<engine::Vec2> others;
     for (const BallSprite2D* other : game->getBalls())
         if (other != ball && other->isInTable())
             others.emplace_back(other->getBodyPosition().x, other->getBodyPosition().y);
-    return Placement::isOverlap(p / PHYSICS_SCALE, game->getTablePanel()->getContentSize(), others);
+    return others;
+}
+
+}  // namespace
+
+bool GameManager::isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* ball) {
+    return Placement::isOverlap(p / PHYSICS_SCALE, game->getTablePanel()->getContentSize(),
+                                otherBallsOnTable(game, ball));
 }
 
 void GameManager::resetBall(BallSprite2D* ball, const engine::Vec2& pos, Game* game, bool reset) {
     const engine::Size size = game->getTablePanel()->getContentSize();
     const float r = BALL_RADIUS;
     const float step = r / 2.0f;
+    // The other balls stay put during the search, so they are gathered once.
+    const std::vector<engine::Vec2> others = otherBallsOnTable(game, ball);
+    auto overlaps = [&](const engine::Vec2& q) {
+        return Placement::isOverlap(q / PHYSICS_SCALE, size, others);
+    };
     // Each pass starts again from pos; a pass runs only when the one before it ran off the table.
     engine::Vec2 c = pos;
-    while (isOverlap(c, game, ball) && c.x >= r) c.x -= step;
+    while (overlaps(c) && c.x >= r) c.x -= step;
     if (c.x < r) {
         c = pos;
-        while (isOverlap(c, game, ball) && c.x <= size.width - r) c.x += step;
+        while (overlaps(c) && c.x <= size.width - r) c.x += step;
         if (c.x > size.width - r) {
             c = pos;
-            while (isOverlap(c, game, ball) && c.y >= r) c.y -= step;
+            while (overlaps(c) && c.y >= r) c.y -= step;
             if (c.y < r) {
                 c = pos;
-                while (isOverlap(c, game, ball) && c.y <= size.height - r) c.y += step;
+                while (overlaps(c) && c.y <= size.height - r) c.y += step;
             }
         }
     }
