@@ -17,26 +17,20 @@ AnimationCache& AnimationCache::getInstance() {
 }
 
 void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
-    if (animation) animation->retain();
-    auto it = _animations.find(name);
-    if (it != _animations.end()) {
-        it->second->release();
-        _animations.erase(it);
-    }
-    if (animation) _animations.emplace(name, animation);
+    if (animation)
+        _animations[name] = animation;
+    else
+        _animations.erase(name);
 }
 
 Animation* AnimationCache::getAnimation(const std::string& name) const {
     auto it = _animations.find(name);
-    return it == _animations.end() ? nullptr : it->second;
+    return it == _animations.end() ? nullptr : it->second.get();
 }
 
 void AnimationCache::removeAnimation(const std::string& name) { addAnimation(nullptr, name); }
 
-void AnimationCache::removeAllAnimations() {
-    for (auto& [name, animation] : _animations) animation->release();
-    _animations.clear();
-}
+void AnimationCache::removeAllAnimations() { _animations.clear(); }
 
 void AnimationCache::addError(const std::string& message) {
     if (!_lastError.empty()) _lastError += '\n';

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "engine/core/RefPtr.h"
+
 namespace engine {
 
 class Animation;
@@ -34,7 +36,7 @@ private:
     bool addAnimationEntry(const std::string& file, const std::string& name, const PlistValue& entry);
     void addError(const std::string& message);
 
-    std::map<std::string, Animation*> _animations;
+    std::map<std::string, RefPtr<Animation>> _animations;
     std::string _lastError;
 };
 

@@ -12,26 +12,23 @@ ProgramCache& ProgramCache::getInstance() {
 }
 
 void ProgramCache::addProgram(ShaderProgram* program, const std::string& name) {
-    if (program) program->retain();
-    auto it = _programs.find(name);
-    if (it != _programs.end()) {
-        it->second->release();
-        _programs.erase(it);
-    }
-    if (program) _programs.emplace(name, program);
+    if (program)
+        _programs[name] = program;
+    else
+        _programs.erase(name);
 }
 
 ShaderProgram* ProgramCache::getProgram(const std::string& name) const {
     auto it = _programs.find(name);
-    return it == _programs.end() ? nullptr : it->second;
+    return it == _programs.end() ? nullptr : it->second.get();
 }
 
 void ProgramCache::removeProgram(const std::string& name) { addProgram(nullptr, name); }
 
 void ProgramCache::removeAllPrograms() {
+    // Emptied before the programs are released, so a program's teardown sees a consistent cache.
     auto programs = std::move(_programs);
     _programs.clear();
-    for (auto& [name, program] : programs) program->release();
 }
 
 void ProgramCache::loadDefaultPrograms() {

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "engine/core/RefPtr.h"
+
 namespace engine {
 
 class ShaderProgram;
@@ -25,7 +27,7 @@ public:
 
 private:
     ProgramCache() = default;
-    std::map<std::string, ShaderProgram*> _programs;
+    std::map<std::string, RefPtr<ShaderProgram>> _programs;
 };
 
 }  // namespace engine
