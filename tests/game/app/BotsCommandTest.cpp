@@ -8,33 +8,14 @@
 #include <sstream>
 
 #include "game/app/CommandLine.h"
+#include "game/app/RackmoorRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-Outcome runRackmoor(const TempDir& scratch, const std::string& args) {
-    const std::string command =
-        RACKMOOR_BINARY_DIR "/rackmoor " + args + " >" + scratch.file("out") + " 2>" + scratch.file("err");
-    Outcome outcome;
-    const int raw = std::system(command.c_str());
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = readFile(scratch.file("out"));
-    outcome.err = readFile(scratch.file("err"));
-    return outcome;
-}
+using rackmoor_run::Outcome;
+using rackmoor_run::readFile;
+using rackmoor_run::runRackmoor;
 
 // The summary without the search times, which are wall-clock figures.
 std::string withoutTimes(const std::string& json) {

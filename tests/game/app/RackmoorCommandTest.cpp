@@ -13,36 +13,14 @@
 #include <rapidjson/document.h>
 
 #include "engine/render/Image.h"
+#include "game/app/RackmoorRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs `env rackmoor args` through the shell, capturing both streams.
-Outcome runRackmoor(const TempDir& scratch, const std::string& args, const std::string& env = "")
-{
-    std::string command = env + " " + RACKMOOR_BINARY_DIR "/rackmoor " + args + " >" + scratch.file("out") +
-                          " 2>" + scratch.file("err");
-    Outcome outcome;
-    int raw = std::system(command.c_str());
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = readFile(scratch.file("out"));
-    outcome.err = readFile(scratch.file("err"));
-    return outcome;
-}
+using rackmoor_run::Outcome;
+using rackmoor_run::readFile;
+using rackmoor_run::runRackmoor;
 
 TEST(RackmoorCommandTest, HeadlessRunOfFramesExitsZeroAndStoresTheRecords)
 {
