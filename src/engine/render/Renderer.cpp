@@ -242,12 +242,8 @@ ShaderProgram* Renderer::resolveProgram(const DrawState& state) const {
     ShaderProgram* program = state.program;
     if (state.state) program = state.state->getProgram();
     ProgramCache& cache = ProgramCache::getInstance();
-    if (!program) {
-        program = cache.getProgram(state.texture ? ProgramNames::kPositionTextureColor
-                                                 : ProgramNames::kPositionColor);
-    }
     if (!program || !program->isLinked()) {
-        // A program that failed to build falls back to the plain sprite program.
+        // No program, or one that failed to build, falls back to the plain sprite program.
         program = cache.getProgram(state.texture ? ProgramNames::kPositionTextureColor
                                                  : ProgramNames::kPositionColor);
     }
