@@ -232,8 +232,9 @@ void Sprite::computeQuads(const AffineTransform& t, std::vector<Vertex>& out) co
     const float x0 = _flippedX ? content.width - _offset.x - w : _offset.x;
     const float y0 = _flippedY ? content.height - _offset.y - h : _offset.y;
     const VertexColor colour = VertexColor::forNode(*this, _blend);
+    const std::vector<Stretch> columns = cutAtEdges(_region.rect.origin.x, w, tw);
     for (const Stretch& sy : cutAtEdges(_region.rect.origin.y, h, th)) {
-        for (const Stretch& sx : cutAtEdges(_region.rect.origin.x, w, tw)) {
+        for (const Stretch& sx : columns) {
             // Picture fractions from the top-left of the piece's left/right and top/bottom sides.
             const float fx[2] = {sx.start / w, (sx.start + sx.length) / w};
             const float fy[2] = {sy.start / h, (sy.start + sy.length) / h};
@@ -272,9 +273,9 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t
         renderer->drawQuad(quad, state);
         return;
     }
-    std::vector<Vertex> quads;
-    computeQuads(transform, quads);
-    for (size_t i = 0; i + 4 <= quads.size(); i += 4) renderer->drawQuad(&quads[i], state);
+    _drawQuads.clear();
+    computeQuads(transform, _drawQuads);
+    for (size_t i = 0; i + 4 <= _drawQuads.size(); i += 4) renderer->drawQuad(&_drawQuads[i], state);
 }
 
 }  // namespace engine

@@ -99,6 +99,8 @@ private:
     BlendFunc _blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     bool _flippedX = false;
     bool _flippedY = false;
+    // Reused by draw for repeating textures, so the per-frame path does not allocate.
+    std::vector<Vertex> _drawQuads;
 };
 
 }  // namespace engine
