@@ -135,27 +135,16 @@ Canvas icon(int number, int size, const double* roll) {
 
 Canvas shadow() {
     Canvas canvas(30, 30);
-    cairo_t* cr = canvas.cr();
-    cairo_pattern_t* g = cairo_pattern_create_radial(15, 15, 0, 15, 15, 15);
-    stop(g, 0.0, rgb(0, 0, 0, 0.62));
-    stop(g, 0.55, rgb(0, 0, 0, 0.45));
-    stop(g, 1.0, rgb(0, 0, 0, 0.0));
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    paintRadial(canvas.cr(), 15, 15, 15,
+                {{0.0, rgb(0, 0, 0, 0.62)}, {0.55, rgb(0, 0, 0, 0.45)}, {1.0, rgb(0, 0, 0, 0.0)}});
     return canvas;
 }
 
 Canvas highlight() {
     Canvas canvas(110, 110);
-    cairo_t* cr = canvas.cr();
-    cairo_pattern_t* g = cairo_pattern_create_radial(55, 55, 0, 55, 55, 17);
-    stop(g, 0.0, rgb(255, 255, 255, 0.95));
-    stop(g, 0.35, rgb(255, 255, 255, 0.55));
-    stop(g, 1.0, rgb(255, 255, 255, 0.0));
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    paintRadial(
+        canvas.cr(), 55, 55, 17,
+        {{0.0, rgb(255, 255, 255, 0.95)}, {0.35, rgb(255, 255, 255, 0.55)}, {1.0, rgb(255, 255, 255, 0.0)}});
     return canvas;
 }
 

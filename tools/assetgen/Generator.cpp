@@ -145,13 +145,10 @@ bool copyFile(const fs::path& from, const fs::path& to) {
 
 Canvas sparkTexture() {
     Canvas c(32, 32);
-    cairo_pattern_t* g = cairo_pattern_create_radial(16, 16, 0, 16, 16, 16);
-    paint::stop(g, 0.0, paint::rgb(255, 255, 255, 1.0));
-    paint::stop(g, 0.25, paint::rgb(255, 255, 255, 0.7));
-    paint::stop(g, 1.0, paint::rgb(255, 255, 255, 0.0));
-    cairo_set_source(c.cr(), g);
-    cairo_paint(c.cr());
-    cairo_pattern_destroy(g);
+    paint::paintRadial(c.cr(), 16, 16, 16,
+                       {{0.0, paint::rgb(255, 255, 255, 1.0)},
+                        {0.25, paint::rgb(255, 255, 255, 0.7)},
+                        {1.0, paint::rgb(255, 255, 255, 0.0)}});
     return c;
 }
 

@@ -35,6 +35,14 @@ void stop(cairo_pattern_t* gradient, double offset, const Rgba& c) {
     cairo_pattern_add_color_stop_rgba(gradient, offset, c.r, c.g, c.b, c.a);
 }
 
+void paintRadial(cairo_t* cr, double cx, double cy, double r, std::initializer_list<Stop> stops) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    for (const Stop& s : stops) stop(g, s.offset, s.colour);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
 namespace {
 void useFace(cairo_t* cr, Fonts::Weight weight, double size) {
     cairo_font_face_t* face = Fonts::forThread().cairoFace(weight);

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "Canvas.h"
@@ -22,6 +23,14 @@ void setColor(cairo_t* cr, const Rgba& c);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 // Adds a colour stop of c to a cairo gradient.
 void stop(cairo_pattern_t* gradient, double offset, const Rgba& c);
+// One colour stop of a gradient.
+struct Stop {
+    double offset;
+    Rgba colour;
+};
+// Paints the whole clip with a radial gradient centred on (cx, cy) from the centre out to radius r
+// (glows, soft shadows).
+void paintRadial(cairo_t* cr, double cx, double cy, double r, std::initializer_list<Stop> stops);
 
 // Draws text centred on (cx, cy) by its ink box; an outline of outlineWidth (0 = none) goes under the fill.
 void centredText(cairo_t* cr, const std::string& text, Fonts::Weight weight, double size, double cx,

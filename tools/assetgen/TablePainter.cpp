@@ -256,16 +256,9 @@ Canvas roomBackground() {
 
 Canvas pocketShadow() {
     Canvas canvas(96, 96);
-    cairo_t* cr = canvas.cr();
     for (double cx : {0.0, 96.0})
-        for (double cy : {0.0, 96.0}) {
-            cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, 40);
-            stop(g, 0.0, rgb(0, 0, 0, 0.85));
-            stop(g, 1.0, rgb(0, 0, 0, 0.0));
-            cairo_set_source(cr, g);
-            cairo_paint(cr);
-            cairo_pattern_destroy(g);
-        }
+        for (double cy : {0.0, 96.0})
+            paintRadial(canvas.cr(), cx, cy, 40, {{0.0, rgb(0, 0, 0, 0.85)}, {1.0, rgb(0, 0, 0, 0.0)}});
     return canvas;
 }
 
