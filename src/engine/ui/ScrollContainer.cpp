@@ -17,15 +17,15 @@ bool ScrollContainer::onTouchBegan(const Vec2& worldPoint) {
 }
 
 void ScrollContainer::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t flags) {
-    std::vector<Widget*> hidden;
+    _hidden.clear();
     for (Widget* entry : _entries) {
         if (entry->isVisible() && isOutsideView(*entry)) {
             entry->setVisible(false);
-            hidden.push_back(entry);
+            _hidden.push_back(entry);
         }
     }
     Layout::visit(renderer, parentTransform, flags);
-    for (Widget* entry : hidden) entry->setVisible(true);
+    for (Widget* entry : _hidden) entry->setVisible(true);
 }
 
 bool ScrollContainer::insertEntry(Widget* entry, ssize_t index) {

@@ -37,6 +37,10 @@ protected:
 
     std::vector<Widget*> _entries;
     ScrollDrag _drag;
+
+private:
+    // Entries hidden for the current visit; kept between frames so visiting does not allocate.
+    std::vector<Widget*> _hidden;
 };
 
 }  // namespace engine
