@@ -21,23 +21,15 @@ struct Cloth {
 
 // Felt under one lamp above the centre, fading to dark at the edges; fine fibre noise.
 void paintFelt(Canvas& canvas, const Cloth& cloth, unsigned seed) {
-    cairo_surface_t* s = canvas.surface();
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < kH; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < kW; ++x) {
-            const double nx = (x - kW * 0.5) / (kW * 0.5), ny = (y - kH * 0.42) / (kH * 0.5);
-            const double lamp = 0.28 + 0.85 * std::exp(-(nx * nx * 0.9 + ny * ny) * 1.3);
-            const double fibre =
-                0.94 + 0.06 * fbm(x * 0.35, y * 0.35, seed, 2) + 0.03 * fbm(x * 0.01, y * 0.01, seed + 7, 3);
-            const double f = lamp * fibre;
-            auto c = [f](double v) { return static_cast<uint32_t>(std::clamp(v * f, 0.0, 1.0) * 255 + 0.5); };
-            row[x] = 0xFF000000u | (c(cloth.r) << 16) | (c(cloth.g) << 8) | c(cloth.b);
-        }
-    }
-    cairo_surface_mark_dirty(s);
+    canvas.setPixels([&](int x, int y) {
+        const double nx = (x - kW * 0.5) / (kW * 0.5), ny = (y - kH * 0.42) / (kH * 0.5);
+        const double lamp = 0.28 + 0.85 * std::exp(-(nx * nx * 0.9 + ny * ny) * 1.3);
+        const double fibre =
+            0.94 + 0.06 * fbm(x * 0.35, y * 0.35, seed, 2) + 0.03 * fbm(x * 0.01, y * 0.01, seed + 7, 3);
+        const double f = lamp * fibre;
+        auto c = [f](double v) { return static_cast<uint32_t>(std::clamp(v * f, 0.0, 1.0) * 255 + 0.5); };
+        return 0xFF000000u | (c(cloth.r) << 16) | (c(cloth.g) << 8) | c(cloth.b);
+    });
 }
 
 // A strip of the wooden rail along the bottom edge, with its cushion lip.

@@ -84,52 +84,41 @@ Canvas icon(int number, int size, const double* roll) {
     const Canvas flat = numbered(number);
     const std::vector<uint8_t> tex = flat.toRgba();
     Canvas canvas(size, size);
-    cairo_surface_t* s = canvas.surface();
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
     // Light from the upper left, towards the viewer (picture y grows downwards).
     const double lx = -0.45, ly = -0.5, lz = 0.74;
     const double ll = std::sqrt(lx * lx + ly * ly + lz * lz);
     double hx = lx / ll, hy = ly / ll, hz = lz / ll + 1.0;
     const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
     hx /= hl, hy /= hl, hz /= hl;
-    for (int y = 0; y < size; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < size; ++x) {
-            const double vx = (x + 0.5) / size - 0.5, vy = (y + 0.5) / size - 0.5;
-            const double d = std::sqrt(vx * vx + vy * vy);
-            const double alpha = std::clamp(size / 2.0 - d * size, 0.0, 1.0);
-            if (alpha <= 0) {
-                row[x] = 0;
-                continue;
-            }
-            const double z = std::sqrt(std::max(0.0, 0.25 - vx * vx - vy * vy));
-            const double nl = std::sqrt(vx * vx + vy * vy + z * z);
-            const double nx = vx / nl, ny = vy / nl, nz = z / nl;
-            double diffuse = std::max(0.0, (nx * lx + ny * ly + nz * lz) / ll) * 0.65 + 0.33;
-            const double spec = std::max(0.0, nx * hx + ny * hy + nz * hz);
-            const double gloss = std::pow(spec, 60) * 0.9;
-            diffuse += spec * spec / 5;
-            double qx = vx, qy = vy;
-            if (roll) {  // as the rolling shader: the far half shows the picture mirrored
-                qx = vx * roll[0] + vy * roll[3] + z * roll[6];
-                qy = vx * roll[1] + vy * roll[4] + z * roll[7];
-                const double qz = vx * roll[2] + vy * roll[5] + z * roll[8];
-                if (qz < 0) qx = -qx;
-            }
-            const int tx = std::clamp(static_cast<int>((qx + 0.5) * kBallSize), 0, kBallSize - 1);
-            const int ty = std::clamp(static_cast<int>((qy + 0.5) * kBallSize), 0, kBallSize - 1);
-            const uint8_t* t = &tex[(static_cast<size_t>(ty) * kBallSize + tx) * 4];
-            auto channel = [&](uint8_t c) {
-                const double v = std::clamp((c / 255.0 * diffuse + gloss) * alpha, 0.0, 1.0);
-                return static_cast<uint32_t>(v * 255 + 0.5);
-            };
-            const auto a = static_cast<uint32_t>(alpha * 255 + 0.5);
-            row[x] = (a << 24) | (channel(t[0]) << 16) | (channel(t[1]) << 8) | channel(t[2]);
+    canvas.setPixels([&](int x, int y) -> uint32_t {
+        const double vx = (x + 0.5) / size - 0.5, vy = (y + 0.5) / size - 0.5;
+        const double d = std::sqrt(vx * vx + vy * vy);
+        const double alpha = std::clamp(size / 2.0 - d * size, 0.0, 1.0);
+        if (alpha <= 0) return 0;
+        const double z = std::sqrt(std::max(0.0, 0.25 - vx * vx - vy * vy));
+        const double nl = std::sqrt(vx * vx + vy * vy + z * z);
+        const double nx = vx / nl, ny = vy / nl, nz = z / nl;
+        double diffuse = std::max(0.0, (nx * lx + ny * ly + nz * lz) / ll) * 0.65 + 0.33;
+        const double spec = std::max(0.0, nx * hx + ny * hy + nz * hz);
+        const double gloss = std::pow(spec, 60) * 0.9;
+        diffuse += spec * spec / 5;
+        double qx = vx, qy = vy;
+        if (roll) {  // as the rolling shader: the far half shows the picture mirrored
+            qx = vx * roll[0] + vy * roll[3] + z * roll[6];
+            qy = vx * roll[1] + vy * roll[4] + z * roll[7];
+            const double qz = vx * roll[2] + vy * roll[5] + z * roll[8];
+            if (qz < 0) qx = -qx;
         }
-    }
-    cairo_surface_mark_dirty(s);
+        const int tx = std::clamp(static_cast<int>((qx + 0.5) * kBallSize), 0, kBallSize - 1);
+        const int ty = std::clamp(static_cast<int>((qy + 0.5) * kBallSize), 0, kBallSize - 1);
+        const uint8_t* t = &tex[(static_cast<size_t>(ty) * kBallSize + tx) * 4];
+        auto channel = [&](uint8_t c) {
+            const double v = std::clamp((c / 255.0 * diffuse + gloss) * alpha, 0.0, 1.0);
+            return static_cast<uint32_t>(v * 255 + 0.5);
+        };
+        const auto a = static_cast<uint32_t>(alpha * 255 + 0.5);
+        return (a << 24) | (channel(t[0]) << 16) | (channel(t[1]) << 8) | channel(t[2]);
+    });
     return canvas;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     bool writePng(const std::filesystem::path& path) const;
     // Draws another canvas with its top-left corner at (x, y).
     void blit(const Canvas& other, double x, double y);
+    // Sets every pixel to pixelAt(x, y), a premultiplied ARGB32 value (procedural textures).
+    template <class PixelAt>
+    void setPixels(PixelAt pixelAt);
 
 private:
     cairo_surface_t* surface_ = nullptr;
@@ -40,6 +44,18 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
+
+template <class PixelAt>
+void Canvas::setPixels(PixelAt pixelAt) {
+    cairo_surface_flush(surface_);
+    unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = 0; y < height_; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width_; ++x) row[x] = pixelAt(x, y);
+    }
+    cairo_surface_mark_dirty(surface_);
+}
 
 // Writes straight RGBA pixels as PNG (stb_image_write); creates missing folders.
 bool writeRgbaPng(const std::filesystem::path& path, int w, int h, const std::vector<uint8_t>& rgba);

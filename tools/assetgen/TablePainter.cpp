@@ -99,33 +99,22 @@ void fillPolygon(cairo_t* cr, const std::vector<Pt>& pts) {
 Canvas tablePicture() {
     const int pw = kTableW + 2 * kMargin, ph = kTableH + 2 * kMargin;
     Canvas canvas(pw, ph);
-    cairo_surface_t* s = canvas.surface();
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int py = 0; py < ph; ++py) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(py) * stride);
-        for (int px = 0; px < pw; ++px) {
-            const double x = px + 0.5 - kMargin, y = kTableH - (py + 0.5 - kMargin);
-            const double e = std::max({-x, x - kTableW, -y, y - kTableH});  // distance outside the nose line
-            if (e > kCushion) {
-                row[px] = woodAt(px, py, pw, ph);
-                continue;
-            }
-            double r, g, b;
-            feltAt(std::clamp(x, 0.0, double(kTableW)), std::clamp(y, 0.0, double(kTableH)), r, g, b);
-            double f = 1.0;
-            if (e > 0) {  // cushion: lit nose, shaded towards the rail
-                const double u = e / kCushion;
-                f = e < 3 ? 1.1 : 0.98 - 0.3 * u;
-                if (e > kCushion - 2.5) f = 0.45;
-            } else if (e > -12) {  // the cushions shade the felt next to them
-                f = 1.0 - 0.22 * std::pow((e + 12) / 12, 2);
-            }
-            row[px] = pack(r * f, g * f, b * f);
+    canvas.setPixels([&](int px, int py) {
+        const double x = px + 0.5 - kMargin, y = kTableH - (py + 0.5 - kMargin);
+        const double e = std::max({-x, x - kTableW, -y, y - kTableH});  // distance outside the nose line
+        if (e > kCushion) return woodAt(px, py, pw, ph);
+        double r, g, b;
+        feltAt(std::clamp(x, 0.0, double(kTableW)), std::clamp(y, 0.0, double(kTableH)), r, g, b);
+        double f = 1.0;
+        if (e > 0) {  // cushion: lit nose, shaded towards the rail
+            const double u = e / kCushion;
+            f = e < 3 ? 1.1 : 0.98 - 0.3 * u;
+            if (e > kCushion - 2.5) f = 0.45;
+        } else if (e > -12) {  // the cushions shade the felt next to them
+            f = 1.0 - 0.22 * std::pow((e + 12) / 12, 2);
         }
-    }
-    cairo_surface_mark_dirty(s);
+        return pack(r * f, g * f, b * f);
+    });
 
     cairo_t* cr = canvas.cr();
     // Outer rail edge: rounded corners cut out of the rectangle.
@@ -236,21 +225,13 @@ Canvas tablePicture() {
 
 Canvas roomBackground() {
     Canvas canvas(1280, 720);
-    cairo_surface_t* s = canvas.surface();
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < 720; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < 1280; ++x) {
-            const double nx = (x - 640) / 640.0, ny = (y - 340) / 400.0;
-            const double lamp = 0.3 + 0.7 * std::exp(-(nx * nx + ny * ny) * 1.6);
-            const double plank = 0.9 + 0.1 * std::sin(fbm(x * 0.003, y * 0.04, 9, 3) * 30 + y * 0.02);
-            const double f = lamp * plank;
-            row[x] = pack(0.2 * f, 0.15 * f, 0.12 * f);
-        }
-    }
-    cairo_surface_mark_dirty(s);
+    canvas.setPixels([](int x, int y) {
+        const double nx = (x - 640) / 640.0, ny = (y - 340) / 400.0;
+        const double lamp = 0.3 + 0.7 * std::exp(-(nx * nx + ny * ny) * 1.6);
+        const double plank = 0.9 + 0.1 * std::sin(fbm(x * 0.003, y * 0.04, 9, 3) * 30 + y * 0.02);
+        const double f = lamp * plank;
+        return pack(0.2 * f, 0.15 * f, 0.12 * f);
+    });
     return canvas;
 }
 
