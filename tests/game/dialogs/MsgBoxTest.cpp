@@ -25,6 +25,17 @@ protected:
         box->setBox(content);
         return box;
     }
+
+    // A plain dialog in the scene that blurs an empty node beside it.
+    MsgBox* blurredDialog() {
+        engine::Node* root = engine::Node::create();
+        scene->addChild(root);
+        MsgBox* box = plainDialog();
+        box->useBlur = true;
+        box->setBlurSrc(root);
+        scene->addChild(box);
+        return box;
+    }
 };
 
 TEST_F(MsgBoxTest, OpenSlidesInWithAnOvershootAndCloseSlidesOutToTheFrame) {
@@ -248,12 +259,7 @@ TEST_F(MsgBoxTest, TheBlurFadesInWritesItsPictureReadsItBackAndFadesOutBeforeOnC
 }
 
 TEST_F(MsgBoxTest, ASecondFinalBlurReloadsTheNewFileInsteadOfTheCachedPicture) {
-    engine::Node* root = engine::Node::create();
-    scene->addChild(root);
-    MsgBox* box = plainDialog();
-    box->useBlur = true;
-    box->setBlurSrc(root);
-    scene->addChild(box);
+    MsgBox* box = blurredDialog();
     box->open();
     frames(20, 0.032f);
     const std::string path = engine::RenderTexture::pathForFile(box->getBlurFileName());
@@ -271,12 +277,7 @@ TEST_F(MsgBoxTest, ASecondFinalBlurReloadsTheNewFileInsteadOfTheCachedPicture) {
 }
 
 TEST_F(MsgBoxTest, ADialogDestroyedWhileItsBlurIsBeingWrittenWaitsForTheWriter) {
-    engine::Node* root = engine::Node::create();
-    scene->addChild(root);
-    MsgBox* box = plainDialog();
-    box->useBlur = true;
-    box->setBlurSrc(root);
-    scene->addChild(box);
+    MsgBox* box = blurredDialog();
     box->open();
     frames(7, 0.032f);
     frames(1);  // the writer starts
