@@ -253,7 +253,7 @@ void ShotControls::rotateSightTo(float angle, std::function<void()> done) {
             _game->updateSight(step);
             if (++_game->_stepCount < ANIMATION_STEPS) return;
             // The last step lands exactly on the target whatever the rounding on the way.
-            _game->updateSight(_game->_sightTargetAngle - _game->_rawSightAngle);
+            _game->setSightAngle(_game->_sightTargetAngle);
             _game->unschedule(ROTATE_KEY);
             if (done) done();
         },
@@ -299,7 +299,7 @@ void ShotControls::shootBall(std::function<void()> done) {
     }
     if (_game->isScheduled(ROTATE_KEY)) {
         _game->unschedule(ROTATE_KEY);
-        _game->updateSight(_game->_sightTargetAngle - _game->_sightAngle);
+        _game->setSightAngle(_game->_sightTargetAngle);
     }
     Cue* cue = _game->getCue();
     Game* game = _game;

@@ -87,7 +87,7 @@ void SightView::autoUpdateSight() {
     }
     if (!nearest) return;
     const Vec2 d = nearest->getPosition() - c;
-    _game->updateSight(std::atan2(d.y, d.x) - _game->_rawSightAngle);
+    turnTo(std::atan2(d.y, d.x));
 }
 
 bool SightView::isTarget(const BallSprite2D* ball) const {
@@ -100,6 +100,14 @@ bool SightView::isTarget(const BallSprite2D* ball) const {
 }
 
 void SightView::update(float delta) {
+    draw(SightPrediction::wrapSightAngle(_game->_rawSightAngle, delta));
+}
+
+void SightView::turnTo(float angle) {
+    if (std::isfinite(angle)) draw(SightPrediction::wrapSightAngle(angle, 0.0f));
+}
+
+void SightView::draw(float raw) {
     Game& g = *_game;
     if (!g._lineNode && g._sightPanel) {
         g._lineNode = LineNode::create();
@@ -112,7 +120,7 @@ void SightView::update(float delta) {
         if (ShotControls* controls = g.getShotControls()) controls->bindSight();
     }
     if (g._lineNode) g._lineNode->clear();
-    g._rawSightAngle = SightPrediction::wrapSightAngle(g._rawSightAngle, delta);
+    g._rawSightAngle = raw;
     // The tutorial's snapping of the angle arrives with the tutorial; elsewhere they are equal.
     g._sightAngle = g._rawSightAngle;
 

@@ -21,6 +21,10 @@ public:
 
     // Turns the raw sight angle by delta (kept within (-2 pi, 2 pi)) and redraws everything.
     void update(float delta);
+    // Sets the raw sight angle to angle exactly (kept within range) and redraws everything. An
+    // absolute angle reached as raw + (angle - raw) can miss by a rounding step, and a shot
+    // aimed one step off plays out differently.
+    void turnTo(float angle);
     // Distance (table units) to the first ball met along angle, NO_CONTACT when none; *hit is
     // that ball or null.
     float findSightPosBall(BallSprite2D** hit, float angle);
@@ -33,6 +37,8 @@ public:
     const std::optional<SightResult>& getLastResult() const { return _last; }
 
 private:
+    // Draws everything for the raw sight angle raw.
+    void draw(float raw);
     // Whether the attacking player may hit ball first (any ball when nobody attacks).
     bool isTarget(const BallSprite2D* ball) const;
     // Fills _balls / _sprites with the balls on the table other than the cue ball.

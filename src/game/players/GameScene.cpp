@@ -87,6 +87,10 @@ void GameScene::setMainBallPosition(const Vec2& p) {
 }
 
 void GameScene::rotateSightTo(const Vec2& point, std::function<void()> done) {
+    if (!_instantShots) {
+        _game->rotateSightTo(point, std::move(done));
+        return;
+    }
     _game->setSightAngleByDestPos(point);
     if (done) {
         done();
@@ -109,9 +113,13 @@ void GameScene::setShotPoint(const Vec2& unitPoint) {
     _game->setShotPoint(unitPoint);
 }
 
-void GameScene::setForce(float force, std::function<void()> done, bool /*animated*/) {
+void GameScene::setForce(float force, std::function<void()> done, bool animated) {
     if (force < 0.0f || std::isnan(force)) {
         return;  // a negative force is ignored, and so is its callback
+    }
+    if (!_instantShots) {
+        _game->setForce(force, std::move(done), animated);
+        return;
     }
     _game->setForce(force);
     if (done) {

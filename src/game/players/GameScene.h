@@ -7,11 +7,11 @@ class Game;
 // GameScene is the PlayerScene of a live match scene: it reads the balls, the table size and the
 // shot record from the Game and forwards the controls to it.
 //
-// The scene's controls have no animated forms yet, so rotateSightTo and the animated setForce
-// take effect at once and call their callback immediately; the cue looks and the move tips
-// have no scene operation yet and are left as they are. shootBall plays the cue's strike unless
-// instant shots are on (headless bot runs, which watch nobody): then the ball goes at once with
-// the same sight, tip and force. game is not owned and must outlive this.
+// rotateSightTo and setForce play the controls' animations and shootBall the cue's strike, so a
+// watching player sees the computer aim. With instant shots on (headless bot runs, which watch
+// nobody) each takes effect at once and calls its callback immediately, with the same sight, tip
+// and force. The cue looks and the move tips have no scene operation yet and are left as they
+// are. game is not owned and must outlive this.
 class GameScene : public PlayerScene {
 public:
     explicit GameScene(Game* game);

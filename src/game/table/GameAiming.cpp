@@ -26,13 +26,13 @@ void Game::updateSight(float delta) {
 }
 
 void Game::setSightAngle(float angle) {
-    if (std::isfinite(angle)) updateSight(angle - _rawSightAngle);
+    if (_controls && std::isfinite(angle)) _controls->sight().turnTo(angle);
 }
 
 void Game::setSightAngleByDestPos(const engine::Vec2& target) {
     if (!_mainBall || !std::isfinite(target.x) || !std::isfinite(target.y)) return;
     const engine::Vec2 d = target - _mainBall->getPosition();
-    updateSight(std::atan2(d.y, d.x) - _rawSightAngle);
+    setSightAngle(std::atan2(d.y, d.x));
 }
 
 void Game::autoUpdateSight() {

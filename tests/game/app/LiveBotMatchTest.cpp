@@ -1,5 +1,5 @@
-// Headless computer matches in real match scenes: shots without the cue's strike change nothing
-// but the frames a turn takes.
+// Headless computer matches in real match scenes: shots without the controls' animations and the
+// cue's strike change nothing but the frames a turn takes.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -105,7 +105,8 @@ TEST(LiveBotMatchTest, InstantShotsChooseTheSameShotsInFewerFrames) {
     ASSERT_FALSE(animated.trace.empty());
     EXPECT_EQ(withoutFrames(instant.trace), withoutFrames(animated.trace));
 
-    // The strike's stroke is the only wait left out: every turn is shorter by it (some 5 frames).
+    // The sight's turn, the force bar's fill and the strike's stroke are the waits left out:
+    // every turn is shorter by them (some 25 frames).
     EXPECT_LT(instant.frames, animated.frames);
-    EXPECT_LE(instant.frames + animated.turns.size() * 4, animated.frames);
+    EXPECT_LE(instant.frames + animated.turns.size() * 20, animated.frames);
 }

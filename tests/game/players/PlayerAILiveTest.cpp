@@ -102,10 +102,16 @@ TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
             // The break: placed on the break line, at most 220 units up or down.
             EXPECT_NEAR(game->getMainBall()->getPosition().x, breakX, 1e-3f);
         }
+        // The sight turns and the force bar fills over frames; the cue's strike then fires
+        // the shot when its tip reaches the ball.
+        EXPECT_FALSE(ai.attackDone) << "the controls animate before the shot";
+        for (int i = 0; i < 120 && !game->isRunning(); ++i) frame();
         EXPECT_TRUE(ai.attackDone);
-        // The cue's strike fires the shot when its tip reaches the ball.
-        for (int i = 0; i < 30 && !game->isRunning(); ++i) frame();
         EXPECT_TRUE(game->isRunning()) << "the shot was started";
+        const Vec2 aim = ai.getLastShot().aimPoint * PHYSICS_SCALE - game->getMainBall()->getPosition();
+        if (turn > 0) {
+            EXPECT_NEAR(std::remainder(game->getSightAngle() - std::atan2(aim.y, aim.x), 2 * M_PI), 0.0, 0.02);
+        }
         ASSERT_GE(runShot(), 0) << "the shot never ended";
         int after = 0;
         for (BallSprite2D* b : ai.targetBalls) {
