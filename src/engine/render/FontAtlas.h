@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -20,18 +22,35 @@ struct AtlasGlyph {
 
 // FontAtlas rasterises the characters of one TrueType font on first use and packs them, row by row
 // with a one-pixel gap, into square RGBA pages kept in memory (white, the coverage in alpha, rows
-// top to bottom). A page's version changes whenever a character is added to it, so whoever
-// uploads pages as textures knows when to upload again. No GL is used here.
+// top to bottom). Outline pictures (the characters grown by a width, for outlined text) share the
+// same pages. A page's version changes whenever a picture is added to it, so whoever uploads
+// pages as textures knows when to upload again. No GL is used here.
 // The font is owned by the caller and must outlive the atlas; use both from one thread.
 class FontAtlas : public GlyphSource {
 public:
+    // Widest outline band, in pixels; wider requests are clamped to it.
+    static constexpr int kMaxOutlineWidth = 16;
+
     explicit FontAtlas(TrueTypeFont& font, int pageSize = 512);
+    ~FontAtlas() override;
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
 
     // Characters.
     // The packed character, rasterising it first; null when the font lacks it. A character too
     // big for a page keeps its metrics but no picture (width and height 0).
     const AtlasGlyph* getGlyph(uint32_t codepoint);
     TrueTypeFont& getFont() { return _font; }
+
+    // Outlines.
+    // The character grown by width pixels (TrueTypeFont::rasterizeOutline), packed like the
+    // characters; null when the font lacks the character or width <= 0. Width is clamped to
+    // kMaxOutlineWidth.
+    const AtlasGlyph* getOutlineGlyph(uint32_t codepoint, int width);
+    // The outline pictures of one width as a GlyphSource that lays out exactly like the atlas
+    // itself (same advances, kerning and line height), so its quads fall behind the characters'
+    // quads. Null for width <= 0. Owned by the atlas and valid while it lives.
+    GlyphSource* getOutlineSource(int width);
 
     // Pages.
     int getPageSize() const { return _pageSize; }
@@ -46,12 +65,17 @@ public:
     float lineHeight() const override;
 
 private:
+    class OutlineSource;
     struct Page {
         std::vector<uint8_t> rgba;
         uint32_t version = 0;
     };
     // Finds room for a w × h picture; false when it can never fit a page.
     bool reserve(int width, int height, int& page, int& x, int& y);
+    // Packs a rasterised picture into a page and fills in where it lies.
+    AtlasGlyph pack(const GlyphBitmap& bitmap);
+    // What layout needs of a packed picture.
+    void fill(const AtlasGlyph& glyph, LayoutGlyph& out) const;
 
     TrueTypeFont& _font;
     int _pageSize;
@@ -60,6 +84,8 @@ private:
     int _penY = 0;
     int _rowHeight = 0;
     std::unordered_map<uint32_t, AtlasGlyph> _glyphs;
+    std::unordered_map<uint64_t, AtlasGlyph> _outlineGlyphs;  // key: width << 32 | code point
+    std::map<int, std::unique_ptr<OutlineSource>> _outlineSources;
 };
 
 } // namespace engine

@@ -2,7 +2,10 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/FileUtils.h"
@@ -12,11 +15,29 @@ namespace engine {
 struct TrueTypeFont::FreeTypeHandles {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    FT_Stroker stroker = nullptr;  // made on the first outline
 };
 
 namespace {
 
 float fromFixed(FT_Pos value) { return static_cast<float>(value) / 64.0f; }
+
+// Copies an 8-bit coverage bitmap into out (rows top to bottom); false when it holds no picture.
+bool copyCoverage(const FT_Bitmap& bitmap, GlyphBitmap& out)
+{
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
+        return false;
+    out.metrics.width = static_cast<int>(bitmap.width);
+    out.metrics.height = static_cast<int>(bitmap.rows);
+    out.alpha.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* source = bitmap.pitch >= 0
+                                          ? bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch
+                                          : bitmap.buffer + static_cast<ptrdiff_t>(bitmap.rows - 1 - row) * -bitmap.pitch;
+        std::copy(source, source + bitmap.width, out.alpha.begin() + static_cast<ptrdiff_t>(row) * bitmap.width);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -24,6 +45,8 @@ TrueTypeFont::TrueTypeFont() : _ft(std::make_unique<FreeTypeHandles>()) {}
 
 TrueTypeFont::~TrueTypeFont()
 {
+    if (_ft->stroker)
+        FT_Stroker_Done(_ft->stroker);
     if (_ft->face)
         FT_Done_Face(_ft->face);
     if (_ft->library)
@@ -96,22 +119,41 @@ GlyphBitmap TrueTypeFont::rasterize(uint32_t codepoint)
     if (!load(codepoint, true))
         return out;
     const FT_GlyphSlot slot = _ft->face->glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
     out.metrics.glyphIndex = FT_Get_Char_Index(_ft->face, codepoint);
     out.metrics.advance = fromFixed(slot->advance.x);
     out.metrics.left = slot->bitmap_left;
     out.metrics.top = slot->bitmap_top;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
+    copyCoverage(slot->bitmap, out);
+    return out;
+}
+
+GlyphBitmap TrueTypeFont::rasterizeOutline(uint32_t codepoint, int width)
+{
+    GlyphBitmap out;
+    if (width <= 0 || !load(codepoint, false))
         return out;
-    out.metrics.width = static_cast<int>(bitmap.width);
-    out.metrics.height = static_cast<int>(bitmap.rows);
-    out.alpha.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
-        const unsigned char* source = bitmap.pitch >= 0
-                                          ? bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch
-                                          : bitmap.buffer + static_cast<ptrdiff_t>(bitmap.rows - 1 - row) * -bitmap.pitch;
-        std::copy(source, source + bitmap.width, out.alpha.begin() + static_cast<ptrdiff_t>(row) * bitmap.width);
+    const FT_GlyphSlot slot = _ft->face->glyph;
+    out.metrics.glyphIndex = FT_Get_Char_Index(_ft->face, codepoint);
+    out.metrics.advance = fromFixed(slot->advance.x);
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0)
+        return out;
+    if (!_ft->stroker && FT_Stroker_New(_ft->library, &_ft->stroker) != 0)
+        return out;
+    // Round caps and joins keep the band's width equal around corners.
+    FT_Stroker_Set(_ft->stroker, static_cast<FT_Fixed>(width) * 64, FT_STROKER_LINECAP_ROUND,
+                   FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(slot, &glyph) != 0)
+        return out;
+    // The outside border of every contour: outer contours grow, holes shrink.
+    if (FT_Glyph_StrokeBorder(&glyph, _ft->stroker, 0, 1) == 0 &&
+        FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+        const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+        out.metrics.left = bitmapGlyph->left;
+        out.metrics.top = bitmapGlyph->top;
+        copyCoverage(bitmapGlyph->bitmap, out);
     }
+    FT_Done_Glyph(glyph);
     return out;
 }
 

@@ -54,6 +54,10 @@ public:
     float getKerning(uint32_t first, uint32_t second);
     // The coverage bitmap of a character (empty for spaces).
     GlyphBitmap rasterize(uint32_t codepoint);
+    // The character's shape grown by `width` pixels on every side, inside filled, holes shrunk
+    // (FreeType's stroker on the outline): drawn behind the character it shows as an outline
+    // band. Advance as the character's own; empty for spaces and for width <= 0.
+    GlyphBitmap rasterizeOutline(uint32_t codepoint, int width);
 
 private:
     struct FreeTypeHandles;

@@ -40,6 +40,7 @@ public:
                 page.texture->release();
     }
     GlyphSource& getGlyphs() override { return _atlas; }
+    GlyphSource* getOutlineGlyphs(int width) override { return _atlas.getOutlineSource(width); }
     Texture2D* getPageTexture(int page) override {
         if (page < 0 || page >= _atlas.getPageCount())
             return nullptr;

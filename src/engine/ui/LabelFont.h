@@ -22,6 +22,13 @@ public:
     // The texture of a page, brought up to date with the glyphs laid out so far; null when the
     // page picture is missing.
     virtual Texture2D* getPageTexture(int page) = 0;
+    // The characters grown by width pixels, laid out like getGlyphs() and drawn from the same
+    // page textures, for outlined text. Null when the font cannot outline (only TrueType fonts
+    // can) or width <= 0. Owned by the font.
+    virtual GlyphSource* getOutlineGlyphs(int width) {
+        (void)width;
+        return nullptr;
+    }
 
     // Shared fonts by file (and size / cell layout); null when the file cannot be read.
     static LabelFont* getBitmapFont(const std::string& fntFile);

@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include "engine/ui/LabelFont.h"
+#include "engine/ui/TextLabel.h"
 
 namespace engine {
 
@@ -31,6 +32,16 @@ void Text::setFontSize(float size) {
     if (size > 0)
         _fontSize = size;
     reloadFont();
+}
+
+void Text::enableOutline(const Color4B& color, int width) {
+    _label->enableOutline(color, width);
+    fitToLabel();
+}
+
+void Text::disableOutline() {
+    _label->disableOutline();
+    fitToLabel();
 }
 
 void Text::reloadFont() { setLabelFont(LabelFont::getTrueTypeFont(_fontFile, _fontSize)); }

@@ -15,6 +15,10 @@ public:
     const std::string& getFontName() const { return _fontFile; }
     void setFontSize(float size);
     float getFontSize() const { return _fontSize; }
+    // An outline band behind the characters (see TextLabel::enableOutline); the widget's size
+    // follows the label's, outline included. Width <= 0 turns it off.
+    void enableOutline(const Color4B& color, int width);
+    void disableOutline();
 
 protected:
     Text() = default;
