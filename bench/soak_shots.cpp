@@ -20,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/HeadlessGLView.h"
+#include "game/aiming/Calc.h"
 #include "game/app/Config.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
@@ -30,17 +31,6 @@
 namespace {
 
 constexpr int MAX_FRAMES = 3600;  // 60 simulated seconds
-
-bool insideOutline(const engine::Vec2& p, const std::array<engine::Vec2, TABLE_OUTLINE_COUNT>& poly) {
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const engine::Vec2& a = poly[i];
-        const engine::Vec2& b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
-}
 
 double cpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
@@ -127,7 +117,7 @@ int main(int argc, char** argv) {
             const b2Vec2 v = ball->getBody()->GetLinearVelocity();
             if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(v.x) || !std::isfinite(v.y))
                 ++nonFinite;
-            else if (ball->isInTable() && !insideOutline(pos, outline))
+            else if (ball->isInTable() && !Calc::isInsideOutline(pos, outline))
                 ++outside;
             potted += !ball->isInTable();
         }

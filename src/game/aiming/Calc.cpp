@@ -158,6 +158,22 @@ void Calc::createTable(Vec2 outline[24], Vec2 centres[6], const Size& size, floa
     }
 }
 
+bool Calc::isInsideOutline(const Vec2& p, std::span<const Vec2> outline) {
+    // Count the edges a ray from p towards +x crosses. The division only runs for an edge that
+    // straddles p.y, so its height is never zero; a closed outline is crossed an even number of
+    // times by any full line, so a NaN or infinite p and outlines of fewer than three vertices
+    // come out as outside without a special case.
+    bool inside = false;
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const Vec2& a = outline[i];
+        const Vec2& b = outline[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
 float Calc::posDisLine(const Vec2& p, const Vec2& a, const Vec2& b) {
     const D2 e = d2(b) - d2(a);
     const D2 u = d2(p) - d2(a);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 
@@ -28,6 +30,10 @@ public:
     // The 24 vertices of the closed cushion outline, counter-clockwise, and the pocket centres.
     static void createTable(engine::Vec2 outline[24], engine::Vec2 centres[6], const engine::Size& size, float a,
                             float b);
+    // True when p lies inside the closed polygon outline (either winding; the even-odd rule, so a
+    // point in a pocket's throat counts as inside). A point exactly on an edge may go either way;
+    // fewer than three vertices or a non-finite p give false.
+    static bool isInsideOutline(const engine::Vec2& p, std::span<const engine::Vec2> outline);
 
     // --- Distances ---
     // Distance from p to the infinite line through a and b.

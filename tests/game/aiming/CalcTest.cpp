@@ -1,8 +1,10 @@
-// The aiming geometry: distances, moving-circle contacts, normals, pocketing and angles,
-// including the degenerate inputs the sight and the computer players can produce.
+// The aiming geometry: distances, moving-circle contacts, normals, pocketing, angles and the table
+// outline, including the degenerate inputs the sight and the computer players can produce.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "game/aiming/Calc.h"
@@ -275,6 +277,48 @@ TEST(CalcVector, RotateAngleAndSides) {
     EXPECT_TRUE(Calc::isSameSide(Vec2(0, 0), Vec2(3, -1), a, b));
     // Tiny offsets must not vanish in the product.
     EXPECT_FALSE(Calc::isSameSide(Vec2(0, 1e-30f), Vec2(0, -1e-30f), a, b));
+}
+
+struct OutlineCase {
+    const char* name;
+    Vec2 p;
+    bool inside;
+};
+
+TEST(CalcOutline, InsideOutsideAndPocketThroats) {
+    // The real table outline: corner mouths end 44.6 units from the corner and their throats run
+    // 70.6 units out along the diagonal; the bottom middle throat is 68 wide and 45 deep.
+    Vec2 outline[TABLE_OUTLINE_COUNT];
+    Vec2 centres[POCKET_COUNT];
+    Calc::createTable(outline, centres, engine::Size(1068, 528), POCKET_CORNER_WIDTH, POCKET_MIDDLE_WIDTH);
+    std::vector<Vec2> clockwise(std::rbegin(outline), std::rend(outline));
+    const std::vector<OutlineCase> cases = {
+        {"table centre", {534, 264}, true},
+        {"near the left cushion", {5, 264}, true},
+        {"behind the left cushion", {-10, 264}, false},
+        {"above the top cushion", {300, 540}, false},
+        {"middle throat", {534, -20}, true},
+        {"past the middle throat", {534, -60}, false},
+        {"beside the middle throat", {484, -20}, false},
+        {"corner throat, past the corner point", {-5, -5}, true},
+        {"past the corner throat", {-40, -40}, false},
+        {"beside the corner throat", {-10, 60}, false},
+        {"far away", {5000, 264}, false},
+    };
+    for (const OutlineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Calc::isInsideOutline(c.p, outline), c.inside);
+        EXPECT_EQ(Calc::isInsideOutline(c.p, clockwise), c.inside) << "clockwise";
+    }
+}
+
+TEST(CalcOutline, DegenerateInputsAreOutside) {
+    const Vec2 square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    EXPECT_TRUE(Calc::isInsideOutline(Vec2(5, 5), square));
+    // Non-finite points and empty outlines are outside, never a crash or a stray "inside".
+    EXPECT_FALSE(Calc::isInsideOutline(Vec2(-INFINITY, 5), square));
+    EXPECT_FALSE(Calc::isInsideOutline(Vec2(NAN, 5), square));
+    EXPECT_FALSE(Calc::isInsideOutline(Vec2(5, 5), std::span<const Vec2>()));
 }
 
 TEST(CalcDegenerate, ZeroLengthsGiveNoContactAndNoNaN) {

@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/HeadlessGLView.h"
+#include "game/aiming/Calc.h"
 #include "game/app/Config.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
@@ -88,14 +89,7 @@ protected:
 
     static bool insideOutline(const engine::Vec2& p,
                               const std::array<engine::Vec2, TABLE_OUTLINE_COUNT>& poly) {
-        bool inside = false;
-        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-            const engine::Vec2& a = poly[i];
-            const engine::Vec2& b = poly[j];
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-                inside = !inside;
-        }
-        return inside;
+        return Calc::isInsideOutline(p, poly);
     }
 
     engine::HeadlessGLView* view = nullptr;
