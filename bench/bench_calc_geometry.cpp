@@ -1,13 +1,14 @@
-// The aiming geometry in the shapes the sight and the computer player use it: one sweep of the
-// cue ball against every cushion edge, one against fifteen balls, and the pot-range test of
+// The aiming geometry in the shapes the sight and the computer player use it: the sight's sweeps
+// of the cue ball against every cushion edge and against fifteen balls, and the pot-range test of
 // fifteen balls into six pockets.
-#include "game/aiming/Calc.h"
-#include "game/table/TableConstants.h"
-
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+
+#include "game/aiming/Calc.h"
+#include "game/aiming/SightPrediction.h"
+#include "game/table/TableConstants.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -30,54 +31,34 @@ std::array<Vec2, 15> objectBalls() {
     return balls;
 }
 
+// The sight's own cushion search, so that the figure follows the code the game runs.
 void BM_CushionSweep(benchmark::State& state) {
-    std::array<Vec2, TABLE_OUTLINE_COUNT> outline;
-    std::array<Vec2, POCKET_COUNT> centres;
-    Calc::createTable(outline.data(), centres.data(), Size(1068, 528), POCKET_CORNER_WIDTH, POCKET_MIDDLE_WIDTH);
-    for (Vec2& v : outline) {
-        v = Vec2(v.x / PHYSICS_SCALE, v.y / PHYSICS_SCALE);
-    }
+    const SightCushions cushions = SightCushions::fromTableSize(Size(1068, 528));
     const Vec2 p(W * 0.25f, H * 0.5f);
     float angle = 0.0f;
     for (auto _ : state) {
-        const Vec2 d(std::cos(angle), std::sin(angle));
-        float best = 10000.0f;
         Vec2 rebound;
-        for (size_t i = 0; i < outline.size(); ++i) {
-            const Vec2& a = outline[i];
-            const Vec2& b = outline[(i + 1) % outline.size()];
-            float t = 0.0f;
-            Vec2 reflect;
-            if (Calc::collisionWithPoint(&t, p, R, d, a, &reflect) && t < best) {
-                best = t;
-                rebound = reflect;
-            }
-            if (Calc::collisionWithLine(&t, p, R, d, a, b, &reflect) && t < best) {
-                best = t;
-                rebound = reflect;
-            }
-        }
+        const float best = SightPrediction::findCushion(&rebound, p, angle, cushions, 25.0f);
         benchmark::DoNotOptimize(best);
         benchmark::DoNotOptimize(rebound);
         angle += 0.01f;
     }
 }
 
+// The sight's ball search over the fifteen racked balls.
 void BM_BallSweep(benchmark::State& state) {
-    const std::array<Vec2, 15> balls = objectBalls();
+    const std::array<Vec2, 15> positions = objectBalls();
+    std::array<SightBall, 15> balls;
+    for (size_t i = 0; i < balls.size(); ++i) {
+        balls[i] = {positions[i], positions[i] * PHYSICS_SCALE, static_cast<int>(i) + 1};
+    }
     const Vec2 p(W * 0.25f, H * 0.5f);
-    const float r = R * 0.9898900071875f;
     float angle = -0.3f;
     for (auto _ : state) {
-        const Vec2 d(std::cos(angle), std::sin(angle));
-        float best = 10000.0f;
-        for (const Vec2& m : balls) {
-            float t = 0.0f;
-            if (Calc::collisionWithCircle(&t, p, r, m, r, d) && t < best) {
-                best = t;
-            }
-        }
+        int hit = -1;
+        const float best = SightPrediction::findBall(&hit, p, angle, balls);
         benchmark::DoNotOptimize(best);
+        benchmark::DoNotOptimize(hit);
         angle = angle > 0.3f ? -0.3f : angle + 0.001f;
     }
 }
