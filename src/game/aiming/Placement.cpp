@@ -27,6 +27,39 @@ bool Placement::isOverlap(const Vec2& p, const Size& tableSize, std::span<const 
     return false;
 }
 
+Vec2 Placement::respot(const Vec2& pos, const Size& tableSize, std::span<const Vec2> others) {
+    const float r = BALL_RADIUS;
+    const float step = r / 2.0f;
+    auto overlaps = [&](const Vec2& q) { return isOverlap(q / PHYSICS_SCALE, tableSize, others); };
+    // A non-finite start would never step off the table (the walk could not end): the middle.
+    const Vec2 start(std::isfinite(pos.x) ? pos.x : tableSize.width / 2.0f,
+                     std::isfinite(pos.y) ? pos.y : tableSize.height / 2.0f);
+    // Each pass starts again from there; a pass runs only when the one before it ran off the table.
+    Vec2 c = start;
+    while (overlaps(c) && c.x >= r) {
+        c.x -= step;
+    }
+    if (c.x < r) {
+        c = start;
+        while (overlaps(c) && c.x <= tableSize.width - r) {
+            c.x += step;
+        }
+        if (c.x > tableSize.width - r) {
+            c = start;
+            while (overlaps(c) && c.y >= r) {
+                c.y -= step;
+            }
+            if (c.y < r) {
+                c = start;
+                while (overlaps(c) && c.y <= tableSize.height - r) {
+                    c.y += step;
+                }
+            }
+        }
+    }
+    return c;
+}
+
 Vec2 Placement::getCorrectSpotPos(const Vec2& wanted, const Size& tableSize, bool isBreak) {
     const float w = tableSize.width;
     const float h = tableSize.height;

@@ -22,6 +22,13 @@ public:
     // the one being placed left out). Touching counts as overlapping; a non-finite p overlaps.
     static bool isOverlap(const engine::Vec2& p, const engine::Size& tableSize,
                           std::span<const engine::Vec2> others);
+    // The re-spotting search from pos (table units) on a table of tableSize, others as for
+    // isOverlap: left, then right, then down, then up in steps of half a radius until the ball
+    // overlaps nothing. Each pass starts again from pos and runs only when the one before it ran
+    // off the table; the last candidate is kept if every pass fails. A non-finite coordinate of
+    // pos starts from the table's middle.
+    static engine::Vec2 respot(const engine::Vec2& pos, const engine::Size& tableSize,
+                               std::span<const engine::Vec2> others);
     // The nearest legal cue-ball position (table units) for a wanted one: off the rails and, at
     // the break, inside the left quarter. A non-finite coordinate starts from the table's middle.
     static engine::Vec2 getCorrectSpotPos(const engine::Vec2& wanted, const engine::Size& tableSize,

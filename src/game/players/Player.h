@@ -64,6 +64,8 @@ public:
     virtual void attackFinished();
     // 0 computer, 1 human (and the tutorial player), 2 simulated online opponent.
     virtual int getPlayerType() const = 0;
+    // Whether a person plays this side (type 1): the human and the tutorial player.
+    bool isHuman() const { return getPlayerType() == 1; }
     // Resets the player for a new game.
     virtual void clear();
     // Connection loss and return of an online player; nothing for a local one.

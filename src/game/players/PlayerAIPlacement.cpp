@@ -53,37 +53,13 @@ Vec2 PlayerAI::getCorrectSpotPos(const Vec2& wanted) const {
 }
 
 Vec2 PlayerAI::respot(const Vec2& pos, int except) const {
-    const float R = BALL_RADIUS;
-    const float w = _tableSize.width;
-    const float h = _tableSize.height;
-    auto overlaps = [&](const Vec2& c) { return isOverlap(c / PHYSICS_SCALE, except); };
-
-    Vec2 c = pos;
-    while (overlaps(c) && c.x >= R) {
-        c.x -= R / 2.0f;
+    std::vector<Vec2> others;
+    for (int i = 0; i < static_cast<int>(_view.balls.size()); ++i) {
+        if (i != except && onTable(i)) {
+            others.push_back(ball(i).pos);
+        }
     }
-    if (!overlaps(c) || c.x >= R) {
-        return c;
-    }
-    c = pos;
-    while (overlaps(c) && c.x <= w - R) {
-        c.x += R / 2.0f;
-    }
-    if (!overlaps(c) || c.x <= w - R) {
-        return c;
-    }
-    c = pos;
-    while (overlaps(c) && c.y >= R) {
-        c.y -= R / 2.0f;
-    }
-    if (!overlaps(c) || c.y >= R) {
-        return c;
-    }
-    c = pos;
-    while (overlaps(c) && c.y <= h - R) {
-        c.y += R / 2.0f;
-    }
-    return c;
+    return Placement::respot(pos, _tableSize, others);
 }
 
 Vec2 PlayerAI::getMainBallPlacePos() {

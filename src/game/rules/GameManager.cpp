@@ -90,8 +90,8 @@ void GameManager::resetBall(BallSprite2D* ball) {
 }
 
 Player* GameManager::getHumanPlayer() const {
-    if (player1 && player1->getPlayerType() == 1) return player1.get();
-    if (player2 && player2->getPlayerType() == 1) return player2.get();
+    if (player1 && player1->isHuman()) return player1.get();
+    if (player2 && player2->isHuman()) return player2.get();
     return nullptr;
 }
 
@@ -244,9 +244,9 @@ Player* GameManager::randomFirstPlayer() const {
 
 std::string GameManager::turnToastText(const Player* prev, const Player* p) {
     if (!p) return "";
-    const bool human = p->getPlayerType() == 1;
+    const bool human = p->isHuman();
     if (!prev) return human ? "You are breaking, good luck!" : "Your opponent is breaking.";
-    const bool prevHuman = prev->getPlayerType() == 1;
+    const bool prevHuman = prev->isHuman();
     if (human) return prevHuman ? "Continue to stroke" : "It's your turn";
     return prevHuman ? "Your opponent's turn" : "";
 }
@@ -255,10 +255,10 @@ std::string GameManager::turnToastText(const Player* prev, const Player* p) {
 
 void GameManager::showPlayerToast(Player* p) {
     const Player* prev = attacker;
-    shot.attackerIsHuman = p && p->getPlayerType() == 1;
+    shot.attackerIsHuman = p && p->isHuman();
     const std::string text = turnToastText(prev, p);
     if (!text.empty()) showWhiteToast(text);
-    if (shot.attackerIsHuman && (!prev || prev->getPlayerType() != 1))
+    if (shot.attackerIsHuman && (!prev || !prev->isHuman()))
         Config::playEffect("sound/YourTurn.mp3", false, 1.0f, 0.0f, 1.0f);
 }
 
@@ -325,29 +325,8 @@ bool GameManager::isOverlap(const engine::Vec2& p, Game* game, const BallSprite2
 }
 
 void GameManager::resetBall(BallSprite2D* ball, const engine::Vec2& pos, Game* game, bool reset) {
-    const engine::Size size = game->getTablePanel()->getContentSize();
-    const float r = BALL_RADIUS;
-    const float step = r / 2.0f;
-    // The other balls stay put during the search, so they are gathered once.
-    const std::vector<engine::Vec2> others = otherBallsOnTable(game, ball);
-    auto overlaps = [&](const engine::Vec2& q) {
-        return Placement::isOverlap(q / PHYSICS_SCALE, size, others);
-    };
-    // Each pass starts again from pos; a pass runs only when the one before it ran off the table.
-    engine::Vec2 c = pos;
-    while (overlaps(c) && c.x >= r) c.x -= step;
-    if (c.x < r) {
-        c = pos;
-        while (overlaps(c) && c.x <= size.width - r) c.x += step;
-        if (c.x > size.width - r) {
-            c = pos;
-            while (overlaps(c) && c.y >= r) c.y -= step;
-            if (c.y < r) {
-                c = pos;
-                while (overlaps(c) && c.y <= size.height - r) c.y += step;
-            }
-        }
-    }
+    const engine::Vec2 c =
+        Placement::respot(pos, game->getTablePanel()->getContentSize(), otherBallsOnTable(game, ball));
     if (reset) ball->reset();
     ball->setBallPosition(c);
 }
@@ -366,17 +345,30 @@ bool GameManager::isFoul() const {
 
 void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt, int penalty) {
     judged(Judgement::Outcome::BallInHand, toast);
-    const bool human = a && a->getPlayerType() == 1;
+    const bool human = a && a->isHuman();
     if (human) showRedToast(toast);
     if (human && !Config::bOnlineMode) {
         shot.isBreak = false;
         // The turn passes only once the penalty has shown.
-        updateScore(a, -penalty, prompt, inThisGame([this] {
-                        game->setReplaceMainBall(true);
-                        switchAttack();
-                    }));
+        updateScore(a, -penalty, prompt, inThisGame([this] { passTurnInHand(); }));
         return;
     }
+    passTurnInHand();
+}
+
+void GameManager::keepTurn() {
+    judged(Judgement::Outcome::Continue);
+    game->setReplaceMainBall(false);
+    continueAttack();
+}
+
+void GameManager::passTurn() {
+    judged(Judgement::Outcome::Pass);
+    game->setReplaceMainBall(false);
+    switchAttack();
+}
+
+void GameManager::passTurnInHand() {
     game->setReplaceMainBall(true);
     switchAttack();
 }

@@ -128,8 +128,9 @@ public:
     // p's border node ("pnl_player" / "border_1" in its panel), or null.
     static engine::Node* getPlayerBorder(Player* p);
     // The re-spotting search from pos: left, then right, then down, then up in steps of half a
-    // radius until the ball overlaps nothing (the last candidate is kept if every pass fails).
-    // reset puts the ball back on the table first. game and ball must not be null.
+    // radius until the ball overlaps nothing (the last candidate is kept if every pass fails);
+    // the computer player's placement walks the same way (Placement::respot). reset puts the ball
+    // back on the table first. game and ball must not be null.
     static void resetBall(BallSprite2D* ball, const engine::Vec2& pos, Game* game, bool reset);
     // Whether ball would overlap another ball on the table (or lie off the playing area) at p
     // (table units).
@@ -166,6 +167,17 @@ protected:
     void loseGame(Player* a);
     // Statistics of a finished match into one rule's counters (null winner: the human lost).
     void saveStats(Player* winner, int& wins, int& losses, int& bestCombo, int& bestScore);
+
+    // --- Turn endings shared by the rule sets ---------------------------------------------------
+    // A legal shot that keeps the turn: recorded as Continue, the cue ball stays where it lies and
+    // the shooter plays again with the shot's rewards.
+    void keepTurn();
+    // A legal shot that passes the turn: recorded as Pass, the cue ball stays where it lies.
+    void passTurn();
+    // The opponent takes the turn with the cue ball in hand (after a foul or a re-rack); the
+    // caller has recorded the decision.
+    void passTurnInHand();
+
     // Records the decision about the shot being judged: the attacker's side, outcome, foul text
     // (null: none) and the winner (with Result). Every judged shot records exactly one.
     void judged(Judgement::Outcome outcome, const char* foul = nullptr, Player* winner = nullptr);

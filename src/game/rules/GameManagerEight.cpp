@@ -40,12 +40,12 @@ void GameManagerEight::initPlayer() {
     player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
     player1->createBallThumbs();
     addSlotMarks(left, false);
-    player1->setName(player1->getPlayerType() == 1 ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    player1->setName(player1->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
     if (player2) {
         player2->setPlayerNode(right);
         player2->createBallThumbs();
         addSlotMarks(right, true);
-        player2->setName(player2->getPlayerType() == 1 ? "Player" : robotName(Config::gameSaveData.aiLevel));
+        player2->setName(player2->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
     }
 }
 
@@ -133,17 +133,15 @@ void GameManagerEight::juge() {
         game->resetTable(true);
         putBalls();
         judged(Judgement::Outcome::Rerack, kRerackToast);
-        const bool human = a->getPlayerType() == 1;
+        const bool human = a->isHuman();
         if (human) showRedToast(kRerackToast);
         if (human && !Config::bOnlineMode) {
             updateScore(a, -kRerackPenalty, kRerackPrompt, inThisGame([this] {
-                            game->setReplaceMainBall(true);
-                            switchAttack();
+                            passTurnInHand();
                             shot.isBreak = true;
                         }));
         } else {
-            game->setReplaceMainBall(true);
-            switchAttack();
+            passTurnInHand();
             shot.isBreak = true;
         }
         return;
@@ -155,17 +153,11 @@ void GameManagerEight::juge() {
         return;
     }
     if (!shot.anyPotted) {
-        judged(Judgement::Outcome::Pass);
-        game->setReplaceMainBall(false);
-        switchAttack();
+        passTurn();
     } else if (shot.isBreak || shot.ownPotted) {
-        judged(Judgement::Outcome::Continue);
-        game->setReplaceMainBall(false);
-        continueAttack();
+        keepTurn();
     } else if (group != BALL_TYPE_NONE) {
-        judged(Judgement::Outcome::Pass);
-        game->setReplaceMainBall(false);
-        switchAttack();
+        passTurn();
     } else {
         // The first pot after the break decides the groups.
         const int n = shot.pottedBalls.empty() ? 1 : shot.pottedBalls.front()->getBallNum();
@@ -174,11 +166,9 @@ void GameManagerEight::juge() {
         if (Player* o = a->getOpponent())
             o->setBallType(mine == BALL_TYPE_STRIPE ? BALL_TYPE_SOLID : BALL_TYPE_STRIPE);
         updateBallList();
-        judged(Judgement::Outcome::Continue);
         if (Player* human = getHumanPlayer())
             Toast::showBallTypeSelect(game->getRoot(), human->getBallType() == BALL_TYPE_SOLID);
-        game->setReplaceMainBall(false);
-        continueAttack();
+        keepTurn();
     }
     shot.isBreak = false;
 }

@@ -41,11 +41,11 @@ void GameManagerNine::initPlayer() {
     player1->setPnlBallTips(header->getChildByName("pnl_ball"));
     player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
     player1->createBallThumbs();
-    player1->setName(player1->getPlayerType() == 1 ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    player1->setName(player1->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
     // The one row of thumbnails is player1's: player2 shows only its panel.
     if (player2) {
         player2->setPlayerNode(right);
-        player2->setName(player2->getPlayerType() == 1 ? "Player" : robotName(Config::gameSaveData.aiLevel));
+        player2->setName(player2->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
     }
     engine::Node* back = header->getChildByName("pnl_ball_back");
     if (!back) return;
@@ -116,13 +116,9 @@ void GameManagerNine::juge() {
             shot.isBreak = false;
             return;
         }
-        judged(Judgement::Outcome::Continue);
-        game->setReplaceMainBall(false);
-        continueAttack();
+        keepTurn();
     } else {
-        judged(Judgement::Outcome::Pass);
-        game->setReplaceMainBall(false);
-        switchAttack();
+        passTurn();
     }
     shot.isBreak = false;
 }

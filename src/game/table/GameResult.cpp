@@ -37,7 +37,7 @@ void Game::result(Player* winner) {
     if (!_winMsgBox->isClosed()) return;
 
     GameManager* m = _gameManager.get();
-    if (winner && winner->getPlayerType() == 1) {
+    if (winner && winner->isHuman()) {
         _winMsgBox->setState(true, winner->getMaxCombo(), winner->score, m ? m->getStar() : 0,
                              winner->getPerfect());
     } else if (Player* human = m ? m->getHumanPlayer() : nullptr) {

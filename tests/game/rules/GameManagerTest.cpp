@@ -1,9 +1,13 @@
 // The game-manager base in a running match scene: racking with its jitter, the re-spotting
-// search, and the table it prepares for the next shot.
+// search (shared with the computer player), and the table it prepares for the next shot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "game/players/PlayerAI.h"
+#include "game/players/SearchView.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/Rack.h"
 #include "game/table/GameFixture.h"
@@ -105,6 +109,82 @@ TEST_F(GameManagerTest, ReSpottingSearchesLeftThenRight) {
     EXPECT_GT(moved->getPosition().x, spot.x + gap - BALL_RADIUS / 2);
     EXPECT_LE(moved->getPosition().x, spot.x + gap + BALL_RADIUS / 2);
     EXPECT_FALSE(GameManager::isOverlap(moved->getPosition(), game, moved));
+}
+
+TEST_F(GameManagerTest, ReSpottingGoesDownThenUpWhenTheWholeRowIsTaken) {
+    ASSERT_NE(start(), nullptr);
+    GameManager* manager = game->getGameManager();
+    const float step = BALL_RADIUS / 2;
+    BallSprite2D* moved = manager->getBall(1);
+    // Fourteen balls 77 units apart block every place of a row, rail to rail.
+    auto fillRow = [&](float y) {
+        for (BallSprite2D* ball : game->getBalls())
+            if (ball != moved) ball->hide();
+        for (int k = 0; k < 14; ++k) {
+            BallSprite2D* ball = manager->getBall(k + 2);
+            ball->reset();
+            ball->setBallPosition(Vec2(40.0f + 77.0f * static_cast<float>(k), y));
+        }
+    };
+    struct Case {
+        const char* name;
+        Vec2 spot;
+        bool down;  // found below the row (else above it)
+    };
+    const Case cases[] = {
+        {"row in the middle: down", {300.0f, 264.0f}, true},
+        {"row along the bottom rail: up", {300.0f, 30.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillRow(c.spot.y);
+        GameManager::resetBall(moved, c.spot, game, false);
+        const Vec2 p = moved->getPosition();
+        EXPECT_FLOAT_EQ(p.x, c.spot.x);
+        EXPECT_EQ(p.y < c.spot.y, c.down);
+        EXPECT_FALSE(GameManager::isOverlap(p, game, moved));
+        // The nearest free place: the candidate before it still overlaps.
+        const Vec2 before = p + Vec2(0.0f, c.down ? step : -step);
+        EXPECT_TRUE(GameManager::isOverlap(before, game, moved));
+
+        // The computer player re-spots from the same table to the same place.
+        PlayerAI ai(game);
+        ai.loadView();
+        const auto& seen = ai.getView().balls;
+        const auto it =
+            std::find_if(seen.begin(), seen.end(), [&](const SearchBall& b) { return b.sprite == moved; });
+        ASSERT_NE(it, seen.end());
+        const int except = static_cast<int>(it - seen.begin());
+        const Vec2 q = ai.respot(c.spot, except);
+        EXPECT_FLOAT_EQ(q.x, p.x);
+        EXPECT_FLOAT_EQ(q.y, p.y);
+    }
+}
+
+TEST_F(GameManagerTest, ReSpottingFromANonFiniteSpotStartsFromTheMiddle) {
+    ASSERT_NE(start(), nullptr);
+    GameManager* manager = game->getGameManager();
+    const engine::Size size = game->getTablePanel()->getContentSize();
+    BallSprite2D* moved = manager->getBall(1);
+    for (BallSprite2D* ball : game->getBalls())
+        if (ball != moved) ball->hide();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Vec2 spot;
+        Vec2 expected;
+    };
+    const Case cases[] = {
+        {{nan, nan}, {size.width / 2, size.height / 2}},
+        {{inf, 100.0f}, {size.width / 2, 100.0f}},
+        {{300.0f, -inf}, {300.0f, size.height / 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spot.x << ", " << c.spot.y);
+        GameManager::resetBall(moved, c.spot, game, true);
+        EXPECT_EQ(moved->getPosition(), c.expected);
+        EXPECT_TRUE(moved->isInTable());
+    }
 }
 
 TEST_F(GameManagerTest, JudgingPreparesTheNextShot) {
