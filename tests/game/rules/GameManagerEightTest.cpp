@@ -13,8 +13,6 @@
 
 namespace {
 
-enum class Next { Same, Other, Result };
-
 struct Case {
     const char* name;
     bool humanShoots;                         // the shooter is the human (else the computer)
@@ -177,17 +175,7 @@ TEST_F(GameManagerEightTest, EveryShotEndsInOneOutcome) {
         EXPECT_EQ(human->score - score0, c.scoreDelta);
         EXPECT_EQ(Config::gameSaveData.eightWins - before.eightWins, c.wins);
         EXPECT_EQ(Config::gameSaveData.eightLosses - before.eightLosses, c.losses);
-        switch (c.next) {
-            case Next::Same:
-                EXPECT_EQ(m->getAttacker(), shooter);
-                break;
-            case Next::Other:
-                EXPECT_EQ(m->getAttacker(), shooter->getOpponent());
-                break;
-            case Next::Result:
-                EXPECT_FALSE(m->isRunning());
-                break;
-        }
+        expectNext(c.next, shooter);
         if (c.next != Next::Result) {
             EXPECT_TRUE(m->isRunning());
             EXPECT_EQ(game->isPlacing(), c.inHand);

@@ -9,8 +9,6 @@
 
 namespace {
 
-enum class Next { Same, Other, Result };
-
 struct Case {
     const char* name;
     bool humanShoots;
@@ -175,17 +173,7 @@ TEST_F(GameManagerNineTest, EveryShotEndsInOneOutcome) {
         EXPECT_EQ(Config::gameSaveData.nineWins - before.nineWins, c.wins);
         EXPECT_EQ(Config::gameSaveData.nineLosses - before.nineLosses, c.losses);
         EXPECT_EQ(m->getBall(9)->isInTable(), c.nineBack);
-        switch (c.next) {
-            case Next::Same:
-                EXPECT_EQ(m->getAttacker(), shooter);
-                break;
-            case Next::Other:
-                EXPECT_EQ(m->getAttacker(), shooter->getOpponent());
-                break;
-            case Next::Result:
-                EXPECT_FALSE(m->isRunning());
-                break;
-        }
+        expectNext(c.next, shooter);
         if (c.next != Next::Result) {
             EXPECT_EQ(game->isPlacing(), c.inHand);
             EXPECT_FALSE(m->getShotState()->isBreak);

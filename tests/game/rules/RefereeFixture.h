@@ -29,6 +29,9 @@ public:
     int turns = 0;
 };
 
+// Who shoots after a judged shot: the shooter again, its opponent, or nobody (the match ended).
+enum class Next { Same, Other, Result };
+
 class RefereeFixture : public GameFixture {
 protected:
     void TearDown() override {
@@ -87,6 +90,21 @@ protected:
         shot->firstHit = number ? manager->getBall(number) : nullptr;
         shot->cushionContacts = cushions;
         shot->cushionHit = cushions > 0;
+    }
+
+    // The turn after the shot that shooter played went as next says.
+    void expectNext(Next next, const Player* shooter) const {
+        switch (next) {
+            case Next::Same:
+                EXPECT_EQ(manager->getAttacker(), shooter);
+                break;
+            case Next::Other:
+                EXPECT_EQ(manager->getAttacker(), shooter->getOpponent());
+                break;
+            case Next::Result:
+                EXPECT_FALSE(manager->isRunning());
+                break;
+        }
     }
 
     void runSeconds(float seconds) {
