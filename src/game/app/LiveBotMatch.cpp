@@ -5,6 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "game/aiming/Calc.h"
 #include "game/app/BotPlayer.h"
 #include "game/players/PlayerAI.h"
 #include "game/rules/GameManager.h"
@@ -13,6 +14,7 @@
 #include "game/table/ShotRunner.h"
 #include "game/table/ShotState.h"
 #include "game/table/ShotTrace.h"
+#include "game/table/TableWorld.h"
 
 namespace {
 
@@ -20,6 +22,17 @@ namespace {
 bool opened(engine::Scene* scene, Game* game) {
     return engine::Director::getInstance()->getRunningScene() == scene && game->getGameManager() &&
            game->getGameManager()->isRunning() && !game->isScheduled("ReadyGo") && game->getMainBall();
+}
+
+// The first ball the table says is in play that lies outside the cushion outline (or nowhere at
+// all), or null. Such a ball went through a cushion: the run reports it rather than play on.
+const BallSprite2D* escapedBall(const Game& game) {
+    const TableWorld* world = game.getTableWorld();
+    if (!world) return nullptr;
+    for (const BallSprite2D* ball : game.getBalls())
+        if (ball->isInTable() && !Calc::isInsideOutline(ball->getPosition(), world->getOutline()))
+            return ball;
+    return nullptr;
 }
 
 bool aimsAt(const Player* player, const BallSprite2D* ball) {
@@ -64,6 +77,7 @@ void LiveBotMatch::observe(Game* game) {
         facts.foul = shot->cuePotted || shot->firstHit == nullptr ||
                      (shot->shooter && !aimsAt(shot->shooter, shot->firstHit));
         facts.potted.assign(shot->pottedBalls.begin(), shot->pottedBalls.end());
+        facts.escaped = escapedBall(ended);
         // Taken now: a referee gives the next turn while judging, and the same player may go on.
         if (auto* bot = dynamic_cast<BotPlayer*>(shot->shooter)) {
             const BotPlayer::Turn turn = bot->takeTurn();
@@ -157,6 +171,12 @@ BotShot LiveBotMatch::playShot() {
     }
     const EndedShot facts = _ended.front();
     _ended.pop_front();
+    if (facts.escaped) {
+        out.failure = "ball " + std::to_string(facts.escaped->getBallNum()) + " left the table in shot " +
+                      std::to_string(_shotIndex);
+        ++_shotIndex;
+        return out;
+    }
     // The next turn's frames start now (a referee gives it while judging).
     if (_ended.empty()) _turnFrames = 0;
     ++_shotIndex;

@@ -30,6 +30,9 @@ class Scene;
 // touched or a first ball the shooter was not aiming at (the break's cushion rule stays the
 // referee's alone).
 //
+// A ball found outside the cushion outline when a shot ends fails that shot (the runner reports
+// it and ends the game), so a ball through a cushion is never played on unnoticed.
+//
 // The computer players' shots skip the cue's strike animation unless asked otherwise: nobody
 // watches a headless run, and the choices and the balls' paths are the same either way.
 //
@@ -76,6 +79,7 @@ private:
         double searchSeconds = -1.0;              // the shooter's turn, when it is one of ours
         bool directAttempt = false;
         const BallSprite2D* potBall = nullptr;
+        const BallSprite2D* escaped = nullptr;  // a ball in play outside the cushions, if any
     };
 
     int numberedBallsLeft() const;

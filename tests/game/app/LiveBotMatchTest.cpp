@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/TextureCache.h"
@@ -17,6 +18,7 @@
 #include "game/app/LiveBotMatch.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
+#include "game/table/BallSprite2D.h"
 #include "game/table/Game.h"
 #include "support/TempDir.h"
 
@@ -29,50 +31,68 @@ struct BotRun {
     BotSummary summary;
 };
 
+// A launched headless game over a temporary data folder, eight-ball between two computer
+// players, with everything put back when it goes.
+class LaunchedGame {
+public:
+    LaunchedGame() {
+        engine::Director::getInstance()->reset();
+        engine::FileUtils& files = engine::FileUtils::getInstance();
+        _savedRoot = files.getResourceRoot();
+        _savedPaths = files.getSearchPaths();
+        files.setResourceRoot(RACKMOOR_BINARY_DIR);
+        std::string error;
+        EXPECT_TRUE(engine::SettingsStore::getInstance().open(_dir.path(), &error)) << error;
+        engine::Random::shared().seed(11);
+        Config::gMode = 2;
+        Config::gRule = 1;
+        Config::bOnlineMode = false;
+        Game::setFixedSeed(true);
+        GameManager::setTwoHumans(false);
+        _launched = platform.launch(_app, engine::Platform::RunOptions());
+        if (!_launched) ADD_FAILURE() << "the game did not launch";
+    }
+    ~LaunchedGame() {
+        platform.shutdown();
+        Save::drain();
+        engine::TextureCache::getInstance().unbindAllImageAsync();
+        engine::TextureCache::getInstance().shutdown();
+        engine::Director::getInstance()->reset();
+        engine::SettingsStore::getInstance().close();
+        engine::FileUtils& files = engine::FileUtils::getInstance();
+        files.setResourceRoot(_savedRoot);
+        files.setSearchPaths(_savedPaths);
+        Game::setFixedSeed(false);
+    }
+    bool launched() const { return _launched; }
+
+    engine::HeadlessPlatform platform;
+
+private:
+    TempDir _dir;
+    AppDelegate _app;
+    std::string _savedRoot;
+    std::vector<std::string> _savedPaths;
+    bool _launched = false;
+};
+
 // Two eight-ball games, Hard against Easy, from the same seed, as `--bots 2,0 --games 2` plays them.
 BotRun playTwoGames(bool instantShots) {
     BotRun run;
-    TempDir dir;
-    engine::Director::getInstance()->reset();
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    const std::string savedRoot = files.getResourceRoot();
-    const auto savedPaths = files.getSearchPaths();
-    files.setResourceRoot(RACKMOOR_BINARY_DIR);
-    std::string error;
-    EXPECT_TRUE(engine::SettingsStore::getInstance().open(dir.path(), &error)) << error;
-    engine::Random::shared().seed(11);
-    Config::gMode = 2;
-    Config::gRule = 1;
-    Config::bOnlineMode = false;
-    Game::setFixedSeed(true);
-    GameManager::setTwoHumans(false);
-
-    engine::HeadlessPlatform platform;
-    AppDelegate app;
-    if (platform.launch(app, engine::Platform::RunOptions())) {
-        std::ostringstream trace;
-        {
-            LiveBotMatch match(platform, {2, 0}, &trace);
-            match.setInstantShots(instantShots);
-            BotMatchRunner runner(match);
-            EXPECT_TRUE(runner.run(2, error)) << error;
-            run.turns = match.turns();
-            run.frames = match.framesRun();
-            run.summary = runner.summary();
-        }
-        run.trace = trace.str();
-    } else {
-        ADD_FAILURE() << "the game did not launch";
+    std::ostringstream trace;
+    {
+        LaunchedGame launched;
+        if (!launched.launched()) return run;
+        LiveBotMatch match(launched.platform, {2, 0}, &trace);
+        match.setInstantShots(instantShots);
+        BotMatchRunner runner(match);
+        std::string error;
+        EXPECT_TRUE(runner.run(2, error)) << error;
+        run.turns = match.turns();
+        run.frames = match.framesRun();
+        run.summary = runner.summary();
     }
-    platform.shutdown();
-    Save::drain();
-    engine::TextureCache::getInstance().unbindAllImageAsync();
-    engine::TextureCache::getInstance().shutdown();
-    engine::Director::getInstance()->reset();
-    engine::SettingsStore::getInstance().close();
-    files.setResourceRoot(savedRoot);
-    files.setSearchPaths(savedPaths);
-    Game::setFixedSeed(false);
+    run.trace = trace.str();
     return run;
 }
 
@@ -109,4 +129,20 @@ TEST(LiveBotMatchTest, InstantShotsChooseTheSameShotsInFewerFrames) {
     // every turn is shorter by them (some 25 frames).
     EXPECT_LT(instant.frames, animated.frames);
     EXPECT_LE(instant.frames + animated.turns.size() * 20, animated.frames);
+}
+
+TEST(LiveBotMatchTest, ABallOutsideTheCushionsFailsTheShotItIsFoundIn) {
+    LaunchedGame launched;
+    ASSERT_TRUE(launched.launched());
+    LiveBotMatch match(launched.platform, {2, 0}, nullptr);
+    std::string error;
+    ASSERT_TRUE(match.startGame(error)) << error;
+    Game* game = Game::fromScene(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(game, nullptr);
+    // A ball beyond the far cushion, as a ball through it would be once the shot rests.
+    BallSprite2D* fifteen = game->getGameManager()->getBall(15);
+    ASSERT_NE(fifteen, nullptr);
+    fifteen->setBallPosition(engine::Vec2(-300.0f, -300.0f));
+    const BotShot shot = match.playShot();
+    EXPECT_EQ(shot.failure, "ball 15 left the table in shot 0");
 }
