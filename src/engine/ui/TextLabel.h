@@ -31,9 +31,9 @@ public:
 
     // Outline: a band `width` pixels wide in `color` around every character, behind the fill.
     // The colour is not tinted by the label's colour; its alpha is scaled by the displayed
-    // opacity. While shown, the content size grows by 2 × width in each direction (the text sits
-    // width in from the bottom-left), so the band stays inside the box and a centred anchor keeps
-    // the text where it was. Width <= 0 turns the outline off; widths above 16 are clamped.
+    // opacity. While shown, non-empty text's content size grows by 2 × width in each direction
+    // (the text sits width in from the bottom-left), so the band stays inside the box and a
+    // centred anchor keeps the text where it was. Width <= 0 turns the outline off; widths above 16 are clamped.
     // Fonts that cannot outline (bitmap fonts, character maps) keep their plain look and size.
     void enableOutline(const Color4B& color, int width);
     void disableOutline();

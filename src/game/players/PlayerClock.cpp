@@ -89,8 +89,8 @@ engine::Text* Player::getLabelCountSecond() {
         return labelCountSecond.get();
     }
     engine::ProgressTimer* ring = getProgress();
-    // The engine's text has no outline; the digits are drawn plain in the same font and size.
     engine::Text* label = engine::Text::create("", kCountFont, kCountFontSize);
+    label->enableOutline(engine::Color4B(12, 12, 12, 225), 2);
     label->setVisible(false);
     label->setPosition(ring->getPosition());
     if (engine::Node* parent = ring->getParent()) {
