@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include "game/aiming/Calc.h"
+
 using engine::Size;
 using engine::Vec2;
 
@@ -39,18 +41,6 @@ public:
 private:
     TableWorld& table;
 };
-
-bool insidePolygon(const Vec2& p, const std::array<Vec2, TABLE_OUTLINE_COUNT>& poly) {
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const Vec2& a = poly[i];
-        const Vec2& b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
-    }
-    return inside;
-}
 
 float distanceToOutline(const Vec2& p, const std::array<Vec2, TABLE_OUTLINE_COUNT>& poly) {
     float best = 1e9f;
@@ -95,7 +85,7 @@ ShotResult shoot(const Vec2& start, float angle, TableWorld::BallFilter filter =
             result.finite = false;
             break;
         }
-        if (!insidePolygon(p, table.getOutline())) {
+        if (!Calc::isInsideOutline(p, table.getOutline())) {
             result.stayedInside = false;
         }
         result.closestToOutline = std::fmin(result.closestToOutline, distanceToOutline(p, table.getOutline()));
@@ -304,7 +294,7 @@ TEST(TableWorld, FullForceBreakStaysOnTheTable) {
         for (size_t i = 0; i < balls.size(); ++i) {
             const Vec2 p = tablePosition(balls[i]);
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << "ball " << i << " frame " << frame;
-            ASSERT_TRUE(insidePolygon(p, table.getOutline())) << "ball " << i << " frame " << frame;
+            ASSERT_TRUE(Calc::isInsideOutline(p, table.getOutline())) << "ball " << i << " frame " << frame;
         }
     }
     EXPECT_LT(frame, MAX_FRAMES) << "the break came to rest";
