@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/core/EventDispatcher.h"
+#include "engine/ui/SceneReader.h"
 #include "game/players/GameScene.h"
 #include "game/players/PlayerAI.h"
 #include "game/table/GameFixture.h"
@@ -124,6 +126,43 @@ TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
     }
     // Hard pots its own balls over a few turns on a freshly broken rack.
     EXPECT_GT(potted, 0);
+}
+
+// A person against the computer: the person fires from the force bar whenever the controls take
+// the touch, the computer takes its animated turns, and the person's controls answer again after
+// every computer turn.
+TEST_F(PlayerAILive, APersonAndTheComputerTakeTurnsThroughTheSameControls) {
+    GameManager::setTwoHumans(false);
+    Config::gameSaveData.aiLevel = 2;
+    ASSERT_NE(start(1, 3), nullptr);
+    GameManager* manager = game->getGameManager();
+    engine::Node* panel = engine::SceneReader::findNodeByPath(game->getRoot(), "pnl_right/pnl_force");
+    ASSERT_NE(panel, nullptr);
+    const Vec2 full = panel->convertToWorldSpace(Vec2(panel->getContentSize().width, 30));
+    auto touch = [](engine::TouchPhase phase, const Vec2& at) {
+        engine::Director::getInstance()->getEventDispatcher()->dispatchTouch(phase, at);
+    };
+    int personShots = 0, computerShots = 0;
+    bool computerBefore = false;
+    for (int shot = 0; shot < 24 && manager->isRunning(); ++shot) {
+        SCOPED_TRACE(shot);
+        // The next turn starts once the shot is judged and its prompts have shown.
+        for (int i = 0; i < 600 && !game->isRunning(); ++i) {
+            Player* attacker = manager->getAttacker();
+            if (attacker && attacker->isHuman() && i % 10 == 9) {
+                touch(engine::TouchPhase::BEGAN, full);
+                touch(engine::TouchPhase::ENDED, full);
+            }
+            frame();
+        }
+        ASSERT_TRUE(game->isRunning()) << (computerBefore ? "no shot after a computer turn" : "no shot");
+        const bool computer = !manager->getAttacker()->isHuman();
+        (computer ? computerShots : personShots) += 1;
+        computerBefore = computer;
+        ASSERT_GE(runShot(), 0) << "the shot never ended";
+    }
+    EXPECT_GT(personShots, 0);
+    EXPECT_GT(computerShots, 0);
 }
 
 }  // namespace
