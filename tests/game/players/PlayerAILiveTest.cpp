@@ -133,6 +133,10 @@ TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
 // every computer turn.
 TEST_F(PlayerAILive, APersonAndTheComputerTakeTurnsThroughTheSameControls) {
     GameManager::setTwoHumans(false);
+    struct LevelBack {
+        int saved = Config::gameSaveData.aiLevel;
+        ~LevelBack() { Config::gameSaveData.aiLevel = saved; }
+    } levelBack;
     Config::gameSaveData.aiLevel = 2;
     ASSERT_NE(start(1, 3), nullptr);
     GameManager* manager = game->getGameManager();
