@@ -12,6 +12,7 @@
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -317,10 +318,14 @@ void Game::pauseGame() {
     _paused = true;
     unscheduleUpdate();
     _root->pause();
+    // The scene's own timers wait too: the computer's animated aim and force (and the opening)
+    // would otherwise go on behind the menu and shoot.
+    engine::Director::getInstance()->getScheduler()->pauseTarget(this);
 }
 
 void Game::resumeGame() {
     _paused = false;
+    engine::Director::getInstance()->getScheduler()->resumeTarget(this);
     scheduleUpdate();
     _root->resume();
 }

@@ -169,4 +169,30 @@ TEST_F(PlayerAILive, APersonAndTheComputerTakeTurnsThroughTheSameControls) {
     EXPECT_GT(computerShots, 0);
 }
 
+// The pause menu stops the computer in the middle of its aim: nothing turns, fills or shoots
+// behind it, and the turn goes on from where it stood once the menu closes.
+TEST_F(PlayerAILive, PausingStopsTheComputersAimUntilTheGameResumes) {
+    ASSERT_NE(start(1), nullptr);
+    PlayerAI ai(game);
+    ai.setLevelOverride(2);
+    ai.targetBalls = solids(game);
+    ai.attack();
+    frame();
+    frame();
+    ASSERT_FALSE(ai.attackDone);
+    game->pauseGame();
+    const float angle = game->getSightAngle();
+    const float force = game->getForce();
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_EQ(game->getSightAngle(), angle);
+    EXPECT_EQ(game->getForce(), force);
+    EXPECT_FALSE(ai.attackDone);
+    EXPECT_FALSE(game->isRunning());
+    game->resumeGame();
+    for (int i = 0; i < 120 && !game->isRunning(); ++i) frame();
+    EXPECT_TRUE(ai.attackDone);
+    EXPECT_TRUE(game->isRunning());
+    EXPECT_GE(runShot(), 0);
+}
+
 }  // namespace
