@@ -17,14 +17,14 @@ public:
 
     bool findGlyph(uint32_t codepoint, LayoutGlyph& out) override
     {
-        LayoutGlyph plain;
-        if (!_atlas.findGlyph(codepoint, plain))
+        const AtlasGlyph* plain = _atlas.getGlyph(codepoint);
+        if (!plain)
             return false;
         const AtlasGlyph* glyph = _atlas.getOutlineGlyph(codepoint, _width);
         if (!glyph)
             return false;
         _atlas.fill(*glyph, out);
-        out.advance = plain.advance;
+        out.advance = plain->metrics.advance;
         return true;
     }
     float kerning(uint32_t first, uint32_t second) override { return _atlas.kerning(first, second); }
