@@ -2,6 +2,7 @@
 // change of percentage, shape settings, size and sprite frame, and look as the sprite itself does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "GLTestContext.h"
