@@ -12,6 +12,8 @@ struct PocketMouth {
 
     engine::Vec2 first() const { return {x1, y1}; }
     engine::Vec2 second() const { return {x2, y2}; }
+    // The middle of the mouth.
+    engine::Vec2 middle() const { return (first() + second()) * 0.5f; }
 };
 
 // Geometry of the table and of moving balls: pocket coordinates, the cushion outline, and the

@@ -43,10 +43,6 @@ bool lineIntersection(Vec2* out, const Vec2& a, const Vec2& b, const Vec2& p, co
     return true;
 }
 
-Vec2 midpoint(const PocketMouth& m) {
-    return (m.first() + m.second()) * 0.5f;
-}
-
 }  // namespace
 
 PlayerAI::PlayerAI(Game* g, PlayerScene* s, const Size& tableSize)
@@ -244,7 +240,7 @@ bool PlayerAI::canShot(int shooter, int target, const Vec2& mouthA, const Vec2& 
             const Vec2 n = -Calc::getNormalForLine(G, T, S);
             bool scratch = false;
             for (const PocketMouth& m : pocketMouths) {
-                if ((1.0f - c) * 200.0f >= (G - midpoint(m)).length() &&
+                if ((1.0f - c) * 200.0f >= (G - m.middle()).length() &&
                     Calc::isGoal(G, aimRadius, n, m.first(), m.second())) {
                     scratch = true;
                     break;

@@ -32,10 +32,6 @@ bool rayCrossesSegment(const Vec2& p, const Vec2& e, const Vec2& a, const Vec2& 
     return s >= 0.0 && s <= 1.0 && t > 0.0;
 }
 
-Vec2 midpoint(const PocketMouth& m) {
-    return (m.first() + m.second()) * 0.5f;
-}
-
 }  // namespace
 
 // --- Bank shots ------------------------------------------------------------------------------------
@@ -164,7 +160,7 @@ GoodShot PlayerAI::killSelf() {
         const Vec2 S = cuePos();
         for (int i = 0; i < 6; ++i) {
             const PocketMouth& m = pocketMouths[static_cast<size_t>(i)];
-            const Vec2 M = midpoint(m);
+            const Vec2 M = m.middle();
             if (Calc::isGoal(S, aimRadius, M - S, m.first(), m.second())) {
                 GoodShot g;
                 g.aimPoint = M;
