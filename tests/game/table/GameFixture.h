@@ -14,7 +14,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/HeadlessGLView.h"
-#include "game/aiming/Calc.h"
 #include "game/app/Config.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
@@ -85,11 +84,6 @@ protected:
             if (game->getStoppedShotCount() != before) return frames;
         }
         return -1;
-    }
-
-    static bool insideOutline(const engine::Vec2& p,
-                              const std::array<engine::Vec2, TABLE_OUTLINE_COUNT>& poly) {
-        return Calc::isInsideOutline(p, poly);
     }
 
     engine::HeadlessGLView* view = nullptr;

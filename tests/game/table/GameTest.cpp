@@ -7,6 +7,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/RefPtr.h"
+#include "game/aiming/Calc.h"
 #include "game/persistence/GameSaveData.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
@@ -158,7 +159,8 @@ TEST_F(GameTest, AStraightFullForceBreakHitsTheApexFirstAndSpreadsTheRack) {
             const auto& outline = game->getTableWorld()->getOutline();
             for (BallSprite2D* ball : game->getBalls()) {
                 if (ball->isInTable()) {
-                    EXPECT_TRUE(insideOutline(ball->getPosition(), outline)) << "ball " << ball->getBallNum();
+                    EXPECT_TRUE(Calc::isInsideOutline(ball->getPosition(), outline))
+                        << "ball " << ball->getBallNum();
                 }
             }
             game->getWorld()->SetContactListener(game->getCollisionListener());
@@ -225,7 +227,7 @@ TEST_F(GameTest, SoakOfRandomShotsKeepsEveryBallOnTheTable) {
             const b2Vec2 v = ball->getBody()->GetLinearVelocity();
             ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << "ball " << ball->getBallNum();
             if (ball->isInTable()) {
-                ASSERT_TRUE(insideOutline(pos, outline))
+                ASSERT_TRUE(Calc::isInsideOutline(pos, outline))
                     << "ball " << ball->getBallNum() << " at " << pos.x << ", " << pos.y;
             }
         }
