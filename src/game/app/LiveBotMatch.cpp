@@ -77,7 +77,7 @@ void LiveBotMatch::observe(Game* game) {
         facts.foul = shot->cuePotted || shot->firstHit == nullptr ||
                      (shot->shooter && !aimsAt(shot->shooter, shot->firstHit));
         facts.potted.assign(shot->pottedBalls.begin(), shot->pottedBalls.end());
-        facts.escaped = escapedBall(ended);
+        if (const BallSprite2D* out = escapedBall(ended)) facts.escaped = out->getBallNum();
         // Taken now: a referee gives the next turn while judging, and the same player may go on.
         if (auto* bot = dynamic_cast<BotPlayer*>(shot->shooter)) {
             const BotPlayer::Turn turn = bot->takeTurn();
@@ -171,8 +171,8 @@ BotShot LiveBotMatch::playShot() {
     }
     const EndedShot facts = _ended.front();
     _ended.pop_front();
-    if (facts.escaped) {
-        out.failure = "ball " + std::to_string(facts.escaped->getBallNum()) + " left the table in shot " +
+    if (facts.escaped >= 0) {
+        out.failure = "ball " + std::to_string(facts.escaped) + " left the table in shot " +
                       std::to_string(_shotIndex);
         ++_shotIndex;
         return out;

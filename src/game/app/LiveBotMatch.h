@@ -79,7 +79,7 @@ private:
         double searchSeconds = -1.0;              // the shooter's turn, when it is one of ours
         bool directAttempt = false;
         const BallSprite2D* potBall = nullptr;
-        const BallSprite2D* escaped = nullptr;  // a ball in play outside the cushions, if any
+        int escaped = -1;  // number of a ball in play outside the cushions, or -1
     };
 
     int numberedBallsLeft() const;

@@ -87,7 +87,10 @@ void GameScene::setMainBallPosition(const Vec2& p) {
 }
 
 void GameScene::rotateSightTo(const Vec2& point, std::function<void()> done) {
-    if (!_instantShots) {
+    // The animation refuses a point it cannot turn to (and would never call done); the instant
+    // form ignores it and goes on, so the turn still ends the same way.
+    const bool animatable = std::isfinite(point.x) && std::isfinite(point.y) && _game->getMainBall();
+    if (!_instantShots && animatable) {
         _game->rotateSightTo(point, std::move(done));
         return;
     }

@@ -20,7 +20,9 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Widget.h"
+#include "game/aiming/Cue.h"
 #include "game/aiming/CueBallPlacement.h"
+#include "game/aiming/CueSprite.h"
 #include "game/aiming/ShotControls.h"
 #include "game/app/Config.h"
 #include "game/rules/GameManager.h"
@@ -319,13 +321,15 @@ void Game::pauseGame() {
     unscheduleUpdate();
     _root->pause();
     // The scene's own timers wait too: the computer's animated aim and force (and the opening)
-    // would otherwise go on behind the menu and shoot.
+    // would otherwise go on behind the menu and shoot; so does a cue stroke under way.
     engine::Director::getInstance()->getScheduler()->pauseTarget(this);
+    if (CueSprite* stick = _cue ? _cue->getCueSprite() : nullptr) stick->pause();
 }
 
 void Game::resumeGame() {
     _paused = false;
     engine::Director::getInstance()->getScheduler()->resumeTarget(this);
+    if (CueSprite* stick = _cue ? _cue->getCueSprite() : nullptr) stick->resume();
     scheduleUpdate();
     _root->resume();
 }

@@ -180,8 +180,9 @@ public:
     void setResultObserver(ResultObserver observer) { _resultObserver = std::move(observer); }
     // The result dialog, made on first use (null before the first result).
     WinMsgBox* getWinMsgBox() const { return _winMsgBox; }
-    // Stops the play loop, the root's actions and timers and the scene's own timers (the
-    // computer's animated aim and force); resumeGame restarts them. Nothing online.
+    // Stops the play loop, the root's actions and timers, the scene's own timers (the
+    // computer's animated aim and force) and a cue stroke under way; resumeGame restarts them.
+    // Nothing online.
     void pauseGame();
     void resumeGame();
     bool isPaused() const { return _paused; }

@@ -169,8 +169,8 @@ TEST_F(PlayerAILive, APersonAndTheComputerTakeTurnsThroughTheSameControls) {
     EXPECT_GT(computerShots, 0);
 }
 
-// The pause menu stops the computer in the middle of its aim: nothing turns, fills or shoots
-// behind it, and the turn goes on from where it stood once the menu closes.
+// The pause menu stops the computer in the middle of its aim or its stroke: nothing turns, fills
+// or shoots behind it, and the turn goes on from where it stood once the menu closes.
 TEST_F(PlayerAILive, PausingStopsTheComputersAimUntilTheGameResumes) {
     ASSERT_NE(start(1), nullptr);
     PlayerAI ai(game);
@@ -189,10 +189,34 @@ TEST_F(PlayerAILive, PausingStopsTheComputersAimUntilTheGameResumes) {
     EXPECT_FALSE(ai.attackDone);
     EXPECT_FALSE(game->isRunning());
     game->resumeGame();
-    for (int i = 0; i < 120 && !game->isRunning(); ++i) frame();
-    EXPECT_TRUE(ai.attackDone);
+    // Paused again once the cue's stroke has begun: the stroke waits too.
+    for (int i = 0; i < 120 && !ai.attackDone; ++i) frame();
+    ASSERT_TRUE(ai.attackDone);
+    ASSERT_FALSE(game->isRunning()) << "the stroke takes a few frames before the ball goes";
+    game->pauseGame();
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_FALSE(game->isRunning());
+    game->resumeGame();
+    for (int i = 0; i < 60 && !game->isRunning(); ++i) frame();
     EXPECT_TRUE(game->isRunning());
     EXPECT_GE(runShot(), 0);
+}
+
+// A point the sight cannot turn to still ends the turn in the window, as it does headless: the
+// callback runs and the sight stays where it was.
+TEST_F(PlayerAILive, AnUnreachableAimPointStillCallsTheTurnOn) {
+    ASSERT_NE(start(1), nullptr);
+    for (bool instant : {false, true}) {
+        SCOPED_TRACE(instant);
+        GameScene adapter(game);
+        adapter.setInstantShots(instant);
+        const float before = game->getSightAngle();
+        int called = 0;
+        adapter.rotateSightTo(Vec2(NAN, 10.0f), [&] { ++called; });
+        for (int i = 0; i < 30; ++i) frame();
+        EXPECT_EQ(called, 1);
+        EXPECT_EQ(game->getSightAngle(), before);
+    }
 }
 
 }  // namespace
