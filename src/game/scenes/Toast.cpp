@@ -26,6 +26,7 @@ constexpr const char* kToastFont = "pic/fnt/arial.fnt";
 constexpr const char* kScoreFont = "pic/fnt/score.fnt";
 constexpr const char* kServiceFont = "ui/Arial.ttf";
 constexpr float kServiceFontSize = 36.0f;
+const engine::Color4B kServiceOutline(128, 128, 128, 128);
 constexpr const char* kMatchBox = "game_back_box.png";
 constexpr const char* kServiceBox = "ui/toast.png";
 constexpr const char* kBannerBox = "toast.png";
@@ -216,6 +217,7 @@ void Toast::showServiceToast(const std::string& text, float seconds) {
     engine::Text* label = engine::Text::create(text, kServiceFont, kServiceFontSize);
     label->setTouchEnabled(false);
     label->setColor(kCentreTextColour);
+    label->enableOutline(kServiceOutline, 1);
     showFadingToast(state().serviceSlots, label, kServiceBox, engine::TextureResType::LOCAL,
                     engine::Rect(24, 24, 16, 16), engine::Size(100, 50), std::max(0.0f, seconds), 0.0f,
                     kServiceZOrder);
