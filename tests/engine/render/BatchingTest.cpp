@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "HeadlessSceneTest.h"
 #include "RenderTestSupport.h"
 #include "engine/core/Node.h"
 #include "engine/render/DrawNode.h"
@@ -31,24 +32,12 @@ Texture2D* texture(int w, int h) {
     return Texture2D::createWithImage(image, false);
 }
 
-class Batching : public ::testing::Test {
+class Batching : public enginetest::HeadlessSceneTest {
 protected:
-    void SetUp() override {
-        GraphicsResource::setDeviceAvailable(false);
-        ASSERT_TRUE(renderer.init());
-        renderer.setVisibleRect(Vec2(0, 0), Size(1280, 720));
-        scene = Node::create();
-        scene->retain();
-    }
-    void TearDown() override { scene->release(); }
-
     int drawCalls() {
         renderer.drawFrame(scene);
         return renderer.getDrawCallCount();
     }
-
-    Renderer renderer{Renderer::Mode::Headless};
-    Node* scene = nullptr;
 };
 
 TEST_F(Batching, RunsOfTheSameTextureProgramStateAndBlendShareADrawCall) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "GLTestContext.h"
+#include "HeadlessSceneTest.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/render/GraphicsResource.h"
@@ -36,17 +37,8 @@ Image redBlue(int w, int h) {
     return image;
 }
 
-class ProgressTimerHeadless : public ::testing::Test {
+class ProgressTimerHeadless : public enginetest::HeadlessSceneTest {
 protected:
-    void SetUp() override {
-        GraphicsResource::setDeviceAvailable(false);
-        ASSERT_TRUE(renderer.init());
-        renderer.setVisibleRect(Vec2(0, 0), Size(1280, 720));
-        scene = Node::create();
-        scene->retain();
-    }
-    void TearDown() override { scene->release(); }
-
     // Vertices and indices of the frame's single call; {0, 0} when nothing was drawn.
     std::pair<int, int> drawn() {
         renderer.drawFrame(scene);
@@ -54,9 +46,6 @@ protected:
         EXPECT_EQ(renderer.getDrawCallCount(), 1);
         return {renderer.getDrawCalls()[0].vertexCount, renderer.getDrawCalls()[0].indexCount};
     }
-
-    Renderer renderer{Renderer::Mode::Headless};
-    Node* scene = nullptr;
 };
 
 TEST_F(ProgressTimerHeadless, EveryShapeSettingReachesTheNextFrame) {
