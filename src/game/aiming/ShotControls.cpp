@@ -240,7 +240,10 @@ void ShotControls::setHumanTouchEnable(bool on) {
 // --- Animated changes ------------------------------------------------------------------------
 
 void ShotControls::rotateSightTo(float angle, std::function<void()> done) {
-    if (!std::isfinite(angle)) return;
+    if (!std::isfinite(angle)) {
+        if (done) done();
+        return;
+    }
     _game->_sightTargetAngle = angle;
     float a = angle - _game->_sightAngle;
     if (a > PI) a -= 2.0f * PI;
@@ -262,7 +265,10 @@ void ShotControls::rotateSightTo(float angle, std::function<void()> done) {
 
 void ShotControls::rotateSightTo(const Vec2& point, std::function<void()> done) {
     BallSprite2D* cue = _game->_mainBall;
-    if (!cue || !std::isfinite(point.x) || !std::isfinite(point.y)) return;
+    if (!cue || !std::isfinite(point.x) || !std::isfinite(point.y)) {
+        if (done) done();
+        return;
+    }
     const Vec2 d = point - cue->getPosition();
     rotateSightTo(std::atan2(d.y, d.x), std::move(done));
 }

@@ -54,7 +54,9 @@ public:
 
     // --- Animated and direct changes ------------------------------------------------------
     // Turns the sight to an absolute angle the short way in ANIMATION_STEPS steps, ending
-    // exactly on it; a new call cancels a running one (whose done is then never called).
+    // exactly on it; a new call cancels a running one (whose done is then never called). An
+    // angle or point it cannot turn to (not finite, no cue ball) leaves the sight as it is and
+    // calls done at once, so a turn waiting on it goes on.
     void rotateSightTo(float angle, std::function<void()> done);
     // The same towards a table point.
     void rotateSightTo(const engine::Vec2& point, std::function<void()> done);

@@ -87,10 +87,7 @@ void GameScene::setMainBallPosition(const Vec2& p) {
 }
 
 void GameScene::rotateSightTo(const Vec2& point, std::function<void()> done) {
-    // The animation refuses a point it cannot turn to (and would never call done); the instant
-    // form ignores it and goes on, so the turn still ends the same way.
-    const bool animatable = std::isfinite(point.x) && std::isfinite(point.y) && _game->getMainBall();
-    if (!_instantShots && animatable) {
+    if (!_instantShots) {
         _game->rotateSightTo(point, std::move(done));
         return;
     }
