@@ -115,6 +115,13 @@ const std::vector<OptionSpec>& optionTable() {
              o.records = true;
              return std::string();
          }},
+        {"probe", nullptr,
+         "send the four game-server requests for this install's profile, print one JSON line each and exit "
+         "(0: all succeeded)",
+         [](LaunchOptions& o, const std::string&) {
+             o.probe = true;
+             return std::string();
+         }},
         {"showcase", nullptr, "show the renderer showcase table",
          [](LaunchOptions& o, const std::string&) {
              o.showcase = true;
@@ -226,6 +233,9 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
         return failure(
             "'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', "
             "'--showcase', '--bots' or '--shots'");
+    if (result.options.probe && (result.options.records || result.options.showcase || result.options.bots ||
+                                 !result.options.shotsFile.empty() || !result.options.screenshot.empty()))
+        return failure("'--probe' runs on its own: only '--server', '--data-dir' and '--seed' go with it");
     if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir();
     result.run = true;
     return result;

@@ -19,6 +19,7 @@ struct LaunchOptions {
     int level = 0;                  // 0: not given; challenge level 1-60
     std::string opponent;           // "": not given; human, easy, medium or hard
     bool records = false;           // print the saved records and exit
+    bool probe = false;             // send the four server requests, print them as JSON lines, exit
     std::string inputFile;          // injected keys and touches
     std::string shotsFile;          // shot script played headless (docs/shot-script.md)
     std::string traceFile;          // where the shot trace goes; "": standard output

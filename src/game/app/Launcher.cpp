@@ -16,14 +16,20 @@
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/Config.h"
+#include "game/app/EmbeddedServer.h"
+#include "game/app/ServerProbe.h"
 #include "game/app/LiveBotMatch.h"
 #include "game/persistence/RecordsDump.h"
+#include "game/persistence/PlayerInfoSaveData.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/ShowcaseScene.h"
 #include "game/rules/GameManager.h"
 #include "game/table/Game.h"
 #include "game/table/ShotRunner.h"
 #include "game/table/ShotScript.h"
+#include "engine/net/HttpClient.h"
+#include "game/services/ServerSettings.h"
+#include "game/services/Tool.h"
 
 namespace {
 
@@ -46,6 +52,34 @@ bool openDataFolder(const std::string& dataDir)
         return false;
     }
     return true;
+}
+
+// The game server this run talks to: --server, the stored address, or the game's own.
+std::unique_ptr<EmbeddedServer> connectServer(const LaunchOptions& options, bool inBackground)
+{
+    const ServerSettings settings = ServerSettings::read(engine::SettingsStore::getInstance(), options.server);
+    for (const std::string& warning : settings.warnings)
+        std::cerr << "rackmoor: " << warning << "\n";
+    return EmbeddedServer::connectTool(options.dataDir, settings.base, settings.constants, settings.shareLinkBase,
+                                       inBackground);
+}
+
+// --probe: this install's profile, as the game would send it, against the server.
+int runProbe(const LaunchOptions& options)
+{
+    std::unique_ptr<EmbeddedServer> embedded = connectServer(options, false);
+    PlayerInfoSaveData saved;
+    Save::loadData(&saved, PlayerInfoSaveData::KEY);
+    saved.sanitize();
+    PlayerInfo me;
+    saved.convertToPlayerInfo(&me);
+    me.udid = Tool::getUDID();
+    // Before the first choice of a flag the profile has none; the server takes the neutral one.
+    if (me.icon < 0)
+        me.icon = 246;
+    const int status = ServerProbe::run(me, std::cout);
+    engine::HttpClient::getInstance().cancelAll();
+    return status;
 }
 
 uint32_t entropySeed()
@@ -86,6 +120,14 @@ int Launcher::run(const LaunchOptions& options)
         return 1;
     }
 
+    if (options.probe) {
+        if (!openDataFolder(options.dataDir))
+            return 1;
+        if (options.seed)
+            engine::Random::shared().seed(*options.seed);
+        return runProbe(options);
+    }
+
     std::filesystem::path res = std::filesystem::absolute(resourceFolder()).lexically_normal();
     std::error_code ec;
     if (!std::filesystem::is_directory(res, ec)) {
@@ -108,6 +150,9 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << "rackmoor: cannot open the window: " << error << "\n";
         return 1;
     }
+
+    // The server starts beside the first frames; requests made before it listens wait for it.
+    std::unique_ptr<EmbeddedServer> embedded = connectServer(options, true);
 
     engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
     AppDelegate app(res.filename().string());
@@ -141,6 +186,9 @@ int Launcher::run(const LaunchOptions& options)
     else
         status = platform->run(app, runOptions);
     platform.reset();
+    // No answer is wanted any more; the server finishes what it serves and closes its database.
+    engine::HttpClient::getInstance().cancelAll();
+    embedded.reset();
 
     if (!Save::drain()) {
         std::cerr << "rackmoor: the records could not be written: "
