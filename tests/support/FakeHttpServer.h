@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,6 +75,11 @@ public:
         Script script;
         script.response = answer(status, body);
         setScript(script);
+    }
+    // A script for requests to one path ("/getRank.php"); other paths keep the general one.
+    void setAnswerFor(const std::string& path, int status, const std::string& body) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _byPath[path].response = answer(status, body);
     }
 
     int port() const { return _port; }
@@ -138,6 +144,12 @@ private:
         {
             std::lock_guard<std::mutex> lock(_mutex);
             script = _script;
+            const size_t pathStart = request.find(' ');
+            const size_t pathEnd = pathStart == std::string::npos ? pathStart : request.find(' ', pathStart + 1);
+            if (pathEnd != std::string::npos) {
+                auto it = _byPath.find(request.substr(pathStart + 1, pathEnd - pathStart - 1));
+                if (it != _byPath.end()) script = it->second;
+            }
             if (headEnd != std::string::npos) {
                 _lastHead = request.substr(0, headEnd);
                 _lastBody = request.substr(headEnd + 4);
@@ -183,6 +195,7 @@ private:
     std::atomic<int> _requests{0};
     mutable std::mutex _mutex;
     Script _script;
+    std::map<std::string, Script> _byPath;
     std::string _lastHead;
     std::string _lastBody;
     std::thread _acceptor;

@@ -47,7 +47,7 @@ public:
     static void checkNetWork(const ServerCallback& callback);
 
     // Server settings (main thread). The base address gets its final "/" when it lacks one;
-    // setting it sends the requests that were waiting for it.
+    // setting it sends the requests that were waiting for it; "" means not known yet (requests wait).
     static void setServerBase(const std::string& base);
     static const std::string& getServerBase();
     // No server this run (the embedded one could not start): waiting and later requests end

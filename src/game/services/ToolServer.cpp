@@ -189,8 +189,8 @@ std::string Tool::GetMD5(const std::string& text) {
 void Tool::setServerBase(const std::string& base) {
     ServerState& state = serverState();
     state.base = withFinalSlash(base);
-    if (state.base.empty()) return;
     state.unavailable = false;
+    if (state.base.empty()) return;
     std::vector<std::function<void()>> waiting;
     waiting.swap(state.waiting);
     for (auto& send : waiting) send();

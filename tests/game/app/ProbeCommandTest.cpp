@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RackmoorRun.h"
+#include "protocol/Answers.h"
+#include "support/FakeHttpServer.h"
+#include "support/TempDir.h"
+
+using rackmoor_run::runRackmoor;
+
+namespace {
+
+// The four answers of a working server, signed with the built-in constants.
+void answerAll(FakeHttpServer& server) {
+    const protocol::SignatureConstants c;
+    protocol::OpponentAnswer opponent;
+    opponent.id1 = 41;
+    opponent.id2 = 7;
+    opponent.profile = {"", "Jo \"Cue\" Lee", 55, 900, 0, 6, 30, 20, 1};
+    server.setAnswerFor("/getPlayer.php", 200, protocol::buildOpponentAnswer(opponent, c));
+    server.setAnswerFor("/updatePlayer.php", 200, protocol::buildUpdateAnswer("0", c));
+    server.setAnswerFor("/getShareReward.php", 200, protocol::buildRewardAnswer({1, 12, 3}, c));
+    server.setAnswerFor("/getRank.php", 200, protocol::buildRankAnswer({{false, "1", 20, "Zoë", 9000}}, c));
+}
+
+}  // namespace
+
+TEST(ProbeCommandTest, PrintsOneDecodedLinePerRequestAndExitsZeroWhenAllSucceed) {
+    FakeHttpServer server;
+    answerAll(server);
+    TempDir data;
+    TempDir scratch;
+    // The address without its final "/" gets one.
+    std::string base = server.url();
+    base.pop_back();
+    const auto run = runRackmoor(scratch, "--probe --server " + base + " --data-dir " + data.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"request\":\"getPlayer\",\"code\":1,\"id1\":41,\"id2\":7,\"opponent\":{\"nickname\":\"Jo "
+              "\\\"Cue\\\" Lee\",\"icon\":55,\"score\":900,\"hasbuygun\":0,\"style\":6,\"successtimes\":30,"
+              "\"failedtimes\":20,\"escaperate\":1}}\n"
+              "{\"request\":\"updatePlayer\",\"code\":1}\n"
+              "{\"request\":\"getRewards\",\"code\":1,\"reward\":1,\"total\":12,\"today\":3}\n"
+              "{\"request\":\"getRankList\",\"code\":1,\"num\":1,\"players\":[{\"me\":0,\"rank\":\"1\",\"icon\":20,"
+              "\"nickname\":\"Zoë\",\"exp\":9000}]}\n");
+    // The fresh profile goes out with the neutral flag rather than "none", which a server refuses.
+    EXPECT_NE(server.lastBody().find("icon=MjQ2"), std::string::npos) << server.lastBody();
+
+    // One failure is enough for exit status 1.
+    server.setAnswerFor("/getShareReward.php", 200, "{\"res\":\"MQ==\"}");
+    const auto failing = runRackmoor(scratch, "--probe --server " + server.url() + " --data-dir " + data.path());
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_NE(failing.out.find("{\"request\":\"getRewards\",\"code\":-2}\n"), std::string::npos) << failing.out;
+}
+
+TEST(ProbeCommandTest, AnUnreachableServerFailsEveryRequest) {
+    TempDir data;
+    TempDir scratch;
+    int port = 0;
+    {
+        FakeHttpServer gone;
+        port = gone.port();
+    }
+    const auto run =
+        runRackmoor(scratch, "--probe --server http://127.0.0.1:" + std::to_string(port) + "/ --data-dir " + data.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "{\"request\":\"getPlayer\",\"code\":-1}\n{\"request\":\"updatePlayer\",\"code\":-1}\n"
+              "{\"request\":\"getRewards\",\"code\":-1}\n{\"request\":\"getRankList\",\"code\":-1}\n");
+}
