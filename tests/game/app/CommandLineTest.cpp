@@ -38,6 +38,12 @@ TEST(CommandLineTest, FlagsAndRecords)
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(r.options.records);
+
+    CommandLineResult probe = parseArgs({"--server", "http://127.0.0.1:9", "--probe"});
+    ASSERT_TRUE(probe.run) << probe.err;
+    EXPECT_TRUE(probe.options.probe);
+    EXPECT_EQ(probe.options.server, "http://127.0.0.1:9");
+    EXPECT_FALSE(parseArgs({}).options.probe);
 }
 
 TEST(CommandLineTest, DefaultsWithoutOptions)
@@ -78,7 +84,7 @@ TEST(CommandLineTest, HelpAndVersionExitZero)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: rackmoor"), std::string::npos);
     for (const char* name : {"--headless", "--frames", "--seed", "--data-dir", "--server", "--screenshot",
-                             "--rule", "--level", "--opponent", "--records", "--input", "--version"})
+                             "--rule", "--level", "--opponent", "--records", "--input", "--version", "--probe"})
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
 
     CommandLineResult version = parseArgs({"--version"});
@@ -118,6 +124,8 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
         {{"--headless=yes"}, "rackmoor: option '--headless' takes no value"},
         {{"--input"}, "rackmoor: option '--input' needs a value FILE"},
         {{"--screenshot", "a.png", "--headless"}, "rackmoor: '--screenshot' needs the window"},
+        {{"--probe", "--records"}, "rackmoor: '--probe' runs on its own"},
+        {{"--probe=1"}, "rackmoor: option '--probe' takes no value"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);
