@@ -442,12 +442,16 @@ void GameManager::makePlayers() {
         if (_twoHumans)
             player2 = std::make_unique<PlayerHuman>(game, sceneView.get());
         else
-            player2 = std::make_unique<PlayerAI>(game);
+            player2 = makeOpponent();
     }
     if (player2) {
         player1->setOpponent(player2.get());
         player2->setOpponent(player1.get());
     }
+}
+
+std::unique_ptr<Player> GameManager::makeOpponent() {
+    return std::make_unique<PlayerAI>(game);
 }
 
 void GameManager::indexBalls() {

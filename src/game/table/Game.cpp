@@ -25,6 +25,7 @@
 #include "game/aiming/CueSprite.h"
 #include "game/aiming/ShotControls.h"
 #include "game/app/Config.h"
+#include "game/online/MyTimer.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/GameManagerEight.h"
 #include "game/rules/GameManagerNine.h"
@@ -37,6 +38,7 @@
 
 std::function<void()> Game::_exitCallback;
 bool Game::_fixedSeed = false;
+Game::ManagerMaker Game::_onlineManagerMaker;
 
 namespace {
 
@@ -199,6 +201,10 @@ void Game::bindButtons() {
 
 void Game::createGameManager() {
     if (Config::gMode == 0) Config::gRule = 4;
+    if (Config::gMode == 2 && Config::bOnlineMode && _onlineManagerMaker) {
+        _gameManager = _onlineManagerMaker(this);
+        if (_gameManager) return;
+    }
     // Versus: each rule has its referee; the modes without theirs yet keep the base manager.
     if (Config::gMode == 2 && Config::gRule == 2)
         _gameManager = std::make_unique<GameManagerNine>(this);
@@ -217,16 +223,9 @@ void Game::registerEvents() {
     };
     // "RESET_PROGRAM" needs nothing here: uniforms live in each node's program state, and the
     // balls and thumbnails set theirs again themselves.
-    add("CE_ENTER_BACKGROUND", [this](engine::EventCustom*) {
-        // Online matches count the background as a connection loss; that arrives with them.
-        if (Config::bOnlineMode) unscheduleUpdate();
-    });
-    add("CE_ENTER_FOREGROUND", [this](engine::EventCustom*) {
-        if (Config::bOnlineMode)
-            scheduleOnce([this](float) { scheduleUpdate(); },
-                         1.0f + 2.0f * static_cast<float>(engine::Random::shared().rand01()),
-                         "delayEnableNetworkCheck");
-    });
+    // Online, the background counts as a connection loss of the local player.
+    add("CE_ENTER_BACKGROUND", [this](engine::EventCustom*) { enterBackground(); });
+    add("CE_ENTER_FOREGROUND", [this](engine::EventCustom*) { enterForeground(); });
 
     engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
@@ -245,6 +244,9 @@ Game::~Game() {
     _listener.reset();
     _gameManager.reset();
     _basket.reset();
+    _localEscape = nullptr;
+    _opponentEscape = nullptr;
+    _backgroundTimer.reset();
     Config::saveData();
 }
 
