@@ -103,10 +103,10 @@ const std::vector<OptionSpec>& optionTable() {
              return parseInteger<int>(v, 1, 60, o.level) ? std::string()
                                                          : "expects a whole number from 1 to 60";
          }},
-        {"opponent", "WHO", "opponent: human, easy, medium or hard",
+        {"opponent", "WHO", "opponent: human, easy, medium, hard or online",
          [](LaunchOptions& o, const std::string& v) {
-             if (v != "human" && v != "easy" && v != "medium" && v != "hard")
-                 return std::string("expects human, easy, medium or hard");
+             if (v != "human" && v != "easy" && v != "medium" && v != "hard" && v != "online")
+                 return std::string("expects human, easy, medium, hard or online");
              o.opponent = v;
              return std::string();
          }},
@@ -141,7 +141,31 @@ const std::vector<OptionSpec>& optionTable() {
              o.bots = std::array<int, 2>{a, b};
              return std::string();
          }},
-        {"games", "N", "games played by --bots (1-1000000)",
+        {"style", "S", "with --opponent online: an opponent of play style S (0-7) made up locally",
+         [](LaunchOptions& o, const std::string& v) {
+             int style = 0;
+             if (!parseInteger<int>(v, 0, 7, style)) return std::string("expects a style from 0 to 7");
+             o.style = style;
+             return std::string();
+         }},
+        {"bots-online", "S",
+         "headless: the online opponent of style S (0-7, or all) plays --games matches against the Hard "
+         "computer, then a JSON summary per style",
+         [](LaunchOptions& o, const std::string& v) {
+             int style = 0;
+             if (v == "all")
+                 style = -1;
+             else if (!parseInteger<int>(v, 0, 7, style))
+                 return std::string("expects a style from 0 to 7, or all");
+             o.botsOnline = style;
+             return std::string();
+         }},
+        {"opponent-score", "N", "experience of the online opponent (0-1000000)",
+         [](LaunchOptions& o, const std::string& v) {
+             return parseInteger<int>(v, 0, 1000000, o.opponentScore) ? std::string()
+                                                                      : "expects a whole number from 0 to 1000000";
+         }},
+        {"games", "N", "games played by --bots or --bots-online (1-1000000)",
          [](LaunchOptions& o, const std::string& v) {
              return parseInteger<int>(v, 1, 1000000, o.games) ? std::string()
                                                               : "expects a whole number from 1 to 1000000";
@@ -225,7 +249,20 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     if (result.options.bots &&
         (!result.options.headless || (result.options.rule != 1 && result.options.rule != 2)))
         return failure("'--bots' needs '--headless' and '--rule 1' or '--rule 2'");
-    if (result.options.games > 0 && !result.options.bots) return failure("'--games' needs '--bots'");
+    const LaunchOptions& o = result.options;
+    if (o.botsOnline && (!o.headless || (o.rule != 1 && o.rule != 2)))
+        return failure("'--bots-online' needs '--headless' and '--rule 1' or '--rule 2'");
+    if (o.botsOnline && (o.bots || !o.shotsFile.empty() || !o.opponent.empty() || o.style))
+        return failure("'--bots-online' runs on its own: not with '--bots', '--shots', '--opponent' or '--style'");
+    if (o.style && o.opponent != "online") return failure("'--style' needs '--opponent online'");
+    if (o.opponent == "online" && (o.rule != 1 && o.rule != 2))
+        return failure("'--opponent online' needs '--rule 1' or '--rule 2'");
+    if (o.opponent == "online" && (o.bots || !o.shotsFile.empty() || o.aim))
+        return failure("'--opponent online' cannot be used with '--bots', '--shots' or '--aim'");
+    if (o.opponentScore >= 0 && !o.botsOnline && o.opponent != "online")
+        return failure("'--opponent-score' needs '--bots-online' or '--opponent online'");
+    if (result.options.games > 0 && !result.options.bots && !result.options.botsOnline)
+        return failure("'--games' needs '--bots' or '--bots-online'");
     if (result.options.bots && !result.options.shotsFile.empty())
         return failure("'--bots' and '--shots' cannot be used together");
     if (result.options.aim && (result.options.rule == 4 || result.options.level || result.options.showcase ||

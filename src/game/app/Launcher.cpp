@@ -19,6 +19,9 @@
 #include "game/app/EmbeddedServer.h"
 #include "game/app/ServerProbe.h"
 #include "game/app/LiveBotMatch.h"
+#include "game/app/OnlineBotRun.h"
+#include "game/app/OnlineLaunch.h"
+#include "game/online/OnlineMatch.h"
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/PlayerInfoSaveData.h"
 #include "game/persistence/Save.h"
@@ -155,6 +158,7 @@ int Launcher::run(const LaunchOptions& options)
     std::unique_ptr<EmbeddedServer> embedded = connectServer(options, true);
 
     engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
+    OnlineMatch::install();
     AppDelegate app(res.filename().string());
     if (options.showcase) app.setStepListener([](const std::string& step) { if (step == "firstScene") ShowcaseScene::show(); });
     engine::Platform::RunOptions runOptions;
@@ -162,24 +166,32 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
     // With nothing else asked for, the game opens an eight-ball match against the computer.
+    const bool online = options.opponent == "online";
     const bool versus = options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() || options.bots ||
                         (options.rule == 0 && options.level == 0 && !options.showcase);
     if (versus) {
         Config::gMode = 2;
         Config::gRule = options.rule == 2 ? 2 : 1;
         // A bots run always follows its seed (reported in its summary), so that it can be repeated.
-        Game::setFixedSeed(options.seed.has_value() || options.bots.has_value());
+        Game::setFixedSeed(options.seed.has_value() || options.bots.has_value() || options.botsOnline.has_value());
         // Scripted shots are played by whoever has the turn: no computer player shoots on its own.
         GameManager::setTwoHumans(options.opponent == "human" || !options.shotsFile.empty() || options.aim);
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
         const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
-        if (!options.showcase && options.shotsFile.empty() && !options.bots)
+        if (online)
+            app.setStepListener([options](const std::string& step) { if (step == "firstScene") OnlineLaunch::start(options); });
+        else if (!options.showcase && options.shotsFile.empty() && !options.bots && !options.botsOnline)
             app.setStepListener([level, aim = options.aim](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene()); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
     }
     std::ostream& traceOut = options.traceFile.empty() ? std::cout : trace;
     int status = 0;
-    if (options.bots)
+    if (options.botsOnline) {
+        std::vector<int> styles;
+        for (int s = 0; s < 8; ++s)
+            if (*options.botsOnline < 0 || *options.botsOnline == s) styles.push_back(s);
+        status = OnlineBotRun::run(*platform, app, runOptions, Config::gRule, styles, std::max(1, options.games), options.opponentScore, seed, std::cout);
+    } else if (options.bots)
         status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), std::cout, options.traceFile.empty() ? nullptr : &trace);
     else if (!options.shotsFile.empty())
         status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut);

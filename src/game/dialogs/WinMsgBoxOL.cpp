@@ -54,7 +54,7 @@ bool WinMsgBoxOL::init() {
     return true;
 }
 
-void WinMsgBoxOL::setParam(int res, int own, int opp, float aiDelay, float aiLeaves) {
+void WinMsgBoxOL::setParam(int res, int own, int opp, float aiDelay, float leaveFlag) {
     result = res == 1 ? 1 : 2;
     if (auto* name = findChild<engine::TextWidget>("name_left")) name->setString(Config::playerInfoSaveData.getNickName());
     if (auto* name = findChild<engine::TextWidget>("name_right")) name->setString(Config::opponentInfo.getNickName());
@@ -70,7 +70,8 @@ void WinMsgBoxOL::setParam(int res, int own, int opp, float aiDelay, float aiLea
     unschedule(kAiKey);
     unschedule(kAiLeaveKey);
     unschedule(kStartKey);
-    const bool leaves = aiLeaves != 0.0f;
+    const bool leaves = leaveFlag != 0.0f;
+    aiLeaves = leaves;
     scheduleOnce([this, leaves](float) {
         if (leaves)
             leave();

@@ -51,6 +51,8 @@ public:
     int getResult() const { return result; }
     const std::string& getResultSound() const { return resultSound; }
     float getWinnerX() const { return winnerX; }
+    // What the last setParam said of the opponent: it will leave rather than play again.
+    bool opponentLeaves() const { return aiLeaves; }
 
     static constexpr const char* kAiKey = "AiDoSth";
     static constexpr const char* kAiLeaveKey = "AiLeave";
@@ -69,4 +71,5 @@ private:
     int result = 2;
     int ownExp = 0;
     int oppExp = 0;
+    bool aiLeaves = false;
 };

@@ -156,6 +156,7 @@ public:
         if (p2) p2->setName(Config::opponentInfo.getNickName());
         if (PlayerAIOL* opp = opponentAI()) {
             opp->escaped = false;
+            opp->fled = false;
             opp->showDisconnectUI(false);
         }
         Config::bAiDisconnect = false;
@@ -289,7 +290,8 @@ public:
             connectSuccess(this->player1.get());
         } else if (code == -1) {
             ++failedChecks;
-            if (failedChecks >= disconnectThreshold) connectFail(this->player1.get());
+            // Between games (the result dialog) a lost network disconnects nobody.
+            if (failedChecks >= disconnectThreshold && this->running) connectFail(this->player1.get());
         }
     }
 
@@ -306,6 +308,7 @@ public:
         PlayerAIOL* opp = opponentAI();
         if (!this->running || !opp || opp->escaped) return;
         opp->escaped = true;
+        opp->fled = true;
         opp->stop();
         setJugeEnable(false);
         Toast::showToast(nullptr, escapedText(), engine::Color3B::WHITE);

@@ -114,9 +114,12 @@ public:
     GoodShot currentShot;
     bool escaped = false;
     bool waiting = false;
+    // Set with escaped when the opponent fled a losing game (not when its countdown ran out).
+    bool fled = false;
 
     // Turns computed and applied at once (headless runs): the same draws, the same shot, no waiting.
-    void setInstantTurns(bool on) { _instant = on; }
+    // Its own scene's shots then skip the cue's strike too.
+    void setInstantTurns(bool on);
     // Seconds from the start of the last turn's animation to its shot.
     float getLastThinkSeconds() const { return _lastThink; }
     // Angle (radians) of the last turn's chosen aim before the noise, and after it.

@@ -12,6 +12,7 @@
 #include "engine/ui/Widget.h"
 #include "game/app/Config.h"
 #include "game/online/PlayerAIOL.h"
+#include "game/players/GameScene.h"
 #include "game/players/PlayerScene.h"
 #include "game/services/Callbacks.h"
 #include "game/table/Game.h"
@@ -224,6 +225,11 @@ void PlayerAIOL::simulate(const GoodShot& g, std::function<void()> done, float s
         if (done) done();
     };
     at(T + 1.0f, skip, finish, finish);
+}
+
+void PlayerAIOL::setInstantTurns(bool on) {
+    _instant = on;
+    if (auto* own = dynamic_cast<GameScene*>(_ownedScene.get())) own->setInstantShots(on);
 }
 
 // --- Animation primitives -------------------------------------------------------------------------

@@ -1,0 +1,56 @@
+#include "game/app/OnlineLaunch.h"
+
+#include "engine/core/Director.h"
+#include "game/app/BotPlayer.h"
+#include "game/app/Config.h"
+#include "game/online/OnlineMatch.h"
+#include "game/online/PlayerAIOL.h"
+#include "game/rules/GameManager.h"
+#include "game/services/Tool.h"
+#include "game/table/Game.h"
+
+namespace {
+
+LaunchOptions g_options;
+
+void startMatch() {
+    Config::bOnlineMode = true;
+    Config::gMode = 2;
+    engine::Director::getInstance()->replaceScene(Game::createScene());
+}
+
+}  // namespace
+
+void OnlineLaunch::start(const LaunchOptions& options) {
+    g_options = options;
+    Config::bOnlineMode = true;
+    if (options.headless)
+        GameManager::setPlayerMaker([](int side, Game* g) -> std::unique_ptr<Player> {
+            if (side == 1) return std::make_unique<BotPlayer>(g, 2, false);
+            return std::make_unique<PlayerAIOL>(g);
+        });
+    Game::_newOpponentCallback = [] { findOpponent(); };
+    findOpponent();
+}
+
+void OnlineLaunch::findOpponent() {
+    if (g_options.style) {
+        OnlineMatch::makeUpOpponent(*g_options.style, g_options.opponentScore);
+        startMatch();
+        return;
+    }
+    PlayerInfo me;
+    Config::playerInfoSaveData.convertToPlayerInfo(&me);
+    me.udid = Tool::getUDID();
+    // Before the first choice of a flag the profile has none; the server takes the neutral one.
+    if (me.icon < 0) me.icon = 246;
+    Tool::getPlayer(me, [](CallBack answer) {
+        if (answer.code != CallBack::OK) {
+            Tool::ShowToast(answer.code == CallBack::NO_OPPONENT ? kNoPlayer : kNetworkError, 2.0f);
+            return;
+        }
+        OnlineMatch::adoptOpponent(answer.info);
+        if (g_options.opponentScore >= 0) Config::opponentInfo.score = g_options.opponentScore;
+        startMatch();
+    });
+}
