@@ -56,7 +56,8 @@ void OnlineBotRun::observe(Game* game) {
         if (!opp) return;
         OnlineStyleSummary& s = _summary;
         ++s.turns;
-        s.thinkSeconds.push_back(opp->getLastThinkSeconds());
+        s.thinkSeconds.push_back(opp->getLastDecideSeconds());
+        s.turnSeconds.push_back(opp->getLastThinkSeconds());
         s.aimErrorDegrees.push_back(angleDegrees(opp->getLastChosenAngle(), opp->getLastPlayedAngle()));
         const auto& targets = opp->targetBalls;
         if (shot->cuePotted || shot->firstHit == nullptr ||
@@ -171,6 +172,13 @@ std::string OnlineBotRun::toJson(const OnlineStyleSummary& s) {
     w.Double(quantile(s.thinkSeconds, 0.75) - quantile(s.thinkSeconds, 0.25));
     w.Key("p90");
     w.Double(quantile(s.thinkSeconds, 0.9));
+    w.EndObject();
+    w.Key("turnSeconds");
+    w.StartObject();
+    w.Key("median");
+    w.Double(quantile(s.turnSeconds, 0.5));
+    w.Key("spread");
+    w.Double(quantile(s.turnSeconds, 0.75) - quantile(s.turnSeconds, 0.25));
     w.EndObject();
     w.Key("aimErrorDegrees");
     w.StartObject();

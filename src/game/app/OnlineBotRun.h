@@ -26,7 +26,8 @@ struct OnlineStyleSummary {
     int fouls = 0;                    // of which fouls
     int potAttempts = 0;              // direct and combination pots chosen
     int potted = 0;                   // of which the ball fell
-    std::vector<double> thinkSeconds;    // per turn: simulated seconds from the turn's start to its shot
+    std::vector<double> thinkSeconds;    // per turn: simulated seconds from the turn's start to its settled aim
+    std::vector<double> turnSeconds;     // per turn: simulated seconds from the turn's start to its shot
     std::vector<double> aimErrorDegrees; // per turn: chosen against played direction
     int ownWinsCounted = 0;           // the local profile's wins and losses added by the matches
     int ownLossesCounted = 0;

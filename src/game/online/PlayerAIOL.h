@@ -120,8 +120,10 @@ public:
     // Turns computed and applied at once (headless runs): the same draws, the same shot, no waiting.
     // Its own scene's shots then skip the cue's strike too.
     void setInstantTurns(bool on);
-    // Seconds from the start of the last turn's animation to its shot.
+    // Seconds from the start of the last turn's animation to its shot, and to the moment its aim
+    // was settled (thinking, glances, the cue ball's drag and the aim; before tip and force).
     float getLastThinkSeconds() const { return _lastThink; }
+    float getLastDecideSeconds() const { return _lastDecide; }
     // Angle (radians) of the last turn's chosen aim before the noise, and after it.
     float getLastChosenAngle() const { return _chosenAngle; }
     float getLastPlayedAngle() const { return _playedAngle; }
@@ -143,6 +145,7 @@ private:
     float _experience = 1.0f;
     bool _instant = false;
     float _lastThink = 0.0f;
+    float _lastDecide = 0.0f;
     float _chosenAngle = 0.0f;
     float _playedAngle = 0.0f;
     std::vector<GoodShot> _pool;

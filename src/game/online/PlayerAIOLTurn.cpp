@@ -174,6 +174,7 @@ void PlayerAIOL::simulate(const GoodShot& g, std::function<void()> done, float s
                 s->setSightAngle(target);
                 s->setCueVisible(true);
             });
+        _lastDecide = T + d;
         T += d + static_cast<float>(randReal(0.5, 2.0));
     }
 
