@@ -313,6 +313,10 @@ void Game::setHeader(engine::Node* node, int z) {
     engine::Node* pause = _root->getChildByName("btn_pause");
     node->setPosition(640.0f, pause ? pause->getPositionY() : 670.0f);
     _root->addChild(node, z);
+    // A header raised above the table (online) must not cover the two buttons beside it.
+    for (const char* name : {"btn_pause", "btn_scale"})
+        if (engine::Node* button = _root->getChildByName(name); button && button->getLocalZOrder() <= z)
+            button->setLocalZOrder(z + 1);
 }
 
 // --- Match flow -----------------------------------------------------------------------------
