@@ -248,21 +248,35 @@ std::optional<Storage::Opponent> Storage::findOpponent(long long selfId, int sco
                                      " FROM players WHERE has_profile = 1 AND (score, pick) < (?, ?) AND score >= ? "
                                      "AND id <> ? ORDER BY score DESC, pick DESC LIMIT 1";
     auto connection = _pool.acquire();
-    // Start near the requester's score and widen until someone is found.
-    for (long long band : {50LL, 200LL, 1000LL, 5000LL, 50000LL, (long long)INT_MAX * 2}) {
+    // Start near the requester's score and widen the band while nobody is in it.
+    for (long long band : {50LL, 150LL, 500LL, 1500LL, 5000LL, 15000LL, 50000LL}) {
         long long low = std::max<long long>(0, score - band);
         long long high = std::min<long long>(INT_MAX, (long long)score + band);
         long long pivotScore = std::uniform_int_distribution<long long>(low, std::max(low, high))(random);
         long long pivotPick = std::uniform_int_distribution<long long>(0, (1LL << 31) - 1)(random);
+        // The first player at or after a random point of the band (score, then a random key
+        // that orders players of equal score), wrapping round to the band's start.
         DbRows rows = connection->query(kOpponentAbove, above, {pivotScore, pivotPick, high, selfId});
+        if (rows.empty() && pivotScore > low) {
+            rows = connection->query(kOpponentAbove, above, {low, pivotPick, high, selfId});
+        }
         if (rows.empty()) {
-            rows = connection->query(kOpponentBelow, below, {pivotScore, pivotPick, low, selfId});
+            rows = connection->query(kOpponentBelow, below, {low, pivotPick, low, selfId});
         }
         if (!rows.empty()) {
             return opponentFrom(rows[0]);
         }
     }
-    return std::nullopt;
+    // Nobody within reach: the nearest player above or below, whichever is closer.
+    DbRows up = connection->query(kOpponentAbove, above, {(long long)score, 0LL, (long long)INT_MAX, selfId});
+    DbRows down = connection->query(kOpponentBelow, below, {(long long)score + 1, 0LL, 0LL, selfId});
+    if (up.empty() && down.empty()) {
+        return std::nullopt;
+    }
+    if (up.empty() || (!down.empty() && score - down[0].integer(3) <= up[0].integer(3) - score)) {
+        return opponentFrom(down[0]);
+    }
+    return opponentFrom(up[0]);
 }
 
 std::vector<Storage::RankEntry> Storage::ranking(const std::string& udid, const std::string& address, int top) {
