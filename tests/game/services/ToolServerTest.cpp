@@ -418,6 +418,27 @@ TEST_F(ToolServerTest, AnOwnerThatHasGoneHearsNothing) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(ToolServerTest, TheWatchKeepsTheNetworkStatusInStepBetweenRequests) {
+    server.setAnswer(200, "ok\n");
+    desktop->setNetworkStatus(-1);
+    Tool::watchServer(0.05f);
+    pumpUntil([] { return Tool::getNetworkStatus() == 1; });
+    EXPECT_EQ(Tool::getNetworkStatus(), 1);
+    EXPECT_NE(server.lastHead().find("GET /healthz "), std::string::npos);
+    {
+        FakeHttpServer gone;
+        Tool::setServerBase(gone.url());
+    }
+    pumpUntil([] { return Tool::getNetworkStatus() == -1; });
+    EXPECT_EQ(Tool::getNetworkStatus(), -1);
+    // Stopped: nothing more is asked.
+    Tool::setServerBase(server.url());
+    Tool::watchServer(0.0f);
+    const int asked = server.requests();
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(server.requests(), asked);
+}
+
 TEST(ToolCoders, MatchTheProtocol) {
     EXPECT_EQ(Tool::UrlEncode("a b+é~"), "a+b%2B%C3%A9~");
     EXPECT_EQ(Tool::UrlDecode("a+b%2b%C3%A9"), "a b+é");
