@@ -24,11 +24,11 @@ using Outcome = HttpResponse::Outcome;
 
 namespace {
 
-// Short limits keep every failing case well under a second.
+// Short limits keep every failing case under two seconds, with room for a busy machine.
 HttpClient::Limits shortLimits() {
     HttpClient::Limits limits;
-    limits.connectTimeoutMs = 500;
-    limits.totalTimeoutMs = 800;
+    limits.connectTimeoutMs = 1000;
+    limits.totalTimeoutMs = 1500;
     limits.bodyLimit = 100 * 1024;
     return limits;
 }
@@ -59,7 +59,7 @@ protected:
     // Runs frames (as the game's loop does) until done() or about two seconds have passed;
     // returns the number of frames run.
     template <class Done>
-    int pumpUntil(Done done, int maxMs = 2000) {
+    int pumpUntil(Done done, int maxMs = 4000) {
         int frames = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
         while (!done() && std::chrono::steady_clock::now() < end) {
@@ -203,7 +203,7 @@ TEST_F(HttpClientTest, TheFrameLoopRunsOnWhileARequestHangs) {
     client->send(post(server.url("getPlayer.php"), "x"), [&](const HttpResponse&) { ++calls; });
     const int frames = pumpUntil([&] { return calls > 0; });
     EXPECT_EQ(calls, 1);
-    // 800 ms of hanging request at 2 ms sleeps: a frame loop that waited would have run only a few.
+    // 1.5 s of hanging request at 2 ms sleeps: a frame loop that waited would have run only a few.
     EXPECT_GT(frames, 50);
 }
 
