@@ -51,11 +51,12 @@ protected:
         return log;
     }
 
+    // The log outlives the server, whose threads write to it until it stops.
+    std::mutex logMutex;
+    std::string log;
     ServerOptions options;
     std::unique_ptr<GameServer> gameServer;
     std::unique_ptr<ServerClient> client;
-    std::mutex logMutex;
-    std::string log;
 };
 
 }  // namespace
