@@ -132,6 +132,7 @@ bool GameServer::start(std::string* error) {
     int threads = o.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http.set_payload_max_length(protocol::kMaxRequestBytes);
+    http.set_tcp_nodelay(true);  // answers go out at once, not after the peer's delayed ACK
     http.set_keep_alive_max_count(10000);
     http.set_keep_alive_timeout(2);
     http.set_read_timeout(5, 0);

@@ -70,7 +70,7 @@ void RequestHandlers::install(httplib::Server& server) {
          [this](const auto& rq, auto& rs, const auto& a) { getShareReward(rq, rs, a); });
     post(server, "/getRank.php", protocol::buildResOnlyAnswer(refused),
          [this](const auto& rq, auto& rs, const auto& a) { getRank(rq, rs, a); });
-    server.Get(R"(/s/([^/]*))", [this](const httplib::Request& rq, httplib::Response& rs) { sharePage(rq, rs); });
+    server.Get(R"(/s/(.*))", [this](const httplib::Request& rq, httplib::Response& rs) { sharePage(rq, rs); });
     server.Get("/healthz", [this](const httplib::Request&, httplib::Response& rs) {
         bool ok = _storage.ping();
         rs.status = ok ? 200 : 503;

@@ -62,6 +62,11 @@ public:
     // Where the data lives, without any password, for messages.
     virtual std::string describe() const = 0;
 
+    // Whether the owner should call checkpoint() now and then from a background thread (SQLite
+    // folds its write-ahead log back there instead of inside some request's commit).
+    virtual bool needsCheckpoints() const { return false; }
+    virtual void checkpoint(DbConnection&) {}
+
     // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is an SQLite file path.
     static std::unique_ptr<Database> forLocation(const std::string& location);
 };

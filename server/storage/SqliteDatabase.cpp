@@ -20,7 +20,9 @@ public:
         }
         sqlite3_busy_timeout(_db, 5000);
         try {
-            execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+            execute(
+                "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                "PRAGMA wal_autocheckpoint=0;");
         } catch (...) {
             close();
             throw;
@@ -127,6 +129,11 @@ private:
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(std::string path) : _path(std::move(path)) {}
+
+void SqliteDatabase::checkpoint(DbConnection& connection) {
+    // PASSIVE: copies what it can without waiting for readers or blocking the writer.
+    connection.execute("PRAGMA wal_checkpoint(PASSIVE)");
+}
 
 std::unique_ptr<DbConnection> SqliteDatabase::connect() { return std::make_unique<SqliteConnection>(_path); }
 

@@ -126,9 +126,29 @@ Storage::Opponent opponentFrom(const DbRow& row) {
     return opponent;
 }
 
-// Runs body inside one write transaction on connection.
+}  // namespace
+
+std::unique_ptr<Storage> Storage::open(const std::string& location, std::size_t connections, std::string* error) {
+    try {
+        auto storage = std::make_unique<Storage>(Database::forLocation(location), connections);
+        storage->createSchema();
+        return storage;
+    } catch (const DbError& e) {
+        if (error) {
+            *error = e.what();
+        }
+        return nullptr;
+    }
+}
+
+// Runs body inside one write transaction on connection. SQLite has one writer at a time: the
+// threads of this process queue on a mutex instead of meeting SQLITE_BUSY and its back-off sleeps.
 template <typename Body>
-auto transaction(DbConnection& connection, Body body) {
+auto Storage::writeTransaction(DbConnection& connection, Body body) {
+    std::unique_lock<std::mutex> lock(_writeMutex, std::defer_lock);
+    if (dialect() == Dialect::Sqlite) {
+        lock.lock();
+    }
     connection.begin();
     try {
         if constexpr (std::is_void_v<decltype(body())>) {
@@ -145,35 +165,48 @@ auto transaction(DbConnection& connection, Body body) {
     }
 }
 
-}  // namespace
-
-std::unique_ptr<Storage> Storage::open(const std::string& location, std::size_t connections, std::string* error) {
-    try {
-        auto storage = std::make_unique<Storage>(Database::forLocation(location), connections);
-        storage->createSchema();
-        return storage;
-    } catch (const DbError& e) {
-        if (error) {
-            *error = e.what();
-        }
-        return nullptr;
+Storage::Storage(std::unique_ptr<Database> database, std::size_t connections)
+    : _database(std::move(database)), _pool(*_database, connections) {
+    if (_database->needsCheckpoints()) {
+        _checkpointer = std::thread([this] { checkpointLoop(); });
     }
 }
 
-Storage::Storage(std::unique_ptr<Database> database, std::size_t connections)
-    : _database(std::move(database)), _pool(*_database, connections) {}
+Storage::~Storage() { close(); }
 
-Storage::~Storage() { _pool.close(); }
+void Storage::close() {
+    {
+        std::lock_guard<std::mutex> lock(_stopMutex);
+        _stopping = true;
+    }
+    _stopSignal.notify_all();
+    if (_checkpointer.joinable()) {
+        _checkpointer.join();
+    }
+    _pool.close();
+}
 
-void Storage::close() { _pool.close(); }
+void Storage::checkpointLoop() {
+    std::unique_lock<std::mutex> lock(_stopMutex);
+    while (!_stopSignal.wait_for(lock, std::chrono::seconds(1), [this] { return _stopping; })) {
+        lock.unlock();
+        try {
+            auto connection = _pool.acquire();
+            _database->checkpoint(*connection);
+        } catch (const DbError&) {
+            // The next round tries again; requests report their own database errors.
+        }
+        lock.lock();
+    }
+}
 
 void Storage::createSchema() {
     auto connection = _pool.acquire();
     if (dialect() == Dialect::Sqlite) {
-        transaction(*connection, [&] { connection->execute(kSchemaSqlite); });
+        writeTransaction(*connection, [&] { connection->execute(kSchemaSqlite); });
     } else {
         // Two processes starting together on a new database take turns.
-        transaction(*connection, [&] {
+        writeTransaction(*connection, [&] {
             connection->query(kSchemaLock, "SELECT pg_advisory_xact_lock(727274001)", {});
             connection->execute(kSchemaPostgres);
         });
@@ -182,7 +215,7 @@ void Storage::createSchema() {
 
 bool Storage::seedOnce(const std::vector<protocol::Profile>& profiles) {
     auto connection = _pool.acquire();
-    return transaction(*connection, [&] {
+    return writeTransaction(*connection, [&] {
         if (dialect() == Dialect::Postgres) {
             connection->query(kSchemaLock, "SELECT pg_advisory_xact_lock(727274001)", {});
         }
@@ -206,8 +239,10 @@ bool Storage::seedOnce(const std::vector<protocol::Profile>& profiles) {
 std::optional<Storage::Stored> Storage::storeProfile(const protocol::Profile& p, const std::string& address,
                                                      bool newMatchNumber) {
     auto connection = _pool.acquire();
-    return transaction(*connection, [&]() -> std::optional<Stored> {
+    return writeTransaction(*connection, [&]() -> std::optional<Stored> {
         // A stored profile with more wins or a higher score is newer than this one: keep it.
+        // A fresh random key each time moves the player among those of equal score, so over
+        // time each of them is found as often as the others.
         DbRows rows = connection->query(
             kUpsertProfile,
             "INSERT INTO players (udid, share_id, has_profile, nickname, icon, score, hasbuygun, style, successtimes, "
@@ -215,7 +250,7 @@ std::optional<Storage::Stored> Storage::storeProfile(const protocol::Profile& p,
             "ON CONFLICT (udid) DO UPDATE SET has_profile = 1, nickname = excluded.nickname, icon = excluded.icon, "
             "score = excluded.score, hasbuygun = excluded.hasbuygun, style = excluded.style, "
             "successtimes = excluded.successtimes, failedtimes = excluded.failedtimes, "
-            "escaperate = excluded.escaperate, last_addr = excluded.last_addr "
+            "escaperate = excluded.escaperate, pick = excluded.pick, last_addr = excluded.last_addr "
             "WHERE players.successtimes <= excluded.successtimes AND players.score <= excluded.score "
             "RETURNING id",
             {p.udid, protocol::shareIdForUdid(p.udid), p.nickname, (long long)p.icon, (long long)p.score,
@@ -314,7 +349,9 @@ std::vector<Storage::RankEntry> Storage::ranking(const std::string& udid, const 
     }
     std::string key = addressKey(address);
     if (!own.empty() && (own[0].isNull(5) || own[0].text(5) != key)) {
-        connection->query(kTouchAddress, "UPDATE players SET last_addr = ? WHERE id = ?", {key, own[0].integer(0)});
+        writeTransaction(*connection, [&] {
+            connection->query(kTouchAddress, "UPDATE players SET last_addr = ? WHERE id = ?", {key, own[0].integer(0)});
+        });
     }
     return list;
 }
@@ -322,11 +359,13 @@ std::vector<Storage::RankEntry> Storage::ranking(const std::string& udid, const 
 Storage::ShareTotals Storage::shareTotals(const std::string& udid, const std::string& address, long long day) {
     auto connection = _pool.acquire();
     std::string shareId = protocol::shareIdForUdid(udid);
-    DbRows rows = connection->query(kRegisterLink,
-                                    "INSERT INTO players (udid, share_id, pick, last_addr) VALUES (?, ?, ?, ?) "
-                                    "ON CONFLICT (udid) DO UPDATE SET last_addr = excluded.last_addr "
-                                    "RETURNING share_total",
-                                    {udid, shareId, randomPick(), addressKey(address)});
+    DbRows rows = writeTransaction(*connection, [&] {
+        return connection->query(kRegisterLink,
+                                 "INSERT INTO players (udid, share_id, pick, last_addr) VALUES (?, ?, ?, ?) "
+                                 "ON CONFLICT (udid) DO UPDATE SET last_addr = excluded.last_addr "
+                                 "RETURNING share_total",
+                                 {udid, shareId, randomPick(), addressKey(address)});
+    });
     DbRows today = connection->query(kVisitsToday, "SELECT count(*) FROM share_visits WHERE share_id = ? AND day = ?",
                                      {shareId, day});
     return {toInt(rows.at(0).integer(0)), toInt(today.at(0).integer(0))};
@@ -335,7 +374,7 @@ Storage::ShareTotals Storage::shareTotals(const std::string& udid, const std::st
 Storage::Visit Storage::countVisit(const std::string& shareId, const std::string& visitorAddress, long long day) {
     auto connection = _pool.acquire();
     std::string visitor = addressKey(visitorAddress);
-    return transaction(*connection, [&] {
+    return writeTransaction(*connection, [&] {
         DbRows owner = dialect() == Dialect::Sqlite
                            ? connection->query(kLinkOwnerSqlite,
                                                "SELECT id, last_addr FROM players WHERE share_id = ?", {shareId})

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/Profile.h"
@@ -87,14 +90,25 @@ public:
     // Players with a profile (the generated ones included).
     long long playerCount();
 
-    // Drops the idle connections; later calls reconnect.
+    // Stops the background work and drops the idle connections (the database closes when the
+    // last connection on loan comes back). Calls after it still work, opening a connection each.
     void close();
 
 private:
     void createSchema();
+    template <typename Body>
+    auto writeTransaction(DbConnection& connection, Body body);
 
     std::unique_ptr<Database> _database;
     ConnectionPool _pool;
+    std::mutex _writeMutex;  // SQLite: one writing thread at a time
+
+    // Background checkpoints (SQLite), once a second until close().
+    void checkpointLoop();
+    std::thread _checkpointer;
+    std::mutex _stopMutex;
+    std::condition_variable _stopSignal;
+    bool _stopping = false;
 };
 
 }  // namespace server

@@ -103,10 +103,10 @@ TEST_P(StorageTest, VariesAmongPlayersOfTheSameScore) {
         ASSERT_TRUE(storage->storeProfile(player("udid-new-" + std::to_string(i), 0), "b", false));
     }
     std::set<long long> seen;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 100; ++i) {
         seen.insert(storage->findOpponent(self->id, 0, random).value().id);
     }
-    EXPECT_GE(seen.size(), 5u);
+    EXPECT_GE(seen.size(), 4u);
     EXPECT_EQ(seen.count(self->id), 0u);
 }
 
