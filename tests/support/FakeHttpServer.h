@@ -45,7 +45,7 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        if (::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listen, 16) != 0)
+        if (::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listen, SOMAXCONN) != 0)
             std::abort();
         socklen_t length = sizeof address;
         ::getsockname(_listen, reinterpret_cast<sockaddr*>(&address), &length);

@@ -303,13 +303,18 @@ TEST_F(HttpClientTest, ManyRequestsAtOnceEachEndOnce) {
     FakeHttpServer server;
     server.setAnswer(200, "ok");
     std::vector<int> calls(24, 0);
+    std::vector<std::string> outcomes(calls.size());
     for (size_t i = 0; i < calls.size(); ++i)
-        client->send(post(server.url("r"), std::to_string(i)), [&calls, i](const HttpResponse& r) {
-            if (r.succeeded() && r.body == "ok") ++calls[i];
+        client->send(post(server.url("r"), std::to_string(i)), [&calls, &outcomes, i](const HttpResponse& r) {
+            ++calls[i];
+            outcomes[i] = r.succeeded() && r.body == "ok" ? "ok" : std::string(describe(r.outcome)) + ": " + r.error;
         });
     pumpUntil([&] { return client->pendingCount() == 0; }, 5000);
     pumpFor(50);
-    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], 1) << i;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i], 1) << i;
+        EXPECT_EQ(outcomes[i], "ok") << i;
+    }
 }
 
 TEST_F(HttpClientTest, HttpsRefusesACertificateItCannotVerify) {
