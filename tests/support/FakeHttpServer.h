@@ -45,7 +45,7 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        if (::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listen, 16) != 0)
+        if (::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listen, SOMAXCONN) != 0)
             std::abort();
         socklen_t length = sizeof address;
         ::getsockname(_listen, reinterpret_cast<sockaddr*>(&address), &length);
@@ -94,6 +94,12 @@ public:
     std::string lastBody() const {
         std::lock_guard<std::mutex> lock(_mutex);
         return _lastBody;
+    }
+    // The last body sent to one path ("/getPlayer.php").
+    std::string lastBodyFor(const std::string& path) const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto it = _bodyByPath.find(path);
+        return it == _bodyByPath.end() ? std::string() : it->second;
     }
     int requests() const { return _requests; }
 
@@ -146,13 +152,16 @@ private:
             script = _script;
             const size_t pathStart = request.find(' ');
             const size_t pathEnd = pathStart == std::string::npos ? pathStart : request.find(' ', pathStart + 1);
+            std::string path;
             if (pathEnd != std::string::npos) {
-                auto it = _byPath.find(request.substr(pathStart + 1, pathEnd - pathStart - 1));
+                path = request.substr(pathStart + 1, pathEnd - pathStart - 1);
+                auto it = _byPath.find(path);
                 if (it != _byPath.end()) script = it->second;
             }
             if (headEnd != std::string::npos) {
                 _lastHead = request.substr(0, headEnd);
                 _lastBody = request.substr(headEnd + 4);
+                _bodyByPath[path] = _lastBody;
             }
         }
         ++_requests;
@@ -196,6 +205,7 @@ private:
     mutable std::mutex _mutex;
     Script _script;
     std::map<std::string, Script> _byPath;
+    std::map<std::string, std::string> _bodyByPath;
     std::string _lastHead;
     std::string _lastBody;
     std::thread _acceptor;

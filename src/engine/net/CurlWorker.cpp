@@ -191,6 +191,9 @@ void CurlWorker::run() {
             if (job.bodyLimit > 0)
                 curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.bodyLimit - 1));
             curl_easy_setopt(easy, CURLOPT_USERAGENT, "rackmoor");
+            // Requests are few and far between: a kept-alive idle connection would only hold one
+            // of the server's threads (and delay its shutdown), so each request has its own.
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
             curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);

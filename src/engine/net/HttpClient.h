@@ -20,7 +20,8 @@ class Scheduler;
 //   is gone, or the client is destroyed first: then the callback never runs.
 // - Limits: connect time-out, whole-request time-out, answer-body limit (bodies of that many bytes
 //   or more end as TooLarge and are dropped while they arrive). Redirects are never followed;
-//   https verifies the peer's certificate and name; only http and https are spoken.
+//   https verifies the peer's certificate and name; only http and https are spoken. Each request
+//   has a connection of its own, closed when it ends (no idle connection holds a server thread).
 // - The main thread only queues the request and wakes the worker: sending costs it microseconds.
 //
 // Main thread only (the thread that runs the scheduler), except where a member says otherwise.

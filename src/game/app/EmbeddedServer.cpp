@@ -9,6 +9,13 @@
 #include "game/services/Tool.h"
 #include "server/GameServer.h"
 
+namespace {
+
+// Real seconds between the network-status checks of the server.
+constexpr float kWatchSeconds = 10.0f;
+
+}  // namespace
+
 EmbeddedServer::EmbeddedServer(std::string dataDir, protocol::SignatureConstants constants)
     : _dataDir(std::move(dataDir)), _constants(std::move(constants)) {}
 
@@ -63,6 +70,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::connectTool(const std::string& d
         }
         Tool::setShareLinkBase(shareLinkBase.empty() ? serverBase + "s/" : shareLinkBase);
         Tool::setServerBase(serverBase);
+        Tool::watchServer(kWatchSeconds);
     };
     if (!base.empty()) {
         point(ServerSettings::withFinalSlash(base), "");

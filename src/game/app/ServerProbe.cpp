@@ -101,7 +101,9 @@ int ServerProbe::run(const PlayerInfo& me, std::ostream& out) {
             if (!d) return false;
         return true;
     };
-    while (!allDone()) {
+    // Each request ends by itself within the client's time-outs; the deadline is only a backstop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!allDone() && std::chrono::steady_clock::now() < deadline) {
         scheduler->update(0.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

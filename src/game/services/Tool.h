@@ -43,6 +43,10 @@ public:
     // Asks the server's health check ("healthz" under the base address) so that the network
     // status follows the server before any other request; nothing else happens.
     static void pingServer();
+    // While an address is set and frames run, asks the health check every `seconds` of real time
+    // (none while one is still out), so that the status also follows the server between requests.
+    // 0 stops it; so does clearing the address or setServerUnavailable.
+    static void watchServer(float seconds);
     // Synchronous, no request: the platform's network status in `code`, the callback called now.
     static void checkNetWork(const ServerCallback& callback);
 

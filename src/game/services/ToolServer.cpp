@@ -1,4 +1,5 @@
 // Tool's game-server client and its coders (the rest of Tool is in Tool.cpp).
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,13 @@ struct ServerState {
     bool unavailable = false;
     protocol::SignatureConstants constants;
     std::vector<std::function<void()>> waiting;  // requests sent before the address was known
+    // The reachability watch: real seconds between health checks (0: off).
+    float watchSeconds = 0.0f;
+    std::chrono::steady_clock::time_point lastPing;
+    bool pingInFlight = false;
 };
+
+constexpr const char* kWatchKey = "server_watch";
 
 ServerState& serverState() {
     static ServerState state;
@@ -190,7 +197,10 @@ void Tool::setServerBase(const std::string& base) {
     ServerState& state = serverState();
     state.base = withFinalSlash(base);
     state.unavailable = false;
-    if (state.base.empty()) return;
+    if (state.base.empty()) {
+        watchServer(0.0f);
+        return;
+    }
     std::vector<std::function<void()>> waiting;
     waiting.swap(state.waiting);
     for (auto& send : waiting) send();
@@ -204,6 +214,7 @@ void Tool::setServerUnavailable() {
     ServerState& state = serverState();
     state.base.clear();
     state.unavailable = true;
+    watchServer(0.0f);
     getPlatformBridge().reportServerAnswered(false);
     std::vector<std::function<void()>> waiting;
     waiting.swap(state.waiting);
@@ -245,13 +256,36 @@ void Tool::getRankList(const std::string& udid, ServerCallback callback, Owner o
 }
 
 void Tool::pingServer() {
-    const ServerState& state = serverState();
-    if (state.base.empty()) return;
+    ServerState& state = serverState();
+    if (state.base.empty() || state.pingInFlight) return;
+    state.pingInFlight = true;
+    state.lastPing = std::chrono::steady_clock::now();
     engine::HttpRequest request;
     request.url = state.base + "healthz";
     engine::HttpClient::getInstance().send(std::move(request), [](const engine::HttpResponse& response) {
+        serverState().pingInFlight = false;
         getPlatformBridge().reportServerAnswered(response.succeeded());
     });
+}
+
+void Tool::watchServer(float seconds) {
+    ServerState& state = serverState();
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    state.watchSeconds = seconds > 0.0f ? seconds : 0.0f;
+    if (state.watchSeconds == 0.0f) {
+        scheduler->unschedule(kWatchKey, &state);
+        return;
+    }
+    state.lastPing = std::chrono::steady_clock::now();
+    // Looked at every frame, timed by the clock: frames that run faster than real time (headless
+    // runs) do not ask more often.
+    scheduler->schedule(
+        [](float) {
+            ServerState& s = serverState();
+            const std::chrono::duration<float> since = std::chrono::steady_clock::now() - s.lastPing;
+            if (since.count() >= s.watchSeconds) pingServer();
+        },
+        &state, 0.0f, false, kWatchKey);
 }
 
 void Tool::checkNetWork(const ServerCallback& callback) {

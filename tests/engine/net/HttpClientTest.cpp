@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,17 +17,18 @@
 #include "engine/core/Scheduler.h"
 #include "engine/net/HttpClient.h"
 #include "support/FakeHttpServer.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 using Outcome = HttpResponse::Outcome;
 
 namespace {
 
-// Short limits keep every failing case well under a second.
+// Short limits keep every failing case under two seconds, with room for a busy machine.
 HttpClient::Limits shortLimits() {
     HttpClient::Limits limits;
-    limits.connectTimeoutMs = 500;
-    limits.totalTimeoutMs = 800;
+    limits.connectTimeoutMs = 1000;
+    limits.totalTimeoutMs = 1500;
     limits.bodyLimit = 100 * 1024;
     return limits;
 }
@@ -56,7 +59,7 @@ protected:
     // Runs frames (as the game's loop does) until done() or about two seconds have passed;
     // returns the number of frames run.
     template <class Done>
-    int pumpUntil(Done done, int maxMs = 2000) {
+    int pumpUntil(Done done, int maxMs = 4000) {
         int frames = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
         while (!done() && std::chrono::steady_clock::now() < end) {
@@ -200,7 +203,7 @@ TEST_F(HttpClientTest, TheFrameLoopRunsOnWhileARequestHangs) {
     client->send(post(server.url("getPlayer.php"), "x"), [&](const HttpResponse&) { ++calls; });
     const int frames = pumpUntil([&] { return calls > 0; });
     EXPECT_EQ(calls, 1);
-    // 800 ms of hanging request at 2 ms sleeps: a frame loop that waited would have run only a few.
+    // 1.5 s of hanging request at 2 ms sleeps: a frame loop that waited would have run only a few.
     EXPECT_GT(frames, 50);
 }
 
@@ -300,11 +303,67 @@ TEST_F(HttpClientTest, ManyRequestsAtOnceEachEndOnce) {
     FakeHttpServer server;
     server.setAnswer(200, "ok");
     std::vector<int> calls(24, 0);
+    std::vector<std::string> outcomes(calls.size());
     for (size_t i = 0; i < calls.size(); ++i)
-        client->send(post(server.url("r"), std::to_string(i)), [&calls, i](const HttpResponse& r) {
-            if (r.succeeded() && r.body == "ok") ++calls[i];
+        client->send(post(server.url("r"), std::to_string(i)), [&calls, &outcomes, i](const HttpResponse& r) {
+            ++calls[i];
+            outcomes[i] = r.succeeded() && r.body == "ok" ? "ok" : std::string(describe(r.outcome)) + ": " + r.error;
         });
     pumpUntil([&] { return client->pendingCount() == 0; }, 5000);
     pumpFor(50);
-    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], 1) << i;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i], 1) << i;
+        EXPECT_EQ(outcomes[i], "ok") << i;
+    }
+}
+
+TEST_F(HttpClientTest, HttpsRefusesACertificateItCannotVerify) {
+    // A TLS server with a self-signed certificate: reachable, but not to be trusted.
+    TempDir dir;
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
+                             dir.file("key.pem") + " -out " + dir.file("cert.pem") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl is installed by scripts/setup";
+    const int port = closedPort();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string accept = "127.0.0.1:" + std::to_string(port);
+        const std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key",
+                 key.c_str(), "-www", "-naccept", "4", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Wait until it listens (a plain connection shows the server is there).
+    bool listening = false;
+    for (int i = 0; i < 200 && !listening; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        listening = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    int calls = 0;
+    HttpResponse got;
+    if (listening) {
+        HttpRequest request;
+        request.url = "https://127.0.0.1:" + std::to_string(port) + "/";
+        client->send(request, [&](const HttpResponse& r) {
+            ++calls;
+            got = r;
+        });
+        pumpUntil([&] { return calls > 0; });
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(listening);
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(got.outcome, Outcome::Failed);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_NE(got.error.find("certificate"), std::string::npos) << got.error;
 }

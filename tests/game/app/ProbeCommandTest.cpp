@@ -45,7 +45,8 @@ TEST(ProbeCommandTest, PrintsOneDecodedLinePerRequestAndExitsZeroWhenAllSucceed)
               "{\"request\":\"getRankList\",\"code\":1,\"num\":1,\"players\":[{\"me\":0,\"rank\":\"1\",\"icon\":20,"
               "\"nickname\":\"Zoë\",\"exp\":9000}]}\n");
     // The fresh profile goes out with the neutral flag rather than "none", which a server refuses.
-    EXPECT_NE(server.lastBody().find("icon=MjQ2"), std::string::npos) << server.lastBody();
+    const std::string sent = server.lastBodyFor("/getPlayer.php");
+    EXPECT_NE(sent.find("&icon=MjQ2&"), std::string::npos) << sent;
 
     // One failure is enough for exit status 1.
     server.setAnswerFor("/getShareReward.php", 200, "{\"res\":\"MQ==\"}");

@@ -72,10 +72,13 @@ protected:
         Tool::setPlatformBridge(std::move(bridge));
         Tool::setSignatureConstants(kConstants);
         Tool::setServerBase(server.url());
-        engine::HttpClient::Limits limits;
-        limits.connectTimeoutMs = 400;
-        limits.totalTimeoutMs = 700;
-        engine::HttpClient::getInstance().setLimits(limits);
+        engine::HttpClient::getInstance().setLimits(limits(2000, 4000));
+    }
+    static engine::HttpClient::Limits limits(long connectMs, long totalMs) {
+        engine::HttpClient::Limits l;
+        l.connectTimeoutMs = connectMs;
+        l.totalTimeoutMs = totalMs;
+        return l;
     }
     void TearDown() override {
         engine::HttpClient::getInstance().cancelAll();
@@ -84,9 +87,9 @@ protected:
         Tool::setPlatformBridge(nullptr);
     }
 
-    // Frames until the predicate holds (at most about two seconds), then a few more, so that a
+    // Frames until the predicate holds (at most maxMs), then a few more, so that a
     // second call of a callback would show.
-    void pumpUntil(const std::function<bool()>& done, int maxMs = 2000) {
+    void pumpUntil(const std::function<bool()>& done, int maxMs = 5000) {
         engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
         while (!done() && std::chrono::steady_clock::now() < end) {
@@ -351,7 +354,10 @@ TEST_F(ToolServerTest, BrokenTransportsEndInMinusOneAndTheNetworkStatusFollows) 
         EXPECT_EQ(call(updatePlayer()).code, 1);
         EXPECT_EQ(Tool::getNetworkStatus(), 1);
         server.setScript(script);
+        // Short limits for the broken server only, so that a slow machine never fails the others.
+        engine::HttpClient::getInstance().setLimits(limits(400, 700));
         EXPECT_EQ(call(updatePlayer()).code, -1);
+        engine::HttpClient::getInstance().setLimits(limits(2000, 4000));
         EXPECT_EQ(Tool::getNetworkStatus(), -1);
         int status = 0;
         Tool::checkNetWork([&](CallBack result) { status = result.code; });
@@ -416,6 +422,27 @@ TEST_F(ToolServerTest, AnOwnerThatHasGoneHearsNothing) {
     scene.reset();
     pumpUntil([] { return false; }, 150);
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ToolServerTest, TheWatchKeepsTheNetworkStatusInStepBetweenRequests) {
+    server.setAnswer(200, "ok\n");
+    desktop->setNetworkStatus(-1);
+    Tool::watchServer(0.05f);
+    pumpUntil([] { return Tool::getNetworkStatus() == 1; });
+    EXPECT_EQ(Tool::getNetworkStatus(), 1);
+    EXPECT_NE(server.lastHead().find("GET /healthz "), std::string::npos);
+    {
+        FakeHttpServer gone;
+        Tool::setServerBase(gone.url());
+    }
+    pumpUntil([] { return Tool::getNetworkStatus() == -1; });
+    EXPECT_EQ(Tool::getNetworkStatus(), -1);
+    // Stopped: nothing more is asked.
+    Tool::setServerBase(server.url());
+    Tool::watchServer(0.0f);
+    const int asked = server.requests();
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(server.requests(), asked);
 }
 
 TEST(ToolCoders, MatchTheProtocol) {
