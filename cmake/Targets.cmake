@@ -11,7 +11,7 @@ function(rackmoor_settings target)
 endfunction()
 
 # One static library per source folder; every .cpp below the folder belongs to it.
-# Headers are included as "engine/core/Node.h", "game/table/Game.h", ...
+# Headers are included as "engine/core/Node.h", "game/match/Game.h", ...
 function(rackmoor_library target dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)

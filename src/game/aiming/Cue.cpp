@@ -7,8 +7,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "game/aiming/CueSprite.h"
-#include "game/app/Config.h"
-#include "game/table/TableConstants.h"
+#include "game/config/Config.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/app/LiveBotMatch.h"
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/ShowcaseScene.h"
 #include "game/rules/GameManager.h"
-#include "game/table/Game.h"
-#include "game/table/ShotRunner.h"
-#include "game/table/ShotScript.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
+#include "game/match/ShotScript.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "game/aiming/Calc.h"
+#include "game/geometry/Calc.h"
 #include "game/app/BotPlayer.h"
 #include "game/players/PlayerAI.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
-#include "game/table/ShotRunner.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
 #include "game/table/ShotState.h"
-#include "game/table/ShotTrace.h"
+#include "game/match/ShotTrace.h"
 #include "game/table/TableWorld.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/SceneReader.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/services/Callbacks.h"
 #include "game/services/Tool.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/ui/TextBMFont.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 MsgBoxPlayerInfo* MsgBoxPlayerInfo::create() {
     MsgBoxPlayerInfo* box = new MsgBoxPlayerInfo();

@@ -5,7 +5,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 using engine::Vec2;
 

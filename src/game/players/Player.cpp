@@ -11,13 +11,13 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextWidget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/PlayerScene.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/CollisionListener.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 #include "game/table/ShotState.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 

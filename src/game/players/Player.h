@@ -9,7 +9,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
-#include "game/online/MyTimer.h"
+#include "game/core/MyTimer.h"
 #include "game/players/GoodShot.h"
 
 namespace engine {

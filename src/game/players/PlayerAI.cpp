@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
-#include "game/app/Config.h"
-#include "game/players/GameScene.h"
+#include "game/config/Config.h"
+#include "game/match/GameScene.h"
 #include "game/players/PlayerScene.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 using engine::Rect;
 using engine::Size;

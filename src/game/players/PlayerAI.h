@@ -9,7 +9,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
-#include "game/aiming/Calc.h"
+#include "game/geometry/Calc.h"
 #include "game/players/GoodShot.h"
 #include "game/players/Player.h"
 #include "game/players/SearchView.h"

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "game/aiming/Calc.h"
-#include "game/aiming/Placement.h"
-#include "game/players/GameScene.h"
+#include "game/geometry/Calc.h"
+#include "game/geometry/Placement.h"
+#include "game/match/GameScene.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerScene.h"
-#include "game/table/Game.h"
-#include "game/table/TableConstants.h"
+#include "game/match/Game.h"
+#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 

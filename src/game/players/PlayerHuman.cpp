@@ -7,13 +7,13 @@
 #include "engine/core/Node.h"
 #include "engine/ui/TextWidget.h"
 #include "engine/ui/Widget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/dialogs/MsgBoxPlayerInfo.h"
 #include "game/players/PlayerScene.h"
-#include "game/scenes/Toast.h"
+#include "game/ui/Toast.h"
 #include "game/services/Callbacks.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 
 namespace {
 

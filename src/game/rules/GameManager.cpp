@@ -10,17 +10,17 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/TextWidget.h"
-#include "game/aiming/Placement.h"
-#include "game/app/Config.h"
-#include "game/players/GameScene.h"
+#include "game/geometry/Placement.h"
+#include "game/config/Config.h"
+#include "game/match/GameScene.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerHuman.h"
 #include "game/rules/Rack.h"
-#include "game/scenes/Toast.h"
+#include "game/ui/Toast.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
-#include "game/table/TableConstants.h"
+#include "game/match/Game.h"
+#include "game/core/TableConstants.h"
 
 GameManager::PlayerMaker GameManager::_playerMaker;
 bool GameManager::_twoHumans = false;

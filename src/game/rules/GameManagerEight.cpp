@@ -4,11 +4,11 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/TextWidget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/Player.h"
-#include "game/scenes/Toast.h"
+#include "game/ui/Toast.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 
 GameManagerEight::GameManagerEight(Game* game) : GameManager(game, 16) {}
 

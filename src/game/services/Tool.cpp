@@ -4,7 +4,7 @@
 
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/SystemServices.h"
-#include "game/scenes/Toast.h"
+#include "game/ui/Toast.h"
 #include "game/services/DesktopBridge.h"
 #include "game/services/PlatformBridge.h"
 

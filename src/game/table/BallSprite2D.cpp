@@ -15,7 +15,7 @@
 #include "engine/render/StandardShaders.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
 

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/Player.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/ShotState.h"

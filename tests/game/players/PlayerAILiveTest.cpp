@@ -6,9 +6,9 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/ui/SceneReader.h"
-#include "game/players/GameScene.h"
+#include "game/match/GameScene.h"
 #include "game/players/PlayerAI.h"
-#include "game/table/GameFixture.h"
+#include "game/match/GameFixture.h"
 
 using engine::Vec2;
 

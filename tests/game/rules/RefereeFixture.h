@@ -13,8 +13,8 @@
 #include "engine/ui/TextWidget.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
-#include "game/scenes/Toast.h"
-#include "game/table/GameFixture.h"
+#include "game/ui/Toast.h"
+#include "game/match/GameFixture.h"
 
 // A player that never shoots; only its kind matters to the referee.
 class TestPlayer : public Player {

@@ -19,7 +19,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
