@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "game/match/Game.h"
 #include "game/match/GameScene.h"
 
 BotPlayer::BotPlayer(Game* game, int level, bool instantShots) : PlayerAI(game) {

@@ -72,10 +72,10 @@ void LiveBotMatch::observe(Game* game) {
     game->setShotEndObserver([this](const Game& ended) {
         const ShotState* shot = ended.getGameManager()->getShotState();
         EndedShot facts;
-        facts.shooter = shot->shooter;
+        facts.shooter = Player::of(shot->shooter);
         // The shooter's targets are still those of the shot: the manager has not judged yet.
         facts.foul = shot->cuePotted || shot->firstHit == nullptr ||
-                     (shot->shooter && !aimsAt(shot->shooter, shot->firstHit));
+                     (shot->shooter && !aimsAt(Player::of(shot->shooter), shot->firstHit));
         facts.potted.assign(shot->pottedBalls.begin(), shot->pottedBalls.end());
         if (const BallSprite2D* out = escapedBall(ended)) facts.escaped = out->getBallNum();
         // Taken now: a referee gives the next turn while judging, and the same player may go on.
@@ -111,7 +111,8 @@ bool LiveBotMatch::startGame(std::string& error) {
     // The rule's manager makes its two players with these (side 1 is the first strength).
     const std::array<int, 2> levels = _levels;
     const bool instant = _instantShots;
-    GameManager::setPlayerMaker([levels, instant](int side, Game* g) -> std::unique_ptr<Player> {
+    GameManager::setPlayerMaker([levels, instant](int side, RulesTable* table) -> std::unique_ptr<Player> {
+        Game* g = dynamic_cast<Game*>(table);
         return std::make_unique<BotPlayer>(g, levels[side == 1 ? 0 : 1], instant);
     });
     engine::Director* director = engine::Director::getInstance();

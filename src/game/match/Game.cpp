@@ -23,6 +23,7 @@
 #include "game/aiming/Cue.h"
 #include "game/match/CueBallPlacement.h"
 #include "game/aiming/CueSprite.h"
+#include "game/match/GameScene.h"
 #include "game/match/ShotControls.h"
 #include "game/config/Config.h"
 #include "game/rules/GameManager.h"
@@ -73,6 +74,10 @@ Game* Game::fromScene(engine::Scene* scene) {
     for (engine::Node* child : scene->getChildren())
         if (Game* game = dynamic_cast<Game*>(child)) return game;
     return nullptr;
+}
+
+std::unique_ptr<PlayerScene> Game::makePlayerScene() {
+    return std::make_unique<GameScene>(this);
 }
 
 Game* Game::create() {

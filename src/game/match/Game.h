@@ -9,6 +9,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
+#include "game/rules/RulesTable.h"
 
 class b2Body;
 class b2World;
@@ -46,7 +47,7 @@ class Scene;
 // Ownership: the scene owns the physics world (TableWorld), the contact listener, the game
 // manager and the basket and destroys them in that order; nodes (balls, cue, hints) belong to the
 // node tree. Everything runs on the main thread.
-class Game : public engine::Layer {
+class Game : public engine::Layer, public RulesTable {
 public:
     // --- Creation ---------------------------------------------------------------------------
     // A new scene holding a new Game; both get the same random non-negative tag.
@@ -66,41 +67,43 @@ public:
 
     // --- Plain access -----------------------------------------------------------------------
     virtual b2World* getWorld();
-    virtual const std::vector<BallSprite2D*>& getBalls() const { return _balls; }
+    const std::vector<BallSprite2D*>& getBalls() const override { return _balls; }
     virtual void setBalls(const std::vector<BallSprite2D*>& balls) { _balls = balls; }
-    virtual BallSprite2D* getMainBall() const { return _mainBall; }
+    BallSprite2D* getMainBall() const override { return _mainBall; }
     virtual void setMainBall(BallSprite2D* ball) { _mainBall = ball; }
     virtual b2Body* getTableBody();
     // The mode help; made on first use by showHelp, or set by a manager (a child of the scene).
     virtual MsgBox* getHelpMsgBox() const { return _helpMsgBox; }
     virtual void setHelpMsgBox(MsgBox* box) { _helpMsgBox = box; }
-    virtual MsgBox* getPlayerInfoMsgBox() const { return _playerInfoMsgBox; }
-    virtual void setPlayerInfoMsgBox(MsgBox* box) { _playerInfoMsgBox = box; }
+    MsgBox* getPlayerInfoMsgBox() const override { return _playerInfoMsgBox; }
+    void setPlayerInfoMsgBox(MsgBox* box) override { _playerInfoMsgBox = box; }
+    void addDialog(engine::Node* dialog, int z) override { addChild(dialog, z); }
+    std::unique_ptr<PlayerScene> makePlayerScene() override;
     TableWorld* getTableWorld() const { return _tableWorld.get(); }
     GameManager* getGameManager() const { return _gameManager.get(); }
     Basket* getBasket() const { return _basket.get(); }
-    CollisionListener* getCollisionListener() const { return _listener.get(); }
-    engine::Node* getRoot() const { return _root; }
-    engine::Node* getTablePanel() const { return _tablePanel; }
+    CollisionListener* getCollisionListener() const override { return _listener.get(); }
+    engine::Node* getRoot() const override { return _root; }
+    engine::Node* getTablePanel() const override { return _tablePanel; }
     engine::Node* getHeader() const { return _header; }
 
     // --- Operations of the managers ---------------------------------------------------------
     // Creates a ball at position (table units) on the table panel and lists it; null when its
     // picture cannot be loaded.
-    BallSprite2D* addBall(int number, const engine::Vec2& position);
+    BallSprite2D* addBall(int number, const engine::Vec2& position) override;
     // Creates the cue ball at its start position (a quarter of the table's length, mid-height).
-    BallSprite2D* addMainBall();
+    BallSprite2D* addMainBall() override;
     // Start position of the cue ball, table units.
     engine::Vec2 getMainBallStartPos() const;
     // Every ball back to its start position; placeable decides whether the cue ball may be moved.
-    void resetTable(bool placeable);
+    void resetTable(bool placeable) override;
     // Whether the next shooter may place the cue ball by hand.
-    void setReplaceMainBall(bool inHand);
+    void setReplaceMainBall(bool inHand) override;
     bool isPlacing() const { return _placing; }
     // Whether the cue ball, where it stands, overlaps another ball or lies off the playing area.
     bool isOverlap() const;
     // Replaces the players' header bar (node is retained by the root; null only removes the old).
-    void setHeader(engine::Node* node, int z);
+    void setHeader(engine::Node* node, int z) override;
 
     // --- Play loop --------------------------------------------------------------------------
     void update(float dt) override;
@@ -173,7 +176,7 @@ public:
 
     // --- Match flow -------------------------------------------------------------------------
     // Ends the match with winner (null: the local player lost) and shows the result dialog.
-    void result(Player* winner);
+    void result(Player* winner) override;
     // Called by result with the winner before anything is shown (headless runs count the games
     // with it). Kept by value; empty to remove.
     using ResultObserver = std::function<void(Player* winner)>;

@@ -1,4 +1,5 @@
 #include "game/rules/GameManager.h"
+#include "game/rules/RulesTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,20 +13,19 @@
 #include "engine/ui/TextWidget.h"
 #include "game/geometry/Placement.h"
 #include "game/config/Config.h"
-#include "game/match/GameScene.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerHuman.h"
+#include "game/players/PlayerScene.h"
 #include "game/rules/Rack.h"
 #include "game/ui/Toast.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
 #include "game/core/TableConstants.h"
 
 GameManager::PlayerMaker GameManager::_playerMaker;
 bool GameManager::_twoHumans = false;
 
-GameManager::GameManager(Game* game, int ballCount) : game(game), ballCount(ballCount == 10 ? 10 : 16) {
+GameManager::GameManager(RulesTable* game, int ballCount) : game(game), ballCount(ballCount == 10 ? 10 : 16) {
     initGameState(true);
 }
 
@@ -309,7 +309,7 @@ std::string GameManager::robotName(int aiLevel) {
 namespace {
 
 // Body positions (metres) of the balls on the table other than ball.
-std::vector<engine::Vec2> otherBallsOnTable(Game* game, const BallSprite2D* ball) {
+std::vector<engine::Vec2> otherBallsOnTable(RulesTable* game, const BallSprite2D* ball) {
     std::vector<engine::Vec2> others;
     for (const BallSprite2D* other : game->getBalls())
         if (other != ball && other->isInTable())
@@ -319,12 +319,12 @@ std::vector<engine::Vec2> otherBallsOnTable(Game* game, const BallSprite2D* ball
 
 }  // namespace
 
-bool GameManager::isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* ball) {
+bool GameManager::isOverlap(const engine::Vec2& p, RulesTable* game, const BallSprite2D* ball) {
     return Placement::isOverlap(p / PHYSICS_SCALE, game->getTablePanel()->getContentSize(),
                                 otherBallsOnTable(game, ball));
 }
 
-void GameManager::resetBall(BallSprite2D* ball, const engine::Vec2& pos, Game* game, bool reset) {
+void GameManager::resetBall(BallSprite2D* ball, const engine::Vec2& pos, RulesTable* game, bool reset) {
     const engine::Vec2 c =
         Placement::respot(pos, game->getTablePanel()->getContentSize(), otherBallsOnTable(game, ball));
     if (reset) ball->reset();
@@ -432,7 +432,7 @@ GameManager::Callback GameManager::inThisGame(Callback fn) {
 }
 
 void GameManager::makePlayers() {
-    if (!sceneView) sceneView = std::make_unique<GameScene>(game);
+    if (!sceneView) sceneView = game->makePlayerScene();
     if (_playerMaker) {
         player1 = _playerMaker(1, game);
         player2 = _playerMaker(2, game);

@@ -1,4 +1,5 @@
 #include "game/rules/GameManagerEight.h"
+#include "game/rules/RulesTable.h"
 
 #include "engine/core/Node.h"
 #include "engine/render/Sprite.h"
@@ -8,9 +9,8 @@
 #include "game/players/Player.h"
 #include "game/ui/Toast.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
 
-GameManagerEight::GameManagerEight(Game* game) : GameManager(game, 16) {}
+GameManagerEight::GameManagerEight(RulesTable* game) : GameManager(game, 16) {}
 
 // --- Players and header -----------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "game/rules/GameManagerNine.h"
+#include "game/rules/RulesTable.h"
 
 #include "engine/core/Node.h"
 #include "engine/render/Sprite.h"
@@ -7,9 +8,8 @@
 #include "game/config/Config.h"
 #include "game/players/Player.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
 
-GameManagerNine::GameManagerNine(Game* game) : GameManager(game, 10) {}
+GameManagerNine::GameManagerNine(RulesTable* game) : GameManager(game, 10) {}
 
 // --- Match flow -------------------------------------------------------------------------------
 
