@@ -10,8 +10,9 @@ function(rackmoor_settings target)
   endif()
 endfunction()
 
-# One static library per source folder; every .cpp below the folder belongs to it.
-# Headers are included as "engine/core/Node.h", "game/match/Game.h", ...
+# A static library of every .cpp below a folder, publishing the whole src/ as its include root.
+# The folders under src/ do not use it: they are built from the layer table (cmake/Layers.cmake),
+# each with only its own include root.
 function(rackmoor_library target dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
