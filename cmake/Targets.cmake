@@ -40,7 +40,16 @@ function(rackmoor_test_dir target dir)
     RACKMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
   rackmoor_settings(${target})
   include(GoogleTest)
+  # No test opens a real sound device unless it asks for the mixer (RACKMOOR_AUDIO=none makes
+  # the recorder the audio default, in the test and in any game it starts). Suites whose name
+  # starts with "Display" open a window: they take the "display" lock, so they never run two at
+  # once however many tests CTest runs in parallel.
   gtest_discover_tests(${target}
+    TEST_FILTER "-Display*"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ENVIRONMENT RACKMOOR_AUDIO=none)
+  gtest_discover_tests(${target}
+    TEST_FILTER "Display*"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ENVIRONMENT RACKMOOR_AUDIO=none RESOURCE_LOCK display)
 endfunction()

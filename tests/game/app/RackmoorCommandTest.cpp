@@ -112,7 +112,7 @@ TEST(RackmoorCommandTest, ScriptedInputRunsHeadless)
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
-TEST(RackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheLastFrame)
+TEST(DisplayRackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheLastFrame)
 {
     TempDir dir;
     // Without a display, SDL's offscreen driver still gives a GL context.

@@ -77,7 +77,7 @@ protected:
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance().setSearchPaths({});
-        engine::AudioEngine::getInstance().useMixer();
+        engine::AudioEngine::getInstance().useDefault();
     }
 
     // A ball of number num at p (table units), added to the panel and listed.

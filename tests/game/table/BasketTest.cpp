@@ -83,7 +83,7 @@ protected:
         Director::getInstance()->reset();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance().setResourceRoot("");
-        engine::AudioEngine::getInstance().useMixer();
+        engine::AudioEngine::getInstance().useDefault();
         Config::gameSaveData.effectsOn = savedEffectsOn;
     }
 
