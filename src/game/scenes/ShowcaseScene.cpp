@@ -342,7 +342,10 @@ void ShowcaseScene::kick() {
 void ShowcaseScene::update(float dt) {
     if (!(dt > 0.0f)) return;
     // One fixed step per frame, like the match scene: the frames are capped at 60 per second, and
-    // a slow or busy machine then shows the same pictures frame by frame (screenshots repeat).
+    // a slow or busy machine then shows the same balls and cue frame by frame (their generator
+    // has a fixed seed). A windowed run still does not repeat exactly: the particle bursts are
+    // stepped by the scheduler with the real frame time, so their sparks fall differently from
+    // run to run whatever the seed (a headless run steps them by its fixed clock instead).
     dt = 1.0f / 60.0f;
     ++_frame;
     _soundCooldown -= dt;
