@@ -57,12 +57,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "soak_shots: cannot make a temporary data folder\n");
         return 1;
     }
-    Game::setFixedSeed(true);
     Config::gMode = 2;
     Config::gRule = 1;
     engine::Random::shared().seed(seed);
 
-    engine::Scene* scene = Game::createScene();
+    MatchSetup setup;
+    setup.fixedSeed = true;
+    engine::Scene* scene = Game::createScene(setup);
     director->runWithScene(scene);
     Game* game = Game::fromScene(scene);
     if (!game) {

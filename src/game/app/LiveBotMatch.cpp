@@ -48,7 +48,6 @@ LiveBotMatch::LiveBotMatch(engine::Platform& platform, const std::array<int, 2>&
 }
 
 LiveBotMatch::~LiveBotMatch() {
-    GameManager::setPlayerMaker({});
     if (_game) {
         _game->setShotEndObserver({});
         _game->setResultObserver({});
@@ -111,12 +110,15 @@ bool LiveBotMatch::startGame(std::string& error) {
     // The rule's manager makes its two players with these (side 1 is the first strength).
     const std::array<int, 2> levels = _levels;
     const bool instant = _instantShots;
-    GameManager::setPlayerMaker([levels, instant](int side, RulesTable* table) -> std::unique_ptr<Player> {
+    MatchSetup setup;
+    setup.playerMaker = [levels, instant](int side, RulesTable* table) -> std::unique_ptr<Player> {
         Game* g = dynamic_cast<Game*>(table);
         return std::make_unique<BotPlayer>(g, levels[side == 1 ? 0 : 1], instant);
-    });
+    };
+    // A bots run always follows its seed (reported in its summary), so that it can be repeated.
+    setup.fixedSeed = true;
     engine::Director* director = engine::Director::getInstance();
-    engine::Scene* scene = Game::createScene();
+    engine::Scene* scene = Game::createScene(std::move(setup));
     Game* game = Game::fromScene(scene);
     if (!game) {
         error = "the match scene could not be made";

@@ -36,8 +36,6 @@
 #include "game/table/CollisionListener.h"
 #include "game/table/TableWorld.h"
 
-std::function<void()> Game::_exitCallback;
-bool Game::_fixedSeed = false;
 
 namespace {
 
@@ -58,9 +56,9 @@ void setZ(engine::Node* node, int z) {
 
 // --- Creation ---------------------------------------------------------------------------------
 
-engine::Scene* Game::createScene() {
+engine::Scene* Game::createScene(MatchSetup setup) {
     engine::Scene* scene = engine::Scene::create();
-    Game* game = Game::create();
+    Game* game = Game::create(std::move(setup));
     if (!scene || !game) return scene;
     const int tag = engine::Random::shared().lrand48();
     scene->setTag(tag);
@@ -80,8 +78,9 @@ std::unique_ptr<PlayerScene> Game::makePlayerScene() {
     return std::make_unique<GameScene>(this);
 }
 
-Game* Game::create() {
+Game* Game::create(MatchSetup setup) {
     Game* game = new Game();
+    game->_setup = std::move(setup);
     if (game->init()) {
         game->autorelease();
         return game;
@@ -94,7 +93,7 @@ Game::Game() = default;
 
 bool Game::init() {
     if (!engine::Layer::init() || !loadSceneFile()) return false;
-    if (!_fixedSeed) {
+    if (!_setup.fixedSeed) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         engine::Random::shared().seed(std::chrono::duration_cast<std::chrono::seconds>(now).count());
     }
@@ -211,6 +210,7 @@ void Game::createGameManager() {
         _gameManager = std::make_unique<GameManagerEight>(this);
     else
         _gameManager = std::make_unique<GameManager>(this, 16);
+    _gameManager->usePlayers(_setup);
 }
 
 void Game::registerEvents() {

@@ -9,6 +9,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
+#include "game/rules/MatchSetup.h"
 #include "game/rules/RulesTable.h"
 
 class b2Body;
@@ -51,19 +52,14 @@ class Game : public engine::Layer, public RulesTable {
 public:
     // --- Creation ---------------------------------------------------------------------------
     // A new scene holding a new Game; both get the same random non-negative tag.
-    static engine::Scene* createScene();
-    static Game* create();
+    static engine::Scene* createScene(MatchSetup setup = {});
+    static Game* create(MatchSetup setup = {});
     bool init() override;
     // The Game of a scene made by createScene, or null.
     static Game* fromScene(engine::Scene* scene);
 
-    // The action of leaving the match (back to the menu or the level selection), set by whoever
-    // starts the match. When it is empty, leaving the match ends the application (the match is
-    // then the only scene there is).
-    static std::function<void()> _exitCallback;
-    // When set, init does not reseed the random generator with the clock, so a run seeded on the
-    // command line repeats exactly.
-    static void setFixedSeed(bool fixed) { _fixedSeed = fixed; }
+    // How the match was set up (players, seed, the action of leaving it), kept for the match.
+    const MatchSetup& getSetup() const { return _setup; }
 
     // --- Plain access -----------------------------------------------------------------------
     virtual b2World* getWorld();
@@ -202,7 +198,7 @@ public:
     // Opens the exit question over `over` (the node whose picture it blurs), or closes it when
     // it is open.
     void createExitMsgBox(engine::Node* over);
-    // Leaves the match: _exitCallback, or with none set ends the application.
+    // Leaves the match: the set-up's exit action, or with none set ends the application.
     void leaveMatch();
     // The dialogs, each a child of the scene made on first use (null before).
     OptionMsgBox* getOptionMsgBox() const { return _optionMsgBox; }
@@ -306,5 +302,5 @@ private:
 
     std::vector<engine::EventListenerCustom*> _eventListeners;
 
-    static bool _fixedSeed;
+    MatchSetup _setup;
 };

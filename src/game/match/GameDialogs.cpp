@@ -30,9 +30,9 @@ void Game::addDialog(MsgBox* box) {
 }
 
 void Game::leaveMatch() {
-    if (_exitCallback) {
+    if (_setup.exitAction) {
         // A copy: leaving may replace the scene, and with it whoever set the callback.
-        const std::function<void()> leave = _exitCallback;
+        const std::function<void()> leave = _setup.exitAction;
         leave();
         return;
     }
@@ -149,7 +149,7 @@ void Game::createExitMsgBox(engine::Node* over) {
     // Set up only while closed: the background of an open dialog must not change under it.
     _exitMsgBox->setBlurSrc(over ? over : _root);
     // Without a place to return to, leaving ends the game: say so.
-    _exitMsgBox->setMode(_exitCallback ? ExitMsgBox::MODE_RETURN : ExitMsgBox::MODE_QUIT);
+    _exitMsgBox->setMode(_setup.exitAction ? ExitMsgBox::MODE_RETURN : ExitMsgBox::MODE_QUIT);
     // Over the pause menu or the result the dialog beneath already shows the background.
     _exitMsgBox->setAlone(!isOpen(_optionMsgBox) && !isOpen(_winMsgBox));
     if (Config::bOnlineMode) Callbacks::onGameSceneOnlineModeBtnReturnClick();

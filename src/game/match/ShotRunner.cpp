@@ -153,10 +153,10 @@ TracedShot ShotRunner::traceOf(const Game& game, int shotIndex, uint64_t frames)
 
 int ShotRunner::run(engine::Platform& platform, engine::Application& app,
                     const engine::Platform::RunOptions& options, const ShotScript& script,
-                    const std::string& fileName, std::ostream& trace) {
+                    const std::string& fileName, std::ostream& trace, const MatchSetup& setup) {
     if (!platform.launch(app, options)) return fail(platform, "the game could not start");
     engine::Director* director = engine::Director::getInstance();
-    if (!runningGame()) director->replaceScene(Game::createScene());
+    if (!runningGame()) director->replaceScene(Game::createScene(setup));
 
     uint64_t waited = 0;
     while (!readyToShoot(runningGame())) {

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/rules/MatchSetup.h"
 #include "engine/core/Vec2.h"
 #include "engine/platform/Platform.h"
 #include "game/match/ShotTrace.h"
@@ -27,10 +28,10 @@ public:
     // the caller); fileName names the script in messages. Returns 0; 2 with "FILE:LINE: ..." on
     // stderr for a line that cannot be played at that moment (place without the cue ball in
     // hand); 1 with a message when the match cannot start, a shot does not end in time or the
-    // turn is never handed over.
+    // turn is never handed over. setup sets up the match scene it starts.
     static int run(engine::Platform& platform, engine::Application& app,
                    const engine::Platform::RunOptions& options, const ShotScript& script,
-                   const std::string& fileName, std::ostream& trace);
+                   const std::string& fileName, std::ostream& trace, const MatchSetup& setup = {});
 
     // The trace of the shot that game has just ended (call before the manager judges it).
     static TracedShot traceOf(const Game& game, int shotIndex, uint64_t frames);

@@ -22,17 +22,15 @@
 #include "game/table/BallSprite2D.h"
 #include "game/core/TableConstants.h"
 
-GameManager::PlayerMaker GameManager::_playerMaker;
-bool GameManager::_twoHumans = false;
-
 GameManager::GameManager(RulesTable* game, int ballCount) : game(game), ballCount(ballCount == 10 ? 10 : 16) {
     initGameState(true);
 }
 
 GameManager::~GameManager() = default;
 
-void GameManager::setPlayerMaker(PlayerMaker maker) {
-    _playerMaker = std::move(maker);
+void GameManager::usePlayers(const MatchSetup& setup) {
+    playerMaker = setup.playerMaker;
+    twoHumans = setup.twoHumans;
 }
 
 // --- Match flow -------------------------------------------------------------------------------
@@ -433,13 +431,13 @@ GameManager::Callback GameManager::inThisGame(Callback fn) {
 
 void GameManager::makePlayers() {
     if (!sceneView) sceneView = game->makePlayerScene();
-    if (_playerMaker) {
-        player1 = _playerMaker(1, game);
-        player2 = _playerMaker(2, game);
+    if (playerMaker) {
+        player1 = playerMaker(1, game);
+        player2 = playerMaker(2, game);
     }
     if (!player1) player1 = std::make_unique<PlayerHuman>(game, sceneView.get());
-    if (!player2 && !_playerMaker) {
-        if (_twoHumans)
+    if (!player2 && !playerMaker) {
+        if (twoHumans)
             player2 = std::make_unique<PlayerHuman>(game, sceneView.get());
         else
             player2 = std::make_unique<PlayerAI>(game);

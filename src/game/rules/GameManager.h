@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Vec2.h"
+#include "game/rules/MatchSetup.h"
 #include "game/rules/Judgement.h"
 #include "game/table/ShotState.h"
 
@@ -35,10 +36,7 @@ class PlayerScene;
 class GameManager {
 public:
     using Callback = std::function<void()>;
-    // Makes the player of a side (1 left, 2 right) of a match on game. Null leaves side 2 empty;
-    // side 1 falls back to the default human. Installed by the launcher for scripted or
-    // computer-only matches.
-    using PlayerMaker = std::function<std::unique_ptr<Player>(int side, RulesTable* game)>;
+    using PlayerMaker = MatchSetup::PlayerMaker;
 
     // ballCount: balls the rule racks, cue ball included (16 eight-ball, 10 nine-ball).
     explicit GameManager(RulesTable* game, int ballCount = 16);
@@ -115,12 +113,8 @@ public:
     // Turn toast of showPlayerToast: the text for a change from prev to p ("" for none).
     static std::string turnToastText(const Player* prev, const Player* p);
 
-    // How the players are made; an empty maker restores the default (a human on the left, a
-    // computer player of the saved strength on the right).
-    static void setPlayerMaker(PlayerMaker maker);
-    // Default players: two humans at one table instead of a human against the computer.
-    static void setTwoHumans(bool on) { _twoHumans = on; }
-    static bool isTwoHumans() { return _twoHumans; }
+    // How the players are made (the set-up's player maker and twoHumans); before the first game.
+    void usePlayers(const MatchSetup& setup);
 
     // --- Helpers ----------------------------------------------------------------------------
     // The turn announcement for p (toast and sound); sets attackerIsHuman.
@@ -207,6 +201,6 @@ protected:
     // dropped when a new game has started meanwhile (restart from the pause menu).
     int gameSerial = 0;
 
-    static PlayerMaker _playerMaker;
-    static bool _twoHumans;
+    PlayerMaker playerMaker;  // from the match set-up; empty: the default players
+    bool twoHumans = false;
 };

@@ -47,8 +47,6 @@ public:
         Config::gMode = 2;
         Config::gRule = 1;
         Config::bOnlineMode = false;
-        Game::setFixedSeed(true);
-        GameManager::setTwoHumans(false);
         _launched = platform.launch(_app, engine::Platform::RunOptions());
         if (!_launched) ADD_FAILURE() << "the game did not launch";
     }
@@ -62,7 +60,6 @@ public:
         engine::FileUtils& files = engine::FileUtils::getInstance();
         files.setResourceRoot(_savedRoot);
         files.setSearchPaths(_savedPaths);
-        Game::setFixedSeed(false);
     }
     bool launched() const { return _launched; }
 

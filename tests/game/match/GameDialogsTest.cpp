@@ -32,10 +32,10 @@ protected:
         bridge = owned.get();
         Tool::setPlatformBridge(std::move(owned));
         Config::gameSaveData = GameSaveData();
-        Game::_exitCallback = nullptr;
+        setup.exitAction = nullptr;
     }
     void TearDown() override {
-        Game::_exitCallback = nullptr;
+        setup.exitAction = nullptr;
         GameFixture::TearDown();
         Tool::setPlatformBridge(nullptr);
         Config::bOnlineMode = false;
@@ -296,7 +296,7 @@ TEST_F(GameDialogsTest, ExitQuestionLeavesTheMatch) {
         restart();
         Config::bOnlineMode = c.online;
         int left = 0;
-        if (c.withLeavingAction) Game::_exitCallback = [&left] { ++left; };
+        if (c.withLeavingAction) setup.exitAction = [&left] { ++left; };
         ASSERT_NE(start(), nullptr);
         auto ask = [&] {
             if (c.online) {

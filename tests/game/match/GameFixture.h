@@ -36,13 +36,14 @@ protected:
         savedPaths = engine::FileUtils::getInstance().getSearchPaths();
         engine::FileUtils::getInstance().setResourceRoot(RACKMOOR_BINARY_DIR);
         engine::FileUtils::getInstance().addSearchPath("res");
-        Game::setFixedSeed(true);
         ASSERT_TRUE(engine::SettingsStore::getInstance().open(dataDir.path()));
         Config::gMode = 2;
         Config::gRule = 1;
         Config::bOnlineMode = false;
         // Two people at one table: no computer player shoots on its own between the test's shots.
-        GameManager::setTwoHumans(true);
+        setup = MatchSetup();
+        setup.twoHumans = true;
+        setup.fixedSeed = true;
     }
 
     void TearDown() override {
@@ -50,8 +51,6 @@ protected:
         engine::Director::getInstance()->reset();
         engine::FileUtils::getInstance().setResourceRoot(savedRoot);
         engine::FileUtils::getInstance().setSearchPaths(savedPaths);
-        Game::setFixedSeed(false);
-        GameManager::setTwoHumans(false);
         Save::drain();
         engine::SettingsStore::getInstance().close();
     }
@@ -66,7 +65,7 @@ protected:
     Game* start(int rule = 1, int seed = 7) {
         Config::gRule = rule;
         engine::Random::shared().seed(seed);
-        engine::Scene* scene = Game::createScene();
+        engine::Scene* scene = Game::createScene(setup);
         engine::Director::getInstance()->runWithScene(scene);
         game = Game::fromScene(scene);
         if (!game) return nullptr;
@@ -88,6 +87,8 @@ protected:
 
     engine::HeadlessGLView* view = nullptr;
     Game* game = nullptr;
+    // How start() sets up its match: two people at one table, the test's seed kept.
+    MatchSetup setup;
     TempDir dataDir;
     std::string savedRoot;
     std::vector<std::string> savedPaths;

@@ -37,7 +37,6 @@ protected:
     void TearDown() override {
         Toast::clear();
         manager.reset();
-        GameManager::setPlayerMaker({});
         GameFixture::TearDown();
     }
 
@@ -47,10 +46,12 @@ protected:
     M* referee(int t1, int t2, int firstSide = 1) {
         Toast::clear();
         manager.reset();
-        GameManager::setPlayerMaker([t1, t2](int side, RulesTable* g) -> std::unique_ptr<Player> {
+        MatchSetup players;
+        players.playerMaker = [t1, t2](int side, RulesTable* g) -> std::unique_ptr<Player> {
             return std::make_unique<TestPlayer>(g, side == 1 ? t1 : t2);
-        });
+        };
         auto m = std::make_unique<M>(game);
+        m->usePlayers(players);
         M* raw = m.get();
         manager = std::move(m);
         raw->initGame();
