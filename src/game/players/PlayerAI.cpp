@@ -13,8 +13,6 @@ using engine::Rect;
 using engine::Size;
 using engine::Vec2;
 
-engine::Vec2 PlayerAI::_pocket[6];
-
 namespace {
 
 // The search's ball radius relative to the real one: a hair smaller, so that balls resting

@@ -137,8 +137,8 @@ public:
     const std::vector<PocketMouth>& getPocketMirrors() const { return pocketMirrors; }
 
     // Aiming centres of the pockets (metres): 0 bottom-left, 1 bottom-middle, 2 bottom-right,
-    // 3 top-left, 4 top-middle, 5 top-right. Rewritten by every construction.
-    static engine::Vec2 _pocket[6];
+    // 3 top-left, 4 top-middle, 5 top-right; from the table size given at construction.
+    engine::Vec2 _pocket[6];
 
     // Aim noise amplitude (degrees) of a difficulty level: 0 Easy, 1 Medium, 2 Hard.
     static float noiseDegrees(int level);
