@@ -67,15 +67,17 @@ void expectClose(const TracedShot& want, const TracedShot& got, const std::strin
     EXPECT_LE(std::abs(got.cushionContacts - want.cushionContacts), 2) << where;
     EXPECT_LE(std::llabs(static_cast<long long>(got.frames) - static_cast<long long>(want.frames)), 30)
         << where;
-    // Traces recorded before the sight's prediction was traced have none to compare.
-    if (want.hasPrediction) {
+    // Every checked-in trace carries the sight's prediction and the judgement of each shot: a
+    // line without them would compare nothing, so it is a fault of the trace.
+    ASSERT_TRUE(want.hasPrediction) << where << ": the recorded trace has no \"predicted\"";
+    ASSERT_TRUE(want.hasJudgement) << where << ": the recorded trace has no \"outcome\"";
+    {
         EXPECT_TRUE(got.hasPrediction) << where;
         EXPECT_EQ(got.predictedFirstHit, want.predictedFirstHit) << where;
         EXPECT_NEAR(got.ghostX, want.ghostX, 2.0) << where;
         EXPECT_NEAR(got.ghostY, want.ghostY, 2.0) << where;
     }
-    // Traces recorded before the judgement was traced have none to compare.
-    if (want.hasJudgement) {
+    {
         EXPECT_TRUE(got.hasJudgement) << where;
         EXPECT_EQ(got.shooter, want.shooter) << where;
         EXPECT_EQ(got.foul, want.foul) << where;
