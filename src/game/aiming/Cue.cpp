@@ -32,12 +32,7 @@ engine::Sprite* frameSprite(const char* frameName) {
 
 Cue* Cue::create(Game* game) {
     auto* cue = new Cue();
-    if (!cue->init(game)) {
-        cue->release();
-        return nullptr;
-    }
-    cue->autorelease();
-    return cue;
+    return keepIfInitialised(cue, cue->init(game));
 }
 
 bool Cue::init(Game* game) {

@@ -22,12 +22,7 @@ void showSwitch(engine::Button* button, const char* frame) {
 
 ConfigMsgBox* ConfigMsgBox::create() {
     ConfigMsgBox* box = new ConfigMsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool ConfigMsgBox::init() {

@@ -98,12 +98,7 @@ MsgBox::~MsgBox() {
 
 MsgBox* MsgBox::create() {
     MsgBox* box = new MsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool MsgBox::init() {

@@ -23,12 +23,7 @@ void forEachBallSprite(engine::Node* node, const std::function<void(engine::Spri
 
 MsgBoxIntro* MsgBoxIntro::create() {
     MsgBoxIntro* box = new MsgBoxIntro();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 const char* MsgBoxIntro::panelFor(int mode, int rule) {

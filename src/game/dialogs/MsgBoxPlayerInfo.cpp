@@ -7,12 +7,7 @@
 
 MsgBoxPlayerInfo* MsgBoxPlayerInfo::create() {
     MsgBoxPlayerInfo* box = new MsgBoxPlayerInfo();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool MsgBoxPlayerInfo::init() {

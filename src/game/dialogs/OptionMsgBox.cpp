@@ -23,12 +23,7 @@ float volumeWhenOn(float saved) {
 
 OptionMsgBox* OptionMsgBox::create() {
     OptionMsgBox* box = new OptionMsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool OptionMsgBox::init() {

@@ -25,12 +25,7 @@ void showPicture(engine::ImageView* view, const char* frame) {
 
 WinMsgBox* WinMsgBox::create() {
     WinMsgBox* box = new WinMsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool WinMsgBox::init() {

@@ -81,12 +81,7 @@ std::unique_ptr<PlayerScene> Game::makePlayerScene() {
 Game* Game::create(MatchSetup setup) {
     Game* game = new Game();
     game->_setup = std::move(setup);
-    if (game->init()) {
-        game->autorelease();
-        return game;
-    }
-    delete game;
-    return nullptr;
+    return keepIfInitialised(game, game->init());
 }
 
 Game::Game() = default;

@@ -43,12 +43,7 @@ engine::EventDispatcher* dispatcher() {
 
 ShotControls* ShotControls::create(Game* game) {
     auto* controls = new ShotControls();
-    if (game && controls->init(game)) {
-        controls->autorelease();
-        return controls;
-    }
-    delete controls;
-    return nullptr;
+    return keepIfInitialised(controls, game && controls->init(game));
 }
 
 ShotControls::ShotControls() = default;

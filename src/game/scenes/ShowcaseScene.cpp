@@ -78,12 +78,7 @@ float length(const Vec2& v) {
 
 ShowcaseScene* ShowcaseScene::create() {
     auto* scene = new ShowcaseScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return keepIfInitialised(scene, scene->init());
 }
 
 void ShowcaseScene::show() {
