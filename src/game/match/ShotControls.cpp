@@ -49,11 +49,8 @@ ShotControls* ShotControls::create(Game* game) {
 ShotControls::ShotControls() = default;
 
 ShotControls::~ShotControls() {
-    for (engine::EventListenerTouchOneByOne* l : {_sightListener, _tuningListener, _forceListener})
-        if (l) {
-            dispatcher()->removeEventListener(l);
-            l->release();
-        }
+    for (engine::EventListenerTouchOneByOne* l : {_sightListener.get(), _tuningListener.get(), _forceListener.get()})
+        if (l) dispatcher()->removeEventListener(l);
 }
 
 bool ShotControls::init(Game* game) {
@@ -124,8 +121,7 @@ void ShotControls::bindSight() {
         _game->_busy = false;
     };
     _sightListener->onTouchCancelled = _sightListener->onTouchEnded;
-    dispatcher()->addEventListenerWithSceneGraphPriority(_sightListener, target);
-    _sightListener->retain();
+    dispatcher()->addEventListenerWithSceneGraphPriority(_sightListener.get(), target);
 }
 
 // --- Tuning wheel ----------------------------------------------------------------------------
@@ -168,8 +164,7 @@ void ShotControls::bindTuning() {
         showMoveTipsIfPlacing();
     };
     _tuningListener->onTouchCancelled = _tuningListener->onTouchEnded;
-    dispatcher()->addEventListenerWithSceneGraphPriority(_tuningListener, panel);
-    _tuningListener->retain();
+    dispatcher()->addEventListenerWithSceneGraphPriority(_tuningListener.get(), panel);
 }
 
 // --- Force bar -------------------------------------------------------------------------------
@@ -200,8 +195,7 @@ void ShotControls::bindForce() {
         shootBall([this] { _game->_busy = false; });
     };
     _forceListener->onTouchCancelled = _forceListener->onTouchEnded;
-    dispatcher()->addEventListenerWithSceneGraphPriority(_forceListener, panel);
-    _forceListener->retain();
+    dispatcher()->addEventListenerWithSceneGraphPriority(_forceListener.get(), panel);
 }
 
 void ShotControls::applyForceTouch(const Touch* touch) {
@@ -219,7 +213,7 @@ void ShotControls::applyForceTouch(const Touch* touch) {
 
 void ShotControls::setHumanTouchEnable(bool on) {
     if (!on) _placement->setListenerEnabled(false);
-    for (engine::EventListenerTouchOneByOne* l : {_sightListener, _tuningListener, _forceListener})
+    for (engine::EventListenerTouchOneByOne* l : {_sightListener.get(), _tuningListener.get(), _forceListener.get()})
         if (l) l->setEnabled(on);
     _shotPoint->setEnabled(on);
     if (auto* widget = dynamic_cast<engine::Widget*>(_game->_forcePanel)) widget->setEnabled(on);

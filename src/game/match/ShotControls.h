@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 
 namespace engine {
@@ -90,9 +91,9 @@ private:
     std::unique_ptr<CueBallPlacement> _placement;
     std::unique_ptr<ShotPointPanel> _shotPoint;
     // Listeners (retained by the dispatcher while registered; released in the destructor).
-    engine::EventListenerTouchOneByOne* _sightListener = nullptr;
-    engine::EventListenerTouchOneByOne* _tuningListener = nullptr;
-    engine::EventListenerTouchOneByOne* _forceListener = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _sightListener;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _tuningListener;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _forceListener;
     bool _tap = false;
     int _rotateSteps = 0;
     int _forceSteps = 0;
