@@ -47,8 +47,7 @@ CueBallPlacement::CueBallPlacement(Game* game) : _game(game) {}
 
 CueBallPlacement::~CueBallPlacement() {
     if (!_listener) return;
-    dispatcher()->removeEventListener(_listener);
-    _listener->release();
+    dispatcher()->removeEventListener(_listener.get());
 }
 
 // --- Placement ---------------------------------------------------------------------------------
@@ -96,8 +95,7 @@ void CueBallPlacement::bind() {
         showMoveTips();
     };
     _listener->onTouchCancelled = _listener->onTouchEnded;
-    dispatcher()->addEventListenerWithSceneGraphPriority(_listener, cue);
-    _listener->retain();
+    dispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(), cue);
     _listener->setEnabled(_game->_placing);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 
 namespace engine {
@@ -65,5 +66,5 @@ private:
     void placeAtCueBall(engine::Node* node) const;
 
     Game* _game;
-    engine::EventListenerTouchOneByOne* _listener = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _listener;
 };

@@ -14,8 +14,7 @@ ShotPointPanel::ShotPointPanel(Game* game) : _game(game) {}
 
 ShotPointPanel::~ShotPointPanel() {
     if (!_listener) return;
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_listener);
-    _listener->release();
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_listener.get());
 }
 
 float ShotPointPanel::markerRange() const {
@@ -56,9 +55,8 @@ void ShotPointPanel::bind() {
         _game->_busy = false;
     };
     _listener->onTouchCancelled = _listener->onTouchEnded;
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener,
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(),
                                                                                                   _small);
-    _listener->retain();
 }
 
 void ShotPointPanel::moveMarkers(const Vec2& delta) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 
 namespace engine {
@@ -40,5 +41,5 @@ private:
     engine::Node* _smallMarker = nullptr;
     engine::Node* _large = nullptr;
     engine::Node* _largeMarker = nullptr;
-    engine::EventListenerTouchOneByOne* _listener = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _listener;
 };
