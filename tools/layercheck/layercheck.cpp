@@ -2,7 +2,7 @@
 // server/ against it: a folder includes only itself and the folders the table lets it, and uses
 // only the outside libraries its line names (SDL, GL, ...). It also checks the table itself (a
 // folder names only folders on earlier lines) and that the include edges between folders form no
-// cycle.
+// cycle; and that docs/architecture.md's layer table lists the same folders in the same order.
 //
 //   layercheck ROOT           checks; prints the faults, exits 1 when there is any
 //   layercheck ROOT --print   also prints the table and the include edges between folders
@@ -175,6 +175,36 @@ int main(int argc, char** argv) {
     std::vector<std::string> faults;
     Table table;
     if (!readTable(root / "cmake" / "layers.txt", table, faults)) return 2;
+
+    // docs/architecture.md explains the same table: its folders, in the same order.
+    {
+        std::ifstream doc(root / "docs" / "architecture.md");
+        std::vector<std::string> documented;
+        bool inLayers = false;
+        for (std::string line; std::getline(doc, line);) {
+            if (line.rfind("## ", 0) == 0) inLayers = line == "## Layers";
+            if (!inLayers || line.empty() || line[0] != '|') continue;
+            std::vector<std::string> cells;
+            std::istringstream row(line.substr(1));
+            for (std::string cell; std::getline(row, cell, '|');) {
+                const std::size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+                cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+            }
+            if (cells.size() < 2 || cells[1] == "folder" || cells[1].rfind("---", 0) == 0) continue;
+            std::string folder = cells[1];
+            if (!folder.empty() && folder.back() == '/') folder.pop_back();
+            documented.push_back(folder);
+        }
+        std::vector<std::string> listed;
+        for (const Layer& layer : table.layers) listed.push_back(layer.folder);
+        if (documented != listed) {
+            std::string both = "docs/architecture.md's layer table lists";
+            for (const std::string& f : documented) both += " " + f;
+            both += "; cmake/layers.txt lists";
+            for (const std::string& f : listed) both += " " + f;
+            faults.push_back(both);
+        }
+    }
 
     // Files of src/ are named from src/ ("game/core/Config.h"), files of server/ from the root.
     struct Tree {
