@@ -11,15 +11,15 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "game/app/BotPlayer.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/dialogs/WinMsgBoxOL.h"
-#include "game/online/MyTimer.h"
+#include "game/core/MyTimer.h"
 #include "game/online/OnlineMatch.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/OnlineReferee.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 #include "game/table/ShotState.h"
 
 namespace {
@@ -38,7 +38,6 @@ OnlineBotRun::OnlineBotRun(engine::Platform& platform, int rule, int style, int 
 }
 
 OnlineBotRun::~OnlineBotRun() {
-    GameManager::setPlayerMaker({});
     if (_game) {
         _game->setShotEndObserver({});
         _game->setResultObserver({});
@@ -86,19 +85,21 @@ bool OnlineBotRun::playMatch() {
     const int ownWins = Config::playerInfoSaveData.successtimes;
     const int ownLosses = Config::playerInfoSaveData.failedtimes;
     const int oppScore = Config::opponentInfo.score;
-    GameManager::setPlayerMaker([](int side, Game* g) -> std::unique_ptr<Player> {
-        if (side == 1) return std::make_unique<BotPlayer>(g, 2, true);
-        auto opp = std::make_unique<PlayerAIOL>(g);
+    MatchSetup setup;
+    setup.fixedSeed = true;
+    setup.playerMaker = [](int side, RulesTable* table) -> std::unique_ptr<Player> {
+        if (side == 1) return std::make_unique<BotPlayer>(dynamic_cast<Game*>(table), 2, true);
+        auto opp = std::make_unique<PlayerAIOL>(table);
         opp->setInstantTurns(true);
         return opp;
-    });
+    };
     if (_game) {
         _game->setShotEndObserver({});
         _game->setResultObserver({});
     }
     _ended = false;
     _winner = nullptr;
-    engine::Scene* scene = Game::createScene();
+    engine::Scene* scene = Game::createScene(std::move(setup));
     _game = Game::fromScene(scene);
     if (!_game) {
         s.stuck.push_back("match " + std::to_string(index) + ": the match scene could not be made");

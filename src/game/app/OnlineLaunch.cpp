@@ -2,34 +2,38 @@
 
 #include "engine/core/Director.h"
 #include "game/app/BotPlayer.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/online/OnlineMatch.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/rules/GameManager.h"
 #include "game/services/Tool.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 
 namespace {
 
 LaunchOptions g_options;
+MatchSetup g_setup;
 
 void startMatch() {
     Config::bOnlineMode = true;
     Config::gMode = 2;
-    engine::Director::getInstance()->replaceScene(Game::createScene());
+    MatchSetup setup = g_setup;
+    // "New opponent" finds the next one here rather than in the lobby's menu.
+    setup.newOpponentAction = [] { OnlineLaunch::findOpponent(); };
+    engine::Director::getInstance()->replaceScene(Game::createScene(std::move(setup)));
 }
 
 }  // namespace
 
-void OnlineLaunch::start(const LaunchOptions& options) {
+void OnlineLaunch::start(const LaunchOptions& options, const MatchSetup& setup) {
     g_options = options;
+    g_setup = setup;
     Config::bOnlineMode = true;
     if (options.headless)
-        GameManager::setPlayerMaker([](int side, Game* g) -> std::unique_ptr<Player> {
-            if (side == 1) return std::make_unique<BotPlayer>(g, 2, false);
-            return std::make_unique<PlayerAIOL>(g);
-        });
-    Game::_newOpponentCallback = [] { findOpponent(); };
+        g_setup.playerMaker = [](int side, RulesTable* table) -> std::unique_ptr<Player> {
+            if (side == 1) return std::make_unique<BotPlayer>(dynamic_cast<Game*>(table), 2, false);
+            return std::make_unique<PlayerAIOL>(table);
+        };
     findOpponent();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/app/CommandLine.h"
+#include "game/rules/MatchSetup.h"
 
 // OnlineLaunch starts an online match straight from the command line (`--opponent online`),
 // without the lobby: it finds an opponent (from the game server, or made up locally with
@@ -10,8 +11,8 @@
 // Player Now..." when the server has nobody) and starts nothing. Main thread only.
 class OnlineLaunch {
 public:
-    // Called once the first scene runs.
-    static void start(const LaunchOptions& options);
+    // Called once the first scene runs; setup is how each match is set up (players made here).
+    static void start(const LaunchOptions& options, const MatchSetup& setup);
     // One opponent search (and the match it starts).
     static void findOpponent();
 

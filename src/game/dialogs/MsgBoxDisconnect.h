@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/dialogs/MsgBox.h"
-#include "game/online/MyTimer.h"
+#include "game/core/MyTimer.h"
 
 namespace engine {
 class Sprite;

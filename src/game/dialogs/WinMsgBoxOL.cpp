@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextWidget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 using engine::Vec2;
 

@@ -12,16 +12,16 @@
 #include "engine/render/ProgressTimer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/TextWidget.h"
-#include "game/app/Config.h"
-#include "game/online/MyTimer.h"
+#include "game/config/Config.h"
+#include "game/core/MyTimer.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/persistence/PlayerInfo.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerHuman.h"
 #include "game/rules/OnlineReferee.h"
-#include "game/scenes/Toast.h"
+#include "game/ui/Toast.h"
 #include "game/services/Tool.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 
 // OnlineManager<Rules> turns an offline referee (GameManagerEight, GameManagerNine) into the
 // manager of an online match against the simulated opponent (PlayerAIOL, the right-hand player).
@@ -55,7 +55,7 @@ public:
     static constexpr double kStagedDisconnectChance = 0.01;
     static constexpr double kStaysAwayChance = 0.02;
 
-    explicit OnlineManager(Game* game) : Rules(game) {
+    explicit OnlineManager(Game* game) : Rules(game), _match(game) {
         lostTimer.name = "game_manager";
         failedChecks = 0;
         enableNetworkCheck(true);
@@ -80,7 +80,7 @@ public:
     void juge() override {
         if (!jugeEnabled) {
             if (this->attacker == this->player1.get() && Config::bAiDisconnect)
-                this->game->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
+                _match->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
             ++pendingJuges;
             return;
         }
@@ -92,18 +92,18 @@ public:
             light->stopAllActions();
             light->setVisible(false);
         }
-        Player* shooter = this->shot.shooter;
+        Player* shooter = dynamic_cast<Player*>(this->shot.shooter);
         Rules::juge();
         PlayerAIOL* opp = opponentAI();
         if (this->running && opp && !opp->escaped && fleeCondition()) {
             const double f = opp->getFleeRatio() * (shooter == this->player1.get() ? 1.0 : 0.5);
             if (random().rand01() < f)
-                this->game->scheduleOnce([this](float) { flee(); }, static_cast<float>(random().randReal(1.5, 10.5)),
+                _match->scheduleOnce([this](float) { flee(); }, static_cast<float>(random().randReal(1.5, 10.5)),
                                          kFleeKey);
         }
-        if (this->running && !Config::bAiDisconnect && !this->game->isScheduled(kDisconnectKey) &&
+        if (this->running && !Config::bAiDisconnect && !_match->isScheduled(kDisconnectKey) &&
             random().rand01() < stagedDisconnectChance())
-            this->game->scheduleOnce([this](float) { stagedDisconnect(); },
+            _match->scheduleOnce([this](float) { stagedDisconnect(); },
                                      static_cast<float>(random().randReal(3.0, 15.0)), kDisconnectKey);
     }
 
@@ -140,7 +140,7 @@ public:
 
     void initPlayer() override {
         Rules::initPlayer();
-        engine::Node* header = this->game->getHeader();
+        engine::Node* header = _match->getHeader();
         Player* p1 = this->player1.get();
         Player* p2 = this->player2.get();
         if (header) {
@@ -170,7 +170,7 @@ public:
     void updateReward(Callback onWin) override {
         ++this->comboCount;
         Player* a = this->attacker;
-        engine::Node* root = this->game->getRoot();
+        engine::Node* root = _match->getRoot();
         if (a) {
             a->setCombo(a->getCombo() + 1);
             if (Player* o = a->getOpponent()) o->setCombo(0);
@@ -213,17 +213,17 @@ public:
         Toast::showToast(nullptr, escapedText(), engine::Color3B::WHITE);
         saveData(this->player1.get());
         this->running = false;
-        this->game->result(this->player1.get());
+        _match->result(this->player1.get());
         if (Config::bOnlineMode && this->player1) this->player1->setScore(this->player1->score + 1);
     }
 
     void connectFail(Player* p) override {
         if (!p) return;
-        Player* shooter = this->shot.shooter;
+        Player* shooter = dynamic_cast<Player*>(this->shot.shooter);
         if (p == this->player1.get()) {
             if (Config::bLocalDisconnect) return;
             Config::bLocalDisconnect = true;
-            this->game->setPlayerDisconnect(0, Config::playerInfoSaveData.getNickName());
+            _match->setPlayerDisconnect(0, Config::playerInfoSaveData.getNickName());
             if (shooter) shooter->disconnect();
             if (shooter == this->player1.get() && jugeEnabled) setJugeEnable(false);
             lostTimer.schedule({}, 0.0, 30.0, 0.0);
@@ -239,20 +239,20 @@ public:
 
     void connectSuccess(Player* p) override {
         if (!p) return;
-        Player* shooter = this->shot.shooter;
+        Player* shooter = dynamic_cast<Player*>(this->shot.shooter);
         if (p == this->player1.get()) {
             if (Config::bLocalDisconnect) {
                 Config::bLocalDisconnect = false;
                 lostTimer.unschedule();
                 Config::timerLocalDisconnect.unschedule();
-                this->game->setPlayerConnect(0);
+                _match->setPlayerConnect(0);
                 if (shooter) shooter->resumeConnect(0);
             }
         } else if (p == this->player2.get()) {
             if (Config::bAiDisconnect) {
                 Config::bAiDisconnect = false;
                 Config::timerAiDisconnect.unschedule();
-                this->game->setPlayerConnect(1);
+                _match->setPlayerConnect(1);
                 if (PlayerAIOL* opp = opponentAI()) opp->showDisconnectUI(false);
                 if (shooter) shooter->resumeConnect(1);
             }
@@ -278,7 +278,7 @@ public:
 
     // One network check; the answer counts only for the scene that asked.
     void heartBeat() {
-        const int tag = this->game->getTag();
+        const int tag = _match->getTag();
         Tool::checkNetWork([this, tag](CallBack answer) { onNetworkStatus(answer.code, tag); });
     }
     void onNetworkStatus(int code, int tag) {
@@ -300,7 +300,7 @@ public:
         if (!this->running) return;
         connectFail(this->player2.get());
         if (random().rand01() > kStaysAwayChance)
-            this->game->scheduleOnce([this](float) {
+            _match->scheduleOnce([this](float) {
                 if (this->running) connectSuccess(this->player2.get());
             }, static_cast<float>(random().randReal(2.0, 15.0)), kConnectKey);
     }
@@ -315,7 +315,7 @@ public:
         updateReward({});
         saveData(this->player1.get());
         this->running = false;
-        this->game->result(this->player1.get());
+        _match->result(this->player1.get());
         if (Config::bOnlineMode && this->player1) this->player1->setScore(this->player1->score + 1);
     }
 
@@ -336,8 +336,8 @@ protected:
     }
     // The opponent's delayed actions and both countdowns stop.
     void cancelOpponentActions() {
-        for (const char* key : {kFleeKey, kDisconnectKey, kConnectKey}) this->game->unschedule(key);
-        this->game->stopDisconnectCountDowns();
+        for (const char* key : {kFleeKey, kDisconnectKey, kConnectKey}) _match->unschedule(key);
+        _match->stopDisconnectCountDowns();
         if (Config::bAiDisconnect) {
             Config::bAiDisconnect = false;
             Config::timerAiDisconnect.unschedule();
@@ -345,6 +345,7 @@ protected:
         }
     }
 
+    Game* _match;  // the match scene (not owned), the manager's table seen whole
     bool jugeEnabled = true;
     int pendingJuges = 0;
     MyTimer lostTimer;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/core/Random.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/persistence/PlayerInfo.h"
 #include "game/online/GM8OL.h"
 #include "game/online/GM9OL.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 
 void OnlineMatch::install() {
     Game::setOnlineManagerMaker(&OnlineMatch::makeManager);

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/PlayerScene.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 
@@ -51,12 +51,12 @@ std::map<int, int> PlayerAIOL::_scheduleCalls;
 int PlayerAIOL::_delayCounter = 0;
 int PlayerAIOL::_scheduleCounter = 0;
 
-PlayerAIOL::PlayerAIOL(Game* g, PlayerScene* s, const engine::Size& tableSize) : PlayerAI(g, s, tableSize) {
+PlayerAIOL::PlayerAIOL(PlayerTable* g, PlayerScene* s, const engine::Size& tableSize) : PlayerAI(g, s, tableSize) {
     _motion.seed(engine::Random::shared().lrand48());
     setProfile(Config::opponentInfo.style, Config::opponentInfo.score);
 }
 
-PlayerAIOL::PlayerAIOL(Game* g) : PlayerAI(g) {
+PlayerAIOL::PlayerAIOL(PlayerTable* g) : PlayerAI(g) {
     _motion.seed(engine::Random::shared().lrand48());
     setProfile(Config::opponentInfo.style, Config::opponentInfo.score);
 }

@@ -11,6 +11,8 @@
 #include "engine/core/Random.h"
 #include "game/players/PlayerAI.h"
 
+class Game;
+
 // PlayerAIOL is the opponent of an online match: a profile from the game server whose shots are
 // computed on the device. It keeps PlayerAI's geometric search and changes what surrounds it so
 // that it plays like a remote person of a given style (0-7) and experience:
@@ -35,8 +37,8 @@ public:
     static const std::array<std::array<float, 5>, 8> _weight;
     static const std::array<std::array<float, 12>, 8> _property;
 
-    PlayerAIOL(Game* game, PlayerScene* scene, const engine::Size& tableSize);
-    explicit PlayerAIOL(Game* game);
+    PlayerAIOL(PlayerTable* game, PlayerScene* scene, const engine::Size& tableSize);
+    explicit PlayerAIOL(PlayerTable* game);
     ~PlayerAIOL() override;
 
     // --- Profile --------------------------------------------------------------------------------
@@ -133,6 +135,8 @@ public:
     const MyTimer& disconnectTimer() const;
 
 private:
+    // The match scene this player plays in (null in fixtures).
+    Game* match() const;
     engine::Vec2 placePosFor(const GoodShot& g) const;
     // Node position (table units) of a ball of the view by handle; (0, 0) when unknown.
     engine::Vec2 nodePos(const BallSprite2D* ball) const;

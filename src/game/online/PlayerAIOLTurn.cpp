@@ -10,13 +10,13 @@
 #include "engine/core/Scheduler.h"
 #include "engine/ui/TextWidget.h"
 #include "engine/ui/Widget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/online/PlayerAIOL.h"
-#include "game/players/GameScene.h"
+#include "game/match/GameScene.h"
 #include "game/players/PlayerScene.h"
 #include "game/services/Callbacks.h"
-#include "game/table/Game.h"
-#include "game/table/TableConstants.h"
+#include "game/match/Game.h"
+#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 
@@ -40,6 +40,10 @@ float nearAngle(float from, float to) {
 }
 
 }  // namespace
+
+Game* PlayerAIOL::match() const {
+    return dynamic_cast<Game*>(game);
+}
 
 // --- Turn -------------------------------------------------------------------------------------------
 
@@ -76,11 +80,11 @@ void PlayerAIOL::attack() {
     }
     turnClockRunning = false;
     waiting = true;
-    if (game != nullptr) {
+    if (Game* m = match()) {
         if (Config::bLocalDisconnect)
-            game->setPlayerDisconnect(0, Config::playerInfoSaveData.getNickName());
+            m->setPlayerDisconnect(0, Config::playerInfoSaveData.getNickName());
         else
-            game->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
+            m->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
     }
 }
 
@@ -340,7 +344,7 @@ void PlayerAIOL::disconnect() {
         waiting = true;
         cancelAllSteps();
         turnClockRunning = false;
-        if (game != nullptr) game->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
+        if (Game* m = match()) m->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
     }
 }
 

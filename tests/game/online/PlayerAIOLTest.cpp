@@ -12,7 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/players/PlayerScene.h"
 #include "../players/AiFixture.h"
