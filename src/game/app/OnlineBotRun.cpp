@@ -121,6 +121,7 @@ bool OnlineBotRun::playMatch() {
                               " frames");
             return false;
         }
+        ++s.frames;
         if (Config::bAiDisconnect && !away) ++s.disconnections;
         away = Config::bAiDisconnect;
     }
@@ -165,6 +166,8 @@ std::string OnlineBotRun::toJson(const OnlineStyleSummary& s) {
     w.Int(s.finished);
     w.Key("turns");
     w.Int(s.turns);
+    w.Key("frames");
+    w.Uint64(s.frames);
     w.Key("thinkSeconds");
     w.StartObject();
     w.Key("median");

@@ -23,6 +23,7 @@ struct OnlineStyleSummary {
     int rematches = 0;                // the opponent would play again
     int disconnections = 0;           // staged disconnections of the opponent
     int turns = 0;                    // the opponent's shots
+    uint64_t frames = 0;              // frames stepped, all matches
     int fouls = 0;                    // of which fouls
     int potAttempts = 0;              // direct and combination pots chosen
     int potted = 0;                   // of which the ball fell

@@ -200,17 +200,17 @@ void Game::bindButtons() {
 
 void Game::createGameManager() {
     if (Config::gMode == 0) Config::gRule = 4;
-    if (Config::gMode == 2 && Config::bOnlineMode && _onlineManagerMaker) {
-        _gameManager = _onlineManagerMaker(this);
-        if (_gameManager) return;
-    }
+    // Online, the online layer's referee of the rule; offline (or without one) the rule's own.
+    if (Config::gMode == 2 && Config::bOnlineMode && _onlineManagerMaker) _gameManager = _onlineManagerMaker(this);
     // Versus: each rule has its referee; the modes without theirs yet keep the base manager.
-    if (Config::gMode == 2 && Config::gRule == 2)
-        _gameManager = std::make_unique<GameManagerNine>(this);
-    else if (Config::gMode == 2 && Config::gRule == 1)
-        _gameManager = std::make_unique<GameManagerEight>(this);
-    else
-        _gameManager = std::make_unique<GameManager>(this, 16);
+    if (!_gameManager) {
+        if (Config::gMode == 2 && Config::gRule == 2)
+            _gameManager = std::make_unique<GameManagerNine>(this);
+        else if (Config::gMode == 2 && Config::gRule == 1)
+            _gameManager = std::make_unique<GameManagerEight>(this);
+        else
+            _gameManager = std::make_unique<GameManager>(this, 16);
+    }
     _gameManager->usePlayers(_setup);
 }
 
