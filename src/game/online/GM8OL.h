@@ -13,8 +13,10 @@ public:
 
     static constexpr const char* kOnlineHeaderFile = "7.csb";
 
+    // Groups decided, the local player on its last ball or the eight, the opponent far behind.
+    bool fleeCondition() override;
+
 protected:
     const char* headerFile() const override { return kOnlineHeaderFile; }
     int headerZ() const override { return 12; }
-    bool fleeCondition() override;
 };
