@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "game/app/BotPlayer.h"
 #include "game/config/Config.h"
+#include "game/core/MyTimer.h"
 #include "game/online/OnlineMatch.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/rules/GameManager.h"
@@ -29,11 +30,17 @@ void OnlineLaunch::start(const LaunchOptions& options, const MatchSetup& setup) 
     g_options = options;
     g_setup = setup;
     Config::bOnlineMode = true;
-    if (options.headless)
+    if (options.headless) {
+        // Headless frames run as fast as they can: countdowns and turn clocks count their time.
+        MyTimer::setDefaultClock([] {
+            engine::Director* d = engine::Director::getInstance();
+            return static_cast<double>(d->getTotalFrames()) * d->getAnimationInterval();
+        });
         g_setup.playerMaker = [](int side, RulesTable* table) -> std::unique_ptr<Player> {
             if (side == 1) return std::make_unique<BotPlayer>(dynamic_cast<Game*>(table), 2, false);
             return std::make_unique<PlayerAIOL>(table);
         };
+    }
     findOpponent();
 }
 

@@ -375,7 +375,11 @@ void PlayerAIOL::showDisconnectUI(bool show) {
         return;
     }
     engine::TextWidget* num = mark != nullptr ? dynamic_cast<engine::TextWidget*>(mark->getChildByName("num")) : nullptr;
-    if (mark != nullptr) mark->setVisible(true);
+    if (mark != nullptr) {
+        mark->setVisible(true);
+        // Above the avatar's click area, which the panel raises to 100.
+        mark->setLocalZOrder(101);
+    }
     if (num != nullptr) num->setString("60");
     // The label belongs to the panel, which this player retains; its destructor stops the timer.
     Config::timerAiDisconnect.schedule(
