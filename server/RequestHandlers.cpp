@@ -70,7 +70,8 @@ void RequestHandlers::install(httplib::Server& server) {
          [this](const auto& rq, auto& rs, const auto& a) { getShareReward(rq, rs, a); });
     post(server, "/getRank.php", protocol::buildResOnlyAnswer(refused),
          [this](const auto& rq, auto& rs, const auto& a) { getRank(rq, rs, a); });
-    server.Get(R"(/s/(.*))", [this](const httplib::Request& rq, httplib::Response& rs) { sharePage(rq, rs); });
+    server.Get(R"(/s/(.*))",
+               [this](const httplib::Request& rq, httplib::Response& rs) { sharePage(rq, rs); });
     server.Get("/healthz", [this](const httplib::Request&, httplib::Response& rs) {
         bool ok = _storage.ping();
         rs.status = ok ? 200 : 503;
@@ -78,7 +79,8 @@ void RequestHandlers::install(httplib::Server& server) {
     });
 }
 
-void RequestHandlers::post(httplib::Server& server, const char* path, const std::string& failure, Handler handler) {
+void RequestHandlers::post(httplib::Server& server, const char* path, const std::string& failure,
+                           Handler handler) {
     server.Post(path, [this, failure, handler](const httplib::Request& request, httplib::Response& response) {
         std::string address = clientAddress(request);
         if (!_limiter.allow("a:" + address)) {
@@ -97,9 +99,14 @@ void RequestHandlers::post(httplib::Server& server, const char* path, const std:
 bool RequestHandlers::readProfile(const httplib::Request& request, httplib::Response& response,
                                   const std::string& failure, protocol::Profile& profile) {
     switch (protocol::parseProfileBody(request.body, _settings.constants, profile)) {
-        case protocol::RequestError::None: break;
-        case protocol::RequestError::Malformed: refuse(response, 400, failure); return false;
-        case protocol::RequestError::BadSignature: refuse(response, 403, failure); return false;
+        case protocol::RequestError::None:
+            break;
+        case protocol::RequestError::Malformed:
+            refuse(response, 400, failure);
+            return false;
+        case protocol::RequestError::BadSignature:
+            refuse(response, 403, failure);
+            return false;
     }
     if (!protocol::profileError(profile).empty()) {
         refuse(response, 400, failure);
@@ -115,9 +122,14 @@ bool RequestHandlers::readProfile(const httplib::Request& request, httplib::Resp
 bool RequestHandlers::readDevice(const httplib::Request& request, httplib::Response& response,
                                  const std::string& failure, std::string& udid) {
     switch (protocol::parseDeviceBody(request.body, _settings.constants, udid)) {
-        case protocol::RequestError::None: break;
-        case protocol::RequestError::Malformed: refuse(response, 400, failure); return false;
-        case protocol::RequestError::BadSignature: refuse(response, 403, failure); return false;
+        case protocol::RequestError::None:
+            break;
+        case protocol::RequestError::Malformed:
+            refuse(response, 400, failure);
+            return false;
+        case protocol::RequestError::BadSignature:
+            refuse(response, 403, failure);
+            return false;
     }
     if (!protocol::isValidUdid(udid)) {
         refuse(response, 400, failure);
@@ -176,7 +188,8 @@ void RequestHandlers::getShareReward(const httplib::Request& request, httplib::R
         return;
     }
     Storage::ShareTotals totals = _storage.shareTotals(udid, address, today());
-    response.set_content(protocol::buildRewardAnswer({1, totals.total, totals.today}, _settings.constants), kJson);
+    response.set_content(protocol::buildRewardAnswer({1, totals.total, totals.today}, _settings.constants),
+                         kJson);
 }
 
 void RequestHandlers::getRank(const httplib::Request& request, httplib::Response& response,
@@ -230,7 +243,8 @@ void RequestHandlers::sharePage(const httplib::Request& request, httplib::Respon
         response.set_content(SharePage::unknown(id), "text/html; charset=utf-8");
         return;
     }
-    response.set_content(SharePage::landing(id, visit == Storage::Visit::Counted), "text/html; charset=utf-8");
+    response.set_content(SharePage::landing(id, visit == Storage::Visit::Counted),
+                         "text/html; charset=utf-8");
 }
 
 }  // namespace server

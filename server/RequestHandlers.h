@@ -41,12 +41,15 @@ public:
     static long long today();
 
 private:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&, const std::string& address)>;
+    using Handler =
+        std::function<void(const httplib::Request&, httplib::Response&, const std::string& address)>;
     void post(httplib::Server& server, const char* path, const std::string& failure, Handler handler);
 
     void getPlayer(const httplib::Request& request, httplib::Response& response, const std::string& address);
-    void updatePlayer(const httplib::Request& request, httplib::Response& response, const std::string& address);
-    void getShareReward(const httplib::Request& request, httplib::Response& response, const std::string& address);
+    void updatePlayer(const httplib::Request& request, httplib::Response& response,
+                      const std::string& address);
+    void getShareReward(const httplib::Request& request, httplib::Response& response,
+                        const std::string& address);
     void getRank(const httplib::Request& request, httplib::Response& response, const std::string& address);
     void sharePage(const httplib::Request& request, httplib::Response& response);
 

@@ -1,13 +1,14 @@
 #include "server/support/ChildProcess.h"
 
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
-#include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
 
 namespace servertest {
 
