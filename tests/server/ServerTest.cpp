@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "protocol/Base64.h"
+#include "protocol/MD5.h"
 #include "protocol/ShareId.h"
 #include "protocol/UrlCoding.h"
 #include "protocol/Validation.h"
@@ -186,6 +187,41 @@ TEST_P(ServerTest, RefusedRequestsChangeNothingAndTheServerKeepsServing) {
     EXPECT_EQ(text.find(options.constants.suffix), std::string::npos);
     EXPECT_EQ(text.find(protocol::profileCheck(me, c)), std::string::npos);
     EXPECT_NE(text.find("POST /updatePlayer.php 413"), std::string::npos);
+}
+
+TEST_P(ServerTest, InjectionTextIsStoredAsTextOrRefusedNeverRun) {
+    startServer();
+    const protocol::SignatureConstants c = options.constants;
+    // A body signed over arbitrary plain texts, as a hostile client with the public constants can.
+    auto signedTexts = [&](const std::vector<std::string>& plain) {
+        static const char* keys[] = {"udid",  "nickname",     "icon",        "score",     "hasbuygun",
+                                     "style", "successtimes", "failedtimes", "escaperate"};
+        std::string body, signedText = c.request;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            body += std::string(keys[i]) + "=" + protocol::formValue(plain[i]) + "&";
+            signedText += plain[i];
+        }
+        return body + "check=" + protocol::MD5::hex(signedText + c.suffix);
+    };
+    const std::vector<std::string> honest = {"inject-test-1", "Name", "3", "0", "0", "1", "0", "0", "0"};
+    ASSERT_EQ(client->post(protocol::kUpdatePlayerPath, signedTexts(honest)).status, 200);
+    for (std::size_t field = 2; field < honest.size(); ++field) {
+        for (const char* attack : {"0 OR 1=1", "1; DROP TABLE players; --", "0x10", "1e3"}) {
+            std::vector<std::string> plain = honest;
+            plain[field] = attack;
+            EXPECT_EQ(client->post(protocol::kUpdatePlayerPath, signedTexts(plain)).status, 400)
+                << field << " " << attack;
+        }
+    }
+    // Quotes and SQL in a nickname are just letters: stored and shown exactly as sent.
+    const std::string sql = "Bob'); DROP TABLE players;--";
+    protocol::Profile bobby = player("inject-test-2", 0, sql);
+    ASSERT_EQ(client->updatePlayer(bobby), protocol::kCodeSuccess);
+    auto rank = client->getRank("inject-test-2");
+    ASSERT_EQ(rank.code, protocol::kCodeSuccess);
+    ASSERT_EQ(rank.list.size(), 2u);
+    EXPECT_EQ(rank.list[1].nickname, sql);
+    EXPECT_EQ(rank.list[0].nickname, "Name");
 }
 
 TEST_P(ServerTest, ShareLinkPageCountsDistinctVisitorsThroughATrustedProxy) {
