@@ -101,7 +101,10 @@ bool GameServer::start(std::string* error) {
     };
     GameServerImpl& s = *_impl;
     if (s.http) {
-        return fail("the server is already running");
+        if (error) {
+            *error = "the server is already running";
+        }
+        return false;  // the running server stays as it is
     }
     const ServerOptions& o = s.options;
     if (!o.constants.valid()) {

@@ -89,8 +89,9 @@ void RequestHandlers::post(httplib::Server& server, const char* path, const std:
         }
         try {
             handler(request, response, address);
-        } catch (const DbError&) {
-            // The reason goes to no client; the request log shows the 500.
+        } catch (const std::exception&) {
+            // A database failure (or anything unforeseen): the reason goes to no client, the
+            // request log shows the 500.
             refuse(response, 500, failure);
         }
     });
@@ -233,7 +234,7 @@ void RequestHandlers::sharePage(const httplib::Request& request, httplib::Respon
     Storage::Visit visit;
     try {
         visit = _storage.countVisit(id, address, today());
-    } catch (const DbError&) {
+    } catch (const std::exception&) {
         response.status = 500;
         response.set_content("The server cannot count visits right now.\n", "text/plain");
         return;

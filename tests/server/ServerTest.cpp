@@ -300,6 +300,10 @@ TEST_P(ServerTest, OwnConstantsAreHonoured) {
 TEST_P(ServerTest, StopsTwiceAndRestartsOnTheSameData) {
     startServer();
     ASSERT_EQ(client->updatePlayer(player("kept-player", 50)), protocol::kCodeSuccess);
+    std::string error;
+    EXPECT_FALSE(gameServer->start(&error));  // already running: it keeps serving
+    EXPECT_NE(error.find("already running"), std::string::npos);
+    EXPECT_EQ(client->get("/healthz").status, 200);
     gameServer->stop();
     gameServer->stop();
     EXPECT_EQ(client->get("/healthz").status, 0);
