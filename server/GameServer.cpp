@@ -12,6 +12,7 @@
 #include "server/ProfileSeeder.h"
 #include "server/RateLimiter.h"
 #include "server/RequestHandlers.h"
+#include "server/ServerCommandLine.h"
 #include "server/storage/Storage.h"
 
 namespace server {
@@ -168,6 +169,8 @@ bool GameServer::start(std::string* error) {
         return fail("cannot listen on " + o.host + ":" + std::to_string(o.port));
     }
     s.port = port;
+    s.handlers->setShareBase(o.shareBase.empty() ? ServerCommandLine::defaultShareBase(o.host, port)
+                                                 : o.shareBase);
     s.listener = std::thread([&http] { http.listen_after_bind(); });
     return true;
 }

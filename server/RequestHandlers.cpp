@@ -228,7 +228,7 @@ void RequestHandlers::sharePage(const httplib::Request& request, httplib::Respon
     }
     // Only a real page view counts: a HEAD (link previews) gets the page without touching the count.
     if (request.method == "HEAD") {
-        response.set_content(SharePage::landing(id, false), "text/html; charset=utf-8");
+        response.set_content(SharePage::landing(_settings.shareBase + id, false), "text/html; charset=utf-8");
         return;
     }
     Storage::Visit visit;
@@ -244,7 +244,7 @@ void RequestHandlers::sharePage(const httplib::Request& request, httplib::Respon
         response.set_content(SharePage::unknown(id), "text/html; charset=utf-8");
         return;
     }
-    response.set_content(SharePage::landing(id, visit == Storage::Visit::Counted),
+    response.set_content(SharePage::landing(_settings.shareBase + id, visit == Storage::Visit::Counted),
                          "text/html; charset=utf-8");
 }
 

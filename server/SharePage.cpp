@@ -47,7 +47,7 @@ std::string SharePage::escape(std::string_view text) {
     return out;
 }
 
-std::string SharePage::landing(std::string_view shareId, bool counted) {
+std::string SharePage::landing(std::string_view link, bool counted) {
     std::string body = "<h1>Rackmoor: a game of pool is waiting</h1>\n";
     body +=
         "<p>A friend shared this link to invite you to Rackmoor, a top-down pool game for the desktop: "
@@ -57,7 +57,7 @@ std::string SharePage::landing(std::string_view shareId, bool counted) {
     body +=
         "<h2>How to get the game</h2>\n<p>Rackmoor runs on Linux. Ask your friend where they got it, or take "
         "the source and run <code>scripts/play</code>: it installs what the game needs and starts it.</p>\n";
-    body += "<p><small>Link " + escape(shareId) + "</small></p>\n";
+    body += "<p><small>" + escape(link) + "</small></p>\n";
     return page("Rackmoor: a friend invited you", body);
 }
 

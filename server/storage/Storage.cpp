@@ -133,13 +133,15 @@ Storage::Opponent opponentFrom(const DbRow& row) {
 
 std::unique_ptr<Storage> Storage::open(const std::string& location, std::size_t connections,
                                        std::string* error) {
+    auto database = Database::forLocation(location);
+    std::string where = database->describe();
     try {
-        auto storage = std::make_unique<Storage>(Database::forLocation(location), connections);
+        auto storage = std::make_unique<Storage>(std::move(database), connections);
         storage->createSchema();
         return storage;
     } catch (const DbError& e) {
         if (error) {
-            *error = e.what();
+            *error = where + ": " + e.what();
         }
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "protocol/UrlCoding.h"
 #include "protocol/Validation.h"
 #include "server/GameServer.h"
+#include "server/ServerCommandLine.h"
 #include "server/support/ServerClient.h"
 #include "server/support/StorageEngines.h"
 
@@ -241,7 +242,9 @@ TEST_P(ServerTest, ShareLinkPageCountsDistinctVisitorsThroughATrustedProxy) {
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("<title>"), std::string::npos);
     EXPECT_NE(page.body.find("How to get the game"), std::string::npos);
-    EXPECT_NE(page.body.find(protocol::shareIdForUdid(udid)), std::string::npos);
+    EXPECT_NE(page.body.find(ServerCommandLine::defaultShareBase("127.0.0.1", gameServer->port()) +
+                             protocol::shareIdForUdid(udid)),
+              std::string::npos);
     EXPECT_EQ(visit("203.0.113.7").status, 200);        // same visitor, same day: no coin
     EXPECT_EQ(visit("spoofed, 10.0.0.1").status, 200);  // the owner (last hop counts)
     EXPECT_EQ(visit("198.51.100.1").status, 200);
