@@ -9,6 +9,7 @@
 #include "server/RateLimiter.h"
 #include "server/ServerCommandLine.h"
 #include "server/SharePage.h"
+#include "server/storage/Database.h"
 
 using namespace server;
 
@@ -89,4 +90,13 @@ TEST(SharePage, EscapesWhatItShows) {
     EXPECT_NE(SharePage::landing("0123456789abcdef", true).find("earned your friend a coin"),
               std::string::npos);
     EXPECT_EQ(SharePage::landing("0123456789abcdef", false).find("earned"), std::string::npos);
+}
+
+TEST(Database, DescriptionsNeverShowAPassword) {
+    auto postgres = Database::forLocation("postgresql://player:s3cret@db.example:5433/game?sslmode=require");
+    EXPECT_EQ(postgres->dialect(), Dialect::Postgres);
+    EXPECT_EQ(postgres->describe(), "PostgreSQL game on db.example:5433");
+    auto keyword = Database::forLocation("postgres://db.example/game?password=s3cret");
+    EXPECT_EQ(keyword->describe().find("s3cret"), std::string::npos);
+    EXPECT_EQ(Database::forLocation("/var/lib/rackmoor/server.db")->dialect(), Dialect::Sqlite);
 }
