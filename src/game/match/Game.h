@@ -330,6 +330,7 @@ private:
     std::function<void()> _localEscape;
     std::function<void()> _opponentEscape;
     std::unique_ptr<MyTimer> _backgroundTimer;
+    bool _exitIsEscape = false;  // the open exit question would leave an online game under way
 
     // Layout as the scene file gives it, and the visible size it was last adapted to.
     std::vector<Placed> _fileLayout;

@@ -4,7 +4,9 @@
 
 #include "../match/GameFixture.h"
 #include "game/core/MyTimer.h"
+#include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/MsgBoxDisconnect.h"
+#include "game/dialogs/WinMsgBoxOL.h"
 #include "game/online/GM8OL.h"
 #include "game/online/GM9OL.h"
 #include "game/online/OnlineMatch.h"
@@ -162,4 +164,33 @@ TEST_F(OnlineManagerTest, TheBackgroundDisconnectsTheLocalPlayerAndAQuickReturnA
     EXPECT_TRUE(m->isNetworkCheckEnabled());
     network(1);
     EXPECT_FALSE(Config::bLocalDisconnect);
+}
+
+TEST_F(OnlineManagerTest, LeavingAGameUnderWayIsAnEscapeButLeavingItsResultIsNot) {
+    int left = 0;
+    setup.exitAction = [&] { ++left; };
+    ASSERT_TRUE(start(1));
+    game->onPause();  // the back key: online, the exit question (the match never pauses)
+    ASSERT_NE(game->getExitMsgBox(), nullptr);
+    EXPECT_FALSE(game->getExitMsgBox()->isClosed());
+    EXPECT_FALSE(game->isPaused());
+    game->getExitMsgBox()->onYes();
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(Config::playerInfoSaveData.escaperate, 1);
+
+    restart();
+    Config::bOnlineMode = true;
+    OnlineMatch::install();
+    setup.twoHumans = false;
+    setup.exitAction = [&] { ++left; };
+    Config::playerInfoSaveData = PlayerInfoSaveData();
+    ASSERT_TRUE(start(1));
+    eight()->flee();  // the game ends; its result is open
+    ASSERT_NE(game->getWinMsgBoxOL(), nullptr);
+    EXPECT_FALSE(game->getWinMsgBoxOL()->isClosed());
+    game->onPause();
+    ASSERT_FALSE(game->getExitMsgBox()->isClosed());
+    game->getExitMsgBox()->onYes();
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(Config::playerInfoSaveData.escaperate, 0);
 }
