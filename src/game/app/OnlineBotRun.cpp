@@ -21,6 +21,8 @@
 #include "game/table/BallSprite2D.h"
 #include "game/match/Game.h"
 #include "game/table/ShotState.h"
+#include "game/table/TableWorld.h"
+#include "game/geometry/Calc.h"
 
 namespace {
 
@@ -47,6 +49,13 @@ OnlineBotRun::~OnlineBotRun() {
 void OnlineBotRun::observe(Game* game) {
     game->setShotEndObserver([this](const Game& ended) {
         const ShotState* shot = ended.getGameManager()->getShotState();
+        if (const TableWorld* world = ended.getTableWorld()) {
+            for (const BallSprite2D* ball : ended.getBalls())
+                if (ball->isInTable() && !Calc::isInsideOutline(ball->getPosition(), world->getOutline())) {
+                    ++_summary.ballsOut;
+                    break;
+                }
+        }
         if (auto* bot = dynamic_cast<BotPlayer*>(shot->shooter)) {
             bot->takeTurn();
             return;
@@ -168,6 +177,8 @@ std::string OnlineBotRun::toJson(const OnlineStyleSummary& s) {
     w.Int(s.turns);
     w.Key("frames");
     w.Uint64(s.frames);
+    w.Key("ballsOut");
+    w.Int(s.ballsOut);
     w.Key("thinkSeconds");
     w.StartObject();
     w.Key("median");

@@ -24,6 +24,7 @@ struct OnlineStyleSummary {
     int disconnections = 0;           // staged disconnections of the opponent
     int turns = 0;                    // the opponent's shots
     uint64_t frames = 0;              // frames stepped, all matches
+    int ballsOut = 0;                 // shots after which a ball in play lay outside the cushions
     int fouls = 0;                    // of which fouls
     int potAttempts = 0;              // direct and combination pots chosen
     int potted = 0;                   // of which the ball fell
