@@ -194,3 +194,46 @@ TEST_F(OnlineManagerTest, LeavingAGameUnderWayIsAnEscapeButLeavingItsResultIsNot
     EXPECT_EQ(left, 2);
     EXPECT_EQ(Config::playerInfoSaveData.escaperate, 0);
 }
+
+TEST_F(OnlineManagerTest, AnOutOfRangeProfileFromTheServerIsBroughtIntoRange) {
+    PlayerInfo bad;
+    bad.style = 9;
+    bad.score = -40;
+    bad.icon = 300;
+    bad.nickname = "";
+    OnlineMatch::adoptOpponent(bad);
+    EXPECT_EQ(Config::opponentInfo.style, 0);
+    EXPECT_EQ(Config::opponentInfo.score, 0);
+    EXPECT_EQ(Config::opponentInfo.icon, -1);
+    EXPECT_EQ(Config::opponentInfo.getStoredNickName(), "Player");
+    bad.nickname = std::string(80, 'x');
+    OnlineMatch::adoptOpponent(bad);
+    EXPECT_EQ(Config::opponentInfo.getStoredNickName().size(), 64u);
+    // The opponent built from it indexes its tables in range.
+    ASSERT_TRUE(start(1));
+    auto* opp = dynamic_cast<PlayerAIOL*>(eight()->getPlayer2());
+    ASSERT_NE(opp, nullptr);
+    EXPECT_EQ(opp->getStyle(), 0);
+    EXPECT_FLOAT_EQ(opp->getExperienceFactor(), 1.0f);
+}
+
+TEST_F(OnlineManagerTest, TheServerGoneAfterTheGameDisconnectsNobodyAndEscapeDuringACountdownAsksToLeave) {
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    m->connectFail(m->getPlayer1());
+    ASSERT_TRUE(game->getDisconnectMsgBox()->isCountDown(0));
+    game->onPause();
+    ASSERT_NE(game->getExitMsgBox(), nullptr);
+    EXPECT_FALSE(game->getExitMsgBox()->isClosed());
+    EXPECT_TRUE(game->getDisconnectMsgBox()->isCountDown(0)) << "the countdown goes on behind the question";
+    game->onPause();
+    EXPECT_TRUE(game->getExitMsgBox()->isClosed());
+    network(1);
+    EXPECT_FALSE(Config::bLocalDisconnect);
+
+    m->flee();  // the game ends
+    EXPECT_FALSE(game->getDisconnectMsgBox()->isCountDown(0));
+    EXPECT_FALSE(game->getDisconnectMsgBox()->isCountDown(1));
+    for (int i = 0; i < 5; ++i) network(-1);
+    EXPECT_FALSE(Config::bLocalDisconnect) << "no disconnection over the result";
+}
