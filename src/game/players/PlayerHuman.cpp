@@ -151,6 +151,10 @@ void PlayerHuman::onPanelClick() {
         }
         card->setName(kPlayerInfoName);
         card->setBlurSrc(game->getRoot());
+        // Like every match dialog, the card holds the match (and the computer's turn) while open.
+        Game* scene = game;
+        card->onOpen = [scene] { scene->pauseGame(); };
+        card->onClose = [scene] { scene->resumeGame(); };
         game->addChild(card, kDialogZOrder);
         game->setPlayerInfoMsgBox(card);
         box = card;

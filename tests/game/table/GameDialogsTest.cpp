@@ -15,6 +15,7 @@
 #include "game/dialogs/OptionMsgBox.h"
 #include "game/dialogs/WinMsgBox.h"
 #include "game/persistence/GameSaveData.h"
+#include "game/players/Player.h"
 #include "game/services/Tool.h"
 #include "game/table/GameFixture.h"
 
@@ -342,6 +343,22 @@ TEST_F(GameDialogsTest, ExitQuestionLeavesTheMatch) {
         }
         game = nullptr;
     }
+}
+
+// The player card, opened from the human's avatar, pauses the match like the other match
+// dialogs (the computer does not aim or shoot behind it); the back key closes it and resumes.
+TEST_F(GameDialogsTest, ThePlayerCardPausesTheMatch) {
+    ASSERT_NE(start(), nullptr);
+    engine::Node* left = game->getGameManager()->getPlayer1()->getPlayerNode();
+    ASSERT_NE(left, nullptr);
+    tap(left->getChildByName("pnl_player"));
+    frames(30);
+    MsgBox* card = game->getPlayerInfoMsgBox();
+    ASSERT_NE(card, nullptr);
+    expectSettled(card, true);
+    key(KeyCode::ESCAPE);
+    frames(30);
+    expectSettled(card, false);
 }
 
 // The hook points of a round through the pause menu, in the order the player passes them:
