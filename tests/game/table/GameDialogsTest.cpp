@@ -345,6 +345,40 @@ TEST_F(GameDialogsTest, ExitQuestionLeavesTheMatch) {
     }
 }
 
+// Next is offered after a won challenge level only: a lost level offers return and retry.
+TEST_F(GameDialogsTest, TheResultOffersNextOnlyAfterAWonLevel) {
+    ASSERT_NE(start(), nullptr);
+    const int mode = Config::gMode;
+    Player* human = game->getGameManager()->getHumanPlayer();
+    ASSERT_NE(human, nullptr);
+    const struct {
+        const char* name;
+        int mode;
+        Player* winner;
+        bool next;
+    } cases[] = {
+        {"lost level", 0, nullptr, false},
+        {"won level", 0, human, true},
+        {"lost versus game", 2, nullptr, false},
+        {"won versus game", 2, human, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config::gMode = c.mode;
+        game->result(c.winner);
+        frames(2);
+        WinMsgBox* box = game->getWinMsgBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->isClosed());
+        engine::Node* next = boxChild(box, "btn_next");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->isVisible(), c.next);
+        box->close();
+        frames(30);
+    }
+    Config::gMode = mode;
+}
+
 // The player card, opened from the human's avatar, pauses the match like the other match
 // dialogs (the computer does not aim or shoot behind it); the back key closes it and resumes.
 TEST_F(GameDialogsTest, ThePlayerCardPausesTheMatch) {
