@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioRecorder.h"
@@ -8,6 +9,9 @@
 #include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
+#include "engine/core/FileUtils.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/TextWidget.h"
 #include "game/app/Config.h"
 #include "game/scenes/Toast.h"
 #include "game/services/Tool.h"
@@ -310,6 +314,57 @@ TEST_F(ToastTest, BallTypeBannerFadesInStaysAndLeaves) {
     frames(18);
     EXPECT_EQ(box->getOpacity(), 255);
     EXPECT_EQ(framesUntil([&] { return panel->getChildren().empty(); }), 90 + 36);
+}
+
+// The banner's box is its text and picture side by side plus (125, 50): the text's height and
+// the picture's height stacked, plus 50.
+TEST_F(ToastTest, BallTypeBannerBoxIsTextPlusPicturePlusItsMargins) {
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::string root = files.getResourceRoot();
+    const std::vector<std::string> paths = files.getSearchPaths();
+    files.setResourceRoot(RACKMOOR_BINARY_DIR);
+    files.addSearchPath("res");
+    Node* panel = addPanel();
+    Toast::showBallTypeSelect(panel, false);
+    files.setResourceRoot(root);
+    files.setSearchPaths(paths);
+    ASSERT_EQ(panel->getChildren().size(), 1u);
+    Node* box = panel->getChildren()[0];
+    engine::Size text, picture;
+    for (Node* child : box->getChildren()) {
+        if (dynamic_cast<engine::TextWidget*>(child)) text = child->getContentSize();
+        if (dynamic_cast<engine::Sprite*>(child)) picture = child->getContentSize();
+    }
+    ASSERT_GT(text.height, 0.0f);
+    ASSERT_GT(picture.height, 0.0f);
+    EXPECT_FLOAT_EQ(box->getContentSize().width, text.width + picture.width + 125.0f);
+    EXPECT_FLOAT_EQ(box->getContentSize().height, text.height + picture.height + 50.0f);
+}
+
+// The centre toast's text has its grey outline, one pixel wide, behind the light text.
+TEST_F(ToastTest, CentreToastTextHasAGreyOutline) {
+    Toast::showToast("outlined");
+    Node* box = scene->getChildByName(Toast::centreToastName(0));
+    ASSERT_NE(box, nullptr);
+    engine::TextWidget* fill = nullptr;
+    std::vector<engine::TextWidget*> band;
+    for (Node* child : box->getChildren()) {
+        auto* label = dynamic_cast<engine::TextWidget*>(child);
+        if (!label || label->getString() != "outlined") continue;
+        if (label->getColor() == engine::Color3B(225, 225, 225))
+            fill = label;
+        else
+            band.push_back(label);
+    }
+    ASSERT_NE(fill, nullptr);
+    ASSERT_FALSE(band.empty());
+    for (engine::TextWidget* b : band) {
+        EXPECT_EQ(b->getColor(), engine::Color3B(128, 128, 128));
+        EXPECT_LT(b->getLocalZOrder(), fill->getLocalZOrder());
+        const Vec2 off = b->getPosition() - fill->getPosition();
+        EXPECT_LE(std::max(std::abs(off.x), std::abs(off.y)), 1.0f);
+        EXPECT_GT(std::abs(off.x) + std::abs(off.y), 0.0f);
+    }
 }
 
 }  // namespace
