@@ -39,7 +39,13 @@ function(rackmoor_test_dir target dir)
     RACKMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
   rackmoor_settings(${target})
   include(GoogleTest)
+  # Tests that share one resource (the display) run one at a time: RACKMOOR_TEST_RESOURCE_LOCK
+  # names it for the folder being added.
+  set(properties TIMEOUT 300)
+  if(RACKMOOR_TEST_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${RACKMOOR_TEST_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES ${properties})
 endfunction()

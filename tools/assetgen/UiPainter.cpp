@@ -465,15 +465,8 @@ const std::map<std::string, Maker>& specials() {
         {"rank_gold.png", [] { return medal(rgb(240, 190, 40), "1"); }},
         {"rank_silver.png", [] { return medal(rgb(180, 186, 196), "2"); }},
         {"rank_bronze.png", [] { return medal(rgb(196, 120, 60), "3"); }},
-        {"shot_point_ball.png",
-         [] {
-             Canvas c = balls::numbered(0);
-             Canvas disc(64, 64);
-             cairo_arc(disc.cr(), 32, 32, 31, 0, 2 * M_PI);
-             cairo_set_source_surface(disc.cr(), c.surface(), 0, 0);
-             cairo_fill(disc.cr());
-             return disc;
-         }},
+        {"shot_point_ball.png", [] { return balls::cueFace(64); }},
+        {"shot_point_ball_big.png", [] { return balls::cueFace(280); }},
         {"shot_point.png", [] { return ring(14, 4, rgb(220, 30, 30), false); }},
     };
     return table;

@@ -31,6 +31,8 @@ public:
     unsigned getId() const;
     // Shows the frame drawn since the last swap.
     void swap();
+    // Replaces the title shown by the desktop.
+    void setTitle(const std::string& title);
 
 private:
     SDL_Window* _window = nullptr;
