@@ -3,6 +3,8 @@
 // checked against the pure sight prediction fed from the scene's balls.
 #include <gtest/gtest.h>
 
+#include "game/aiming/SightView.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -180,6 +182,37 @@ TEST_F(SightViewTest, ThePhysicalShotEndsTheHumansAttack) {
     game->shootBall(10.0f, PI, Vec2());
     EXPECT_TRUE(game->isRunning());
     EXPECT_TRUE(human->attackDone);
+}
+
+}  // namespace
+
+namespace {
+
+// Sight segments are cut at the cushion nose line: nothing is drawn on the rails.
+TEST(SightViewClip, SegmentsAreCutToTheTable) {
+    const engine::Size table(1068, 528);
+    const struct {
+        const char* name;
+        Vec2 from, to;
+        bool drawn;
+        Vec2 wantFrom, wantTo;
+    } cases[] = {
+        {"inside: whole", {100, 100}, {900, 400}, true, {100, 100}, {900, 400}},
+        {"out through the top", {500, 400}, {500, 700}, true, {500, 400}, {500, 528}},
+        {"out through the left and bottom", {50, 50}, {-50, -150}, true, {50, 50}, {25, 0}},
+        {"all on the rail", {-30, 100}, {-10, 300}, false, {}, {}},
+        {"across the table from rail to rail", {-100, 264}, {1200, 264}, true, {0, 264}, {1068, 264}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vec2 from = c.from, to = c.to;
+        ASSERT_EQ(SightView::clipToTable(from, to, table), c.drawn);
+        if (!c.drawn) continue;
+        EXPECT_NEAR(from.x, c.wantFrom.x, 1e-3f);
+        EXPECT_NEAR(from.y, c.wantFrom.y, 1e-3f);
+        EXPECT_NEAR(to.x, c.wantTo.x, 1e-3f);
+        EXPECT_NEAR(to.y, c.wantTo.y, 1e-3f);
+    }
 }
 
 }  // namespace
