@@ -178,8 +178,21 @@ void SightView::draw(float raw) {
             // The object ball's path starts at its edge, so the line never crosses its number.
             const Vec2 d = r.objectPath.to - r.objectPath.from;
             const float length = d.length();
-            if (length > BALL_RADIUS)
-                drawClipped(r.objectPath.from + d * (BALL_RADIUS / length), r.objectPath.to, 1);
+            if (length > BALL_RADIUS) {
+                // ... and ends where it meets another ball, so it hides no other ball's number.
+                const Vec2 u = d / length;
+                float end = length;
+                for (BallSprite2D* other : _sprites) {
+                    if (!other || other == hit) continue;
+                    const Vec2 m = other->getPosition() - r.objectPath.from;
+                    const float along = m.dot(u);
+                    const float across2 = m.lengthSquared() - along * along;
+                    if (along <= 0.0f || across2 >= BALL_RADIUS * BALL_RADIUS) continue;
+                    end = std::min(end, along - std::sqrt(BALL_RADIUS * BALL_RADIUS - across2));
+                }
+                if (end > BALL_RADIUS)
+                    drawClipped(r.objectPath.from + u * BALL_RADIUS, r.objectPath.from + u * end, 1);
+            }
         }
         for (const SightSegment* s : {&r.deflection, &r.reboundPath})
             if (s->shown) drawClipped(s->from, s->to, 1);
