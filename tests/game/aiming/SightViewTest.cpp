@@ -103,10 +103,22 @@ TEST_F(SightViewTest, TheGhostSitsAtTheFirstBallOrCushionThePredictionFinds) {
         EXPECT_NEAR(circles[0]->getPosition().distance(r.ghost), 0.0f, 1e-3f);
         EXPECT_NEAR(circles[0]->getPosition().distance(c + r.direction * r.distance), 0.0f, 1e-2f);
         // Aiming line plus the object path and deflection, or the rebound (lines under one unit
-        // are not drawn).
+        // are not drawn). The object path stops at the next ball it meets: into the packed rack
+        // (a ball touching the one hit, straight behind it) it is not drawn at all.
         size_t paths = 0;
-        for (const SightSegment* seg : {&r.aimLine, &r.objectPath, &r.deflection, &r.reboundPath})
+        for (const SightSegment* seg : {&r.aimLine, &r.deflection, &r.reboundPath})
             if (seg->shown && seg->length >= 1.0f) ++paths;
+        if (r.objectPath.shown && r.objectPath.length >= 1.0f) {
+            const Vec2 u = (r.objectPath.to - r.objectPath.from).getNormalized();
+            float end = r.objectPath.length;
+            for (BallSprite2D* b : game->getBalls()) {
+                const Vec2 m = b->getPosition() - r.objectPath.from;
+                const float along = m.dot(u), across = std::abs(m.cross(u));
+                if (b != hit && b != game->getMainBall() && b->isInTable() && along > 0.0f && across < BALL_RADIUS)
+                    end = std::min(end, along - std::sqrt(BALL_RADIUS * BALL_RADIUS - across * across));
+            }
+            if (end - BALL_RADIUS >= 1.0f) ++paths;
+        }
         EXPECT_EQ(shown(lines->getLines()).size(), paths);
         EXPECT_EQ(r.objectPath.shown, k.ballFirst);
         EXPECT_EQ(r.reboundPath.shown, !k.ballFirst);
