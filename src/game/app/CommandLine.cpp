@@ -91,14 +91,14 @@ const std::vector<OptionSpec>& optionTable() {
          }},
         {"screenshot", "FILE", "write the last frame as a PNG picture",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.screenshot); }},
-        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball, 4 challenge level",
+        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball (4, the challenge levels, is not available yet)",
          [](LaunchOptions& o, const std::string& v) {
              int rule = 0;
              if (!parseInteger<int>(v, 1, 4, rule) || rule == 3) return std::string("expects 1, 2 or 4");
              o.rule = rule;
              return std::string();
          }},
-        {"level", "N", "challenge level (1-60)",
+        {"level", "N", "challenge level (1-60; not available yet)",
          [](LaunchOptions& o, const std::string& v) {
              return parseInteger<int>(v, 1, 60, o.level) ? std::string()
                                                          : "expects a whole number from 1 to 60";
@@ -236,6 +236,11 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
         return failure(
             "'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', "
             "'--showcase', '--bots' or '--shots'");
+    // The challenge levels are not playable in this version: refused rather than a black window.
+    if (result.options.rule == 4 || result.options.level)
+        return failure("challenge levels are not available yet ('--rule 4', '--level')");
+    if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
+        return failure("'--trace' needs '--shots' or '--bots'");
     if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir();
     result.run = true;
     return result;
