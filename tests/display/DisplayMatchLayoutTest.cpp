@@ -15,6 +15,8 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/core/GLView.h"
+#include "engine/platform/SdlGLView.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/SceneReader.h"
@@ -117,6 +119,9 @@ TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
             if (step == "firstScene") Director::getInstance()->replaceScene(Game::createScene());
         });
         ASSERT_TRUE(platform->launch(app, engine::Platform::RunOptions()));
+        auto* view = dynamic_cast<engine::SdlGLView*>(Director::getInstance()->getOpenGLView());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getWindow().getTitle(), "Rackmoor - Pool Billiards");
         // Past the ready animation: the header is up and the first turn has begun.
         for (int i = 0; i < 90; ++i) ASSERT_TRUE(platform->stepFrame());
 

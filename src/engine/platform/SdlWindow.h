@@ -31,7 +31,8 @@ public:
     unsigned getId() const;
     // Shows the frame drawn since the last swap.
     void swap();
-    // Replaces the title shown by the desktop.
+    // The title shown by the desktop, and replacing it.
+    std::string getTitle() const;
     void setTitle(const std::string& title);
 
 private:
