@@ -8,10 +8,10 @@
 #include "engine/ui/SceneReader.h"
 #include "game/aiming/Cue.h"
 #include "game/aiming/LineNode.h"
+#include "game/match/GameScene.h"
 #include "game/players/Player.h"
-#include "game/players/GameScene.h"
 #include "game/players/PlayerAI.h"
-#include "game/table/GameFixture.h"
+#include "game/match/GameFixture.h"
 
 using engine::Vec2;
 
@@ -168,7 +168,7 @@ TEST_F(PlayerAILive, ABallInHandTurnDrawsEverythingFromThePlacedBall) {
 // the touch, the computer takes its animated turns, and the person's controls answer again after
 // every computer turn.
 TEST_F(PlayerAILive, APersonAndTheComputerTakeTurnsThroughTheSameControls) {
-    GameManager::setTwoHumans(false);
+    setup.twoHumans = false;
     struct LevelBack {
         int saved = Config::gameSaveData.aiLevel;
         ~LevelBack() { Config::gameSaveData.aiLevel = saved; }

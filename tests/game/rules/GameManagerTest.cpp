@@ -10,8 +10,8 @@
 #include "game/players/SearchView.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/Rack.h"
+#include "game/match/GameFixture.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/GameFixture.h"
 #include "game/table/ShotState.h"
 
 namespace {
