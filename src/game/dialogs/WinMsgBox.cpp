@@ -96,6 +96,13 @@ void WinMsgBox::setState(bool win, int maxCombo, int score, int star, bool perfe
     _starCount = star;
 }
 
+void WinMsgBox::setWinnerName(const std::string& name) {
+    auto* line = findChild<engine::Text>("txt_level");
+    if (!line) return;
+    line->setString(name + " wins");
+    line->setVisible(true);
+}
+
 void WinMsgBox::scoreTick() {
     auto* text = findChild<engine::Text>("txt_score");
     _shownScore += static_cast<float>(_score) / 40.0f;

@@ -27,6 +27,9 @@ public:
     // Headline, lights, stars, the score count-up (scheduled under kScoreKey), combo, layout and
     // buttons (next only after a won challenge level).
     void setState(bool win, int maxCombo, int score, int star, bool perfect);
+    // Two people at one table: the winner's name ("Player 2 wins") in the line above the
+    // headline; call after setState (which clears it).
+    void setWinnerName(const std::string& name);
     // hideNext: return and retry only, larger; otherwise all three.
     void setBtnMode(bool hideNext);
     // Pops in the first starCount stars, 0.4 s apart from 0.2 s after the call.

@@ -48,6 +48,7 @@ void Game::result(Player* winner) {
     } else {
         _winMsgBox->setState(false, 0, 0, 0, false);
     }
+    if (m && winner && m->twoPeople()) _winMsgBox->setWinnerName(m->playerName(winner));
     MsgBox::closeAllAtOnce();
     if (Config::bOnlineMode)
         Callbacks::onGameSceneOnlineModeGameOver();

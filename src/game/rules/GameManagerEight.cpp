@@ -40,12 +40,12 @@ void GameManagerEight::initPlayer() {
     player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
     player1->createBallThumbs();
     addSlotMarks(left, false);
-    player1->setName(player1->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    player1->setName(playerName(player1.get()));
     if (player2) {
         player2->setPlayerNode(right);
         player2->createBallThumbs();
         addSlotMarks(right, true);
-        player2->setName(player2->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+        player2->setName(playerName(player2.get()));
     }
 }
 

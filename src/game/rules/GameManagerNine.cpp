@@ -45,13 +45,13 @@ void GameManagerNine::initPlayer() {
     player1->setBallThumbCount(kRowPlaces);
     player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
     player1->createBallThumbs();
-    player1->setName(player1->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    player1->setName(playerName(player1.get()));
     if (player2) {
         player2->setPlayerNode(right);
         player2->setPnlBallTips(row);
         player2->setBallThumbCount(kRowPlaces);
         player2->createBallThumbs();
-        player2->setName(player2->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+        player2->setName(playerName(player2.get()));
     }
     engine::Node* back = header->getChildByName("pnl_ball_back");
     if (!back) return;

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/KeyCode.h"
+#include "engine/ui/TextWidget.h"
 #include "game/dialogs/ConfigMsgBox.h"
 #include "game/dialogs/DialogFixture.h"
 #include "game/dialogs/ExitMsgBox.h"
@@ -341,6 +342,30 @@ TEST_F(GameDialogsTest, ExitQuestionLeavesTheMatch) {
             for (const std::string& h : hooks) returns += h == "onGameSceneOnlineModeBtnReturnClick";
             EXPECT_EQ(returns, 2);
         }
+        game = nullptr;
+    }
+}
+
+// Two people at one table: the header names them "Player 1" and "Player 2", and the result says
+// which of them won.
+TEST_F(GameDialogsTest, TwoPeopleAreNamedAndTheResultNamesTheWinner) {
+    for (int rule : {1, 2}) {
+        SCOPED_TRACE(rule);
+        restart();
+        ASSERT_NE(start(rule), nullptr);
+        GameManager* m = game->getGameManager();
+        auto nameOf = [](Player* p) {
+            auto* label = dynamic_cast<engine::TextWidget*>(p->getPlayerNode()->getChildByName("name"));
+            return label ? label->getString() : std::string("(no name)");
+        };
+        EXPECT_EQ(nameOf(m->getPlayer1()), "Player 1");
+        EXPECT_EQ(nameOf(m->getPlayer2()), "Player 2");
+        game->result(m->getPlayer2());
+        frames(2);
+        auto* winner = dynamic_cast<engine::TextWidget*>(boxChild(game->getWinMsgBox(), "txt_level"));
+        ASSERT_NE(winner, nullptr);
+        EXPECT_TRUE(winner->isVisible());
+        EXPECT_EQ(winner->getString(), "Player 2 wins");
         game = nullptr;
     }
 }
