@@ -16,6 +16,9 @@
 
 namespace {
 
+// Scheduler key of the leave question asked once the pause menu has closed.
+constexpr const char* ASK_LEAVE_KEY = "askLeave";
+
 bool isOpen(const MsgBox* box) {
     return box && !box->isClosed();
 }
@@ -86,7 +89,16 @@ OptionMsgBox* Game::optionMsgBox() {
         showReady([m] { m->restartGame(); }, [m] { m->putBalls(); });
     };
     _optionMsgBox->onHelp = [this] { showHelp(); };
-    _optionMsgBox->onMenu = [this] { leaveMatch(); };
+    if (_setup.exitAction) {
+        _optionMsgBox->onMenu = [this] { leaveMatch(); };
+    } else {
+        // No menu to go back to: leaving ends the program, so the button says so and asks first,
+        // once the pause menu has closed (the question then holds the match on its own).
+        _optionMsgBox->setMenuTitle("QUIT");
+        _optionMsgBox->onMenu = [this] {
+            scheduleOnce([this](float) { createExitMsgBox(_root); }, 0.0f, ASK_LEAVE_KEY);
+        };
+    }
     addDialog(_optionMsgBox);
     return _optionMsgBox;
 }

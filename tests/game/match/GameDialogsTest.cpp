@@ -9,6 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/KeyCode.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/TextWidget.h"
 #include "game/dialogs/ConfigMsgBox.h"
 #include "game/dialogs/DialogFixture.h"
@@ -344,6 +345,31 @@ TEST_F(GameDialogsTest, ExitQuestionLeavesTheMatch) {
         }
         game = nullptr;
     }
+}
+
+// With no menu to go back to, the pause menu's leave button says it quits and asks first; the
+// match stays paused while it asks and goes on after "no".
+TEST_F(GameDialogsTest, LeavingFromThePauseMenuAsksFirst) {
+    ASSERT_NE(start(), nullptr);
+    key(KeyCode::ESCAPE);
+    frames(30);
+    OptionMsgBox* pause = game->getOptionMsgBox();
+    ASSERT_NE(pause, nullptr);
+    auto* leave = dynamic_cast<engine::Button*>(boxChild(pause, "btn_menu"));
+    ASSERT_NE(leave, nullptr);
+    EXPECT_EQ(leave->getTitleText(), "QUIT");
+    tap(leave);
+    frames(30);
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+    ExitMsgBox* ask = game->getExitMsgBox();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_FALSE(ask->isClosed());
+    EXPECT_TRUE(game->isPaused());
+    tap(boxChild(ask, "btn_no"));
+    frames(30);
+    EXPECT_TRUE(ask->isClosed());
+    EXPECT_FALSE(game->isPaused());
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
 }
 
 // Two people at one table: the header names them "Player 1" and "Player 2", and the result says
