@@ -115,7 +115,14 @@ void WinMsgBox::scoreTick() {
     if (text) text->setString(Config::int2str(static_cast<int>(_shownScore)));
 }
 
+void WinMsgBox::setButtonsShown(bool shown) {
+    for (const char* name : {"btn_return", "btn_retry", "btn_next"})
+        if (auto* b = findChild<engine::Node>(name)) b->setVisible(shown);
+    if (shown) setBtnMode(_hideNext);
+}
+
 void WinMsgBox::setBtnMode(bool hideNext) {
+    _hideNext = hideNext;
     auto* next = findChild<engine::Node>("btn_next");
     auto* ret = findChild<engine::Node>("btn_return");
     auto* retry = findChild<engine::Node>("btn_retry");

@@ -144,7 +144,11 @@ void Game::createExitMsgBox(engine::Node* over) {
         _exitMsgBox = ExitMsgBox::create();
         if (!_exitMsgBox) return;
         _exitMsgBox->onOpen = [this] { pauseGame(); };
-        _exitMsgBox->onClose = [this] { resumeGame(); };
+        _exitMsgBox->onClose = [this] {
+            // The result's buttons, put away while the question stood over them, come back.
+            if (_winMsgBox) _winMsgBox->setButtonsShown(true);
+            resumeGame();
+        };
         _exitMsgBox->onYes = [this] {
             if (Config::bOnlineMode)
                 Callbacks::onGameSceneOnlineModeExitMsgboxBtnYesClick();
@@ -160,6 +164,9 @@ void Game::createExitMsgBox(engine::Node* over) {
     }
     // Set up only while closed: the background of an open dialog must not change under it.
     _exitMsgBox->setBlurSrc(over ? over : _root);
+    // The question's box is smaller than the result: the result's buttons below it would stay
+    // in sight (and seem to answer it), so they are put away while it asks.
+    if (_winMsgBox && over == _winMsgBox) _winMsgBox->setButtonsShown(false);
     // Without a place to return to, leaving ends the game: say so.
     _exitMsgBox->setMode(_setup.exitAction ? ExitMsgBox::MODE_RETURN : ExitMsgBox::MODE_QUIT);
     // Over the pause menu or the result the dialog beneath already shows the background.

@@ -347,6 +347,26 @@ TEST_F(GameDialogsTest, ExitQuestionLeavesTheMatch) {
     }
 }
 
+// The quit question over the result stands in place of the result's buttons: they are put away
+// while it asks and come back after "no".
+TEST_F(GameDialogsTest, TheQuitQuestionOverTheResultPutsItsButtonsAway) {
+    ASSERT_NE(start(), nullptr);
+    game->result(nullptr);
+    frames(30);
+    WinMsgBox* result = game->getWinMsgBox();
+    ASSERT_NE(result, nullptr);
+    tap(boxChild(result, "btn_return"));
+    frames(30);
+    ASSERT_NE(game->getExitMsgBox(), nullptr);
+    ASSERT_FALSE(game->getExitMsgBox()->isClosed());
+    for (const char* name : {"btn_return", "btn_retry", "btn_next"}) EXPECT_FALSE(boxChild(result, name)->isVisible()) << name;
+    tap(boxChild(game->getExitMsgBox(), "btn_no"));
+    frames(30);
+    EXPECT_TRUE(boxChild(result, "btn_return")->isVisible());
+    EXPECT_TRUE(boxChild(result, "btn_retry")->isVisible());
+    EXPECT_FALSE(boxChild(result, "btn_next")->isVisible()) << "the versus mode offers no next";
+}
+
 // With no menu to go back to, the pause menu's leave button says it quits and asks first; the
 // match stays paused while it asks and goes on after "no".
 TEST_F(GameDialogsTest, LeavingFromThePauseMenuAsksFirst) {
