@@ -188,8 +188,6 @@ void Toast::showToast(Node* /*node*/, const std::string& text, const engine::Col
                                   engine::Size(70, 35));
     box->setAnchorPoint(Vec2(0.0f, 0.5f));
     const float h = box->getContentSize().height;
-    const Vec2 hidden(100.0f, -h / 2);
-    box->setPosition(hidden);
     scene->addChild(box, kZOrder);
 
     auto& toasts = state().toasts;
@@ -198,7 +196,11 @@ void Toast::showToast(Node* /*node*/, const std::string& text, const engine::Col
     box->setName(sideToastName(slot));
     toasts.push_back({box, slot});
 
+    // The lowest slot slides up from below the screen's edge; a higher one would pass over the
+    // toasts beneath it that way, so it slides in from the left at its own height instead.
     const Vec2 shown(100.0f, (static_cast<float>(slot) + 0.6f) * h);
+    const Vec2 hidden = slot == 0 ? Vec2(100.0f, -h / 2) : Vec2(-box->getContentSize().width, shown.y);
+    box->setPosition(hidden);
     box->runAction(engine::Sequence::create(
         engine::MoveTo::create(0.3f, shown), engine::DelayTime::create(2.0f),
         engine::MoveTo::create(0.3f, hidden),

@@ -101,6 +101,31 @@ TEST_F(ToastTest, CentreToastsTakeTheLowestFreeSlotAndLeaveOnTime) {
     EXPECT_NE(scene->getChildByName(Toast::centreToastName(0)), nullptr);
 }
 
+// A side toast that comes while another shows takes the slot above it and gets there without
+// passing over it: at no frame do the two boxes overlap, and both stay on the screen.
+TEST_F(ToastTest, ASecondSideToastNeverCrossesTheFirst) {
+    Toast::showToast(nullptr, "Stroke illegally, place free ball", engine::Color3B(255, 0, 0));
+    frames(30);
+    Toast::showToast(nullptr, "Your opponent's turn", engine::Color3B::WHITE);
+    Node* first = scene->getChildByName(Toast::sideToastName(0));
+    Node* second = scene->getChildByName(Toast::sideToastName(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const engine::Size visible = Director::getInstance()->getVisibleSize();
+    for (int i = 0; i < 200 && first->getParent() && second->getParent(); ++i) {
+        SCOPED_TRACE(i);
+        const engine::Rect a = first->getBoundingBox(), b = second->getBoundingBox();
+        EXPECT_FALSE(a.intersectsRect(b) && a.getMaxY() > b.getMinY() + 0.5f && b.getMaxY() > a.getMinY() + 0.5f &&
+                     a.getMaxX() > b.getMinX() + 0.5f && b.getMaxX() > a.getMinX() + 0.5f);
+        if (i == 30) {
+            EXPECT_GE(b.getMinX(), 0.0f);
+            EXPECT_LE(b.getMaxY(), visible.height);
+            EXPECT_GE(a.getMinY(), 0.0f);
+        }
+        frames(1);
+    }
+}
+
 TEST_F(ToastTest, SideToastsSlideInStayAndLeaveAndClearFreesTheirSlots) {
     Toast::showToast(nullptr, "Foul", engine::Color3B(255, 0, 0));
     Toast::showToast(nullptr, "Again", engine::Color3B::WHITE);
