@@ -30,6 +30,7 @@ struct LaunchOptions {
     std::optional<int> botsOnline;  // --bots-online: style 0-7 measured headless, -1 all eight
     int opponentScore = -1;         // --opponent-score: the online opponent's experience; -1 not given
     std::optional<std::array<float, 2>> aim; // table point the opening sight is aimed at; nothing is shot
+    std::optional<std::array<int, 2>> window; // window client size in pixels; unset: 1280 x 720
 };
 
 // CommandLineResult is the outcome of parsing: either options to run with, or text to print and
