@@ -25,6 +25,7 @@ public:
     static constexpr const char* kMusicKey = "BGM"; // scheduler key of the delayed music start
     static constexpr float kMusicDelay = 1.0f;
     static constexpr const char* kFirstSceneName = "Rackmoor";
+    static constexpr const char* kLevelsFile = "levels.json"; // the challenge level table in res/
     // Custom events broadcast without payload.
     static constexpr const char* kEventEnterBackground = "CE_ENTER_BACKGROUND";
     static constexpr const char* kEventEnterForeground = "CE_ENTER_FOREGROUND";

@@ -115,6 +115,12 @@ const std::vector<OptionSpec>& optionTable() {
              o.records = true;
              return std::string();
          }},
+        {"mode", "WHAT", "open a screen: levels (the challenge level selection)",
+         [](LaunchOptions& o, const std::string& v) {
+             if (v != "levels") return std::string("expects levels");
+             o.mode = v;
+             return std::string();
+         }},
         {"showcase", nullptr, "show the renderer showcase table",
          [](LaunchOptions& o, const std::string&) {
              o.showcase = true;
@@ -226,6 +232,14 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
         return failure(
             "'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', "
             "'--showcase', '--bots' or '--shots'");
+    // A level is a challenge match: the rule follows from it, and no other rule takes one.
+    if (result.options.level && result.options.rule != 0 && result.options.rule != 4)
+        return failure("'--level' starts a challenge level: it needs '--rule 4' or no '--rule'");
+    if (result.options.level) result.options.rule = 4;
+    if (!result.options.mode.empty() && (result.options.rule || result.options.showcase ||
+                                         !result.options.shotsFile.empty() || result.options.bots))
+        return failure("'--mode levels' opens the level selection: it cannot be used with '--rule', '--level', "
+                       "'--showcase', '--shots' or '--bots'");
     if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir();
     result.run = true;
     return result;

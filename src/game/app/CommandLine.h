@@ -23,6 +23,7 @@ struct LaunchOptions {
     std::string shotsFile;          // shot script played headless (docs/shot-script.md)
     std::string traceFile;          // where the shot trace goes; "": standard output
     bool showcase = false;          // open the renderer showcase instead of the menu
+    std::string mode;               // "": not given; "levels" opens the level selection
     std::optional<std::array<int, 2>> bots; // strengths (0-2) of two computer players, headless
     int games = 0;                  // games played by --bots; 0: not given (one game)
     std::optional<std::array<float, 2>> aim; // table point the opening sight is aimed at; nothing is shot

@@ -21,6 +21,8 @@ GameSaveData Config::gameSaveData;
 LevelSaveData Config::levelSaveData;
 PlayerInfoSaveData Config::playerInfoSaveData;
 PlayerInfoSaveData Config::opponentInfo;
+std::vector<LevelInfo> Config::levels;
+std::string Config::levelsError;
 float Config::gMusicVolume = 0.5f;
 float Config::gEffectsVolume = 0.5f;
 

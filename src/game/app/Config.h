@@ -8,6 +8,7 @@
 #include "engine/ui/Widget.h"
 #include "game/app/LoadTextureInfo.h"
 #include "game/app/ProgramInfo.h"
+#include "game/config/LevelTable.h"
 #include "game/online/MyTimer.h"
 #include "game/persistence/GameSaveData.h"
 #include "game/persistence/LevelSaveData.h"
@@ -49,6 +50,10 @@ public:
     static LevelSaveData levelSaveData;            // challenge-level progress
     static PlayerInfoSaveData playerInfoSaveData;  // the player's profile
     static PlayerInfoSaveData opponentInfo;        // current online opponent; never saved
+    // The challenge levels, read from res/levels.json at start-up; empty when that file was
+    // refused (the challenge mode is then unavailable, levelsError says why).
+    static std::vector<LevelInfo> levels;
+    static std::string levelsError;
 
     // Loads the three records from the settings store (open it first), brings impossible values
     // into range and applies the volumes. A record with nothing usable stored keeps its defaults

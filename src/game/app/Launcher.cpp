@@ -19,6 +19,7 @@
 #include "game/app/LiveBotMatch.h"
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/Save.h"
+#include "game/scenes/Level.h"
 #include "game/scenes/ShowcaseScene.h"
 #include "game/rules/GameManager.h"
 #include "game/table/Game.h"
@@ -117,8 +118,30 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
     // With nothing else asked for, the game opens an eight-ball match against the computer.
-    const bool versus = options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() || options.bots ||
-                        (options.rule == 0 && options.level == 0 && !options.showcase);
+    const bool challenge = options.rule == 4 || options.level > 0 || options.mode == "levels";
+    const bool versus = !challenge && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
+                                       options.bots || (options.rule == 0 && !options.showcase));
+    if (challenge) {
+        Config::gMode = 0;
+        Config::gRule = 4;
+        Game::setFixedSeed(options.seed.has_value());
+        // The level asked for becomes the selected one once the records are read; without the
+        // level table (a refused file) there is no challenge mode to open.
+        app.setStepListener([level = options.level, selection = options.mode == "levels", shots = !options.shotsFile.empty()](const std::string& step) {
+            if (step == "loadLevels" && level > 0) Config::levelSaveData.currentLevel = level - 1;
+            if (step != "firstScene") return;
+            if (Config::levels.empty()) {
+                engine::Director::getInstance()->end();
+                return;
+            }
+            // A level started here returns to the level selection, like one chosen there.
+            Game::_exitCallback = [] { engine::Director::getInstance()->replaceScene(Level::createScene()); };
+            if (selection)
+                engine::Director::getInstance()->replaceScene(Level::createScene());
+            else if (!shots)
+                engine::Director::getInstance()->replaceScene(Game::createScene());
+        });
+    }
     if (versus) {
         Config::gMode = 2;
         Config::gRule = options.rule == 2 ? 2 : 1;

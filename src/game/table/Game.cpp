@@ -27,6 +27,7 @@
 #include "game/app/Config.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/GameManagerEight.h"
+#include "game/rules/GameManagerLevel.h"
 #include "game/rules/GameManagerNine.h"
 #include "game/scenes/Toast.h"
 #include "game/services/Callbacks.h"
@@ -204,6 +205,8 @@ void Game::createGameManager() {
         _gameManager = std::make_unique<GameManagerNine>(this);
     else if (Config::gMode == 2 && Config::gRule == 1)
         _gameManager = std::make_unique<GameManagerEight>(this);
+    else if (Config::gMode == 0)
+        _gameManager = std::make_unique<GameManagerLevel>(this);
     else
         _gameManager = std::make_unique<GameManager>(this, 16);
 }

@@ -46,7 +46,7 @@ void Game::result(Player* winner) {
         _winMsgBox->setState(false, 0, 0, 0, false);
     }
     // Next is offered only after a won challenge level.
-    _winMsgBox->setBtnMode(Config::gMode == 2);
+    _winMsgBox->setBtnMode(!(Config::gMode == 0 && winner && winner->isHuman()));
     MsgBox::closeAllAtOnce();
     if (Config::bOnlineMode)
         Callbacks::onGameSceneOnlineModeGameOver();

@@ -10,6 +10,7 @@
 #include "game/aiming/Placement.h"
 #include "game/aiming/ShotControls.h"
 #include "game/aiming/SightView.h"
+#include "game/app/Config.h"
 #include "game/dialogs/WinMsgBox.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
@@ -155,6 +156,8 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
                     const engine::Platform::RunOptions& options, const ShotScript& script,
                     const std::string& fileName, std::ostream& trace) {
     if (!platform.launch(app, options)) return fail(platform, "the game could not start");
+    if (Config::gMode == 0 && Config::levels.empty())
+        return fail(platform, "no challenge level to play");
     engine::Director* director = engine::Director::getInstance();
     if (!runningGame()) director->replaceScene(Game::createScene());
 

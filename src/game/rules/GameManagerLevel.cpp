@@ -1,0 +1,338 @@
+#include "game/rules/GameManagerLevel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/SceneReader.h"
+#include "engine/ui/TextWidget.h"
+#include "game/aiming/Calc.h"
+#include "game/app/Config.h"
+#include "game/dialogs/MsgBoxIntro.h"
+#include "game/players/GameScene.h"
+#include "game/players/PlayerHuman.h"
+#include "game/scenes/Toast.h"
+#include "game/table/BallSprite2D.h"
+#include "game/table/Game.h"
+#include "game/table/TableConstants.h"
+
+namespace {
+
+constexpr const char* kPictures[4] = {"pic/ball/green.png", "pic/ball/red.png", "pic/ball/black.png",
+                                      "pic/ball/yellow.png"};
+constexpr const char* kHelpDelayKey = "delayPopup";
+// The table panel of the match scene file, table units.
+constexpr float kTableWidth = 1068.0f;
+constexpr float kTableHeight = 528.0f;
+
+std::string missionText(int index) { return "MISSION  " + std::to_string(index + 1); }
+
+}  // namespace
+
+GameManagerLevel::GameManagerLevel(Game* game) : GameManager(game, 16) {
+    const int count = static_cast<int>(Config::levels.size());
+    levelIndex = count > 0 ? std::clamp(Config::levelSaveData.currentLevel, 0, count - 1) : 0;
+    helpBox = MsgBoxIntro::create();
+    if (helpBox) {
+        helpBox->autoHide = true;
+        if (engine::Scene* scene = game->getScene())
+            scene->addChild(helpBox);
+        else
+            game->addChild(helpBox, 1000);
+        game->setHelpMsgBox(helpBox);
+    }
+    if (Config::gameSaveData.levelHelpPending) {
+        Config::gameSaveData.levelHelpPending = 0;
+        game->scheduleOnce([this](float) { openHelp(true); }, 0.3f, kHelpDelayKey);
+    }
+}
+
+// --- Level table ------------------------------------------------------------------------------
+
+LevelTable::Geometry GameManagerLevel::tableGeometry() {
+    const engine::Size size(kTableWidth, kTableHeight);
+    engine::Vec2 outline[TABLE_OUTLINE_COUNT];
+    engine::Vec2 centres[POCKET_COUNT];
+    Calc::createTable(outline, centres, size, POCKET_CORNER_WIDTH, POCKET_MIDDLE_WIDTH);
+    LevelTable::Geometry g;
+    g.width = size.width;
+    g.height = size.height;
+    for (const engine::Vec2& p : outline) g.outline.push_back({p.x, p.y});
+    for (const engine::Vec2& p : centres) g.pockets.push_back({p.x, p.y});
+    g.ballRadius = BALL_RADIUS;
+    // A sensor of radius 32 - R is touched once a ball's centre comes within 32 units.
+    g.sensorReach = PHYSICS_SCALE;
+    return g;
+}
+
+bool GameManagerLevel::loadTable(const std::string& path, std::string& error) {
+    return LevelTable::loadFile(path, tableGeometry(), Config::levels, error);
+}
+
+const LevelInfo* GameManagerLevel::currentLevel() const {
+    if (levelIndex < 0 || levelIndex >= static_cast<int>(Config::levels.size())) return nullptr;
+    return &Config::levels[static_cast<size_t>(levelIndex)];
+}
+
+engine::Vec2 GameManagerLevel::v2v(const LevelInfo::Pos& p) const {
+    const engine::Size size = game->getTablePanel()->getContentSize();
+    return {static_cast<float>(p.x) * size.width, static_cast<float>(p.y) * size.height};
+}
+
+int GameManagerLevel::kindOf(const BallSprite2D* ball) const {
+    for (const auto& [b, kind] : ballInfos)
+        if (b == ball) return kind;
+    return -1;
+}
+
+int GameManagerLevel::starsFor(int used, int limit) {
+    const int d = used - limit;
+    return d <= 0 ? 3 : d == 1 ? 2 : 1;
+}
+
+// --- Match flow -------------------------------------------------------------------------------
+
+void GameManagerLevel::initGame() {
+    // The scene racks before its opening animation: the level's balls already stand there.
+    ++gameSerial;
+    putBalls();
+    if (!player1) initPlayer();
+    running = false;
+    game->setReplaceMainBall(false);
+}
+
+void GameManagerLevel::newGame(unsigned index) {
+    const unsigned count = static_cast<unsigned>(Config::levels.size());
+    if (index >= count) index = 0;
+    ++gameSerial;
+    levelIndex = static_cast<int>(index);
+    Config::levelSaveData.currentLevel = levelIndex;
+    if (index < static_cast<unsigned>(LevelSaveData::MAX_LEVELS)) Config::levelSaveData.newMark[index] = 0;
+    putBalls();
+    Toast::clear();
+    if (player1)
+        player1->clear();
+    else
+        initPlayer();
+    if (player1) player1->setPerfect(false);
+    running = currentLevel() != nullptr;
+    comboCount = 0;
+    cuesUsed = 0;
+    star = 0;
+    if (header) {
+        if (auto* mission = header->getChildByName<engine::TextWidget*>("fnt_mission"))
+            mission->setString(missionText(levelIndex));
+    }
+    showCues();
+    initGameState(false);
+    updateBallList();
+    game->setReplaceMainBall(false);
+    attacker = nullptr;
+    firstPlayer = player1.get();
+    if (running) attackByPlayer(player1.get());
+}
+
+void GameManagerLevel::newGame() {
+    newGame(static_cast<unsigned>(std::max(0, Config::levelSaveData.currentLevel)));
+}
+
+void GameManagerLevel::restartGame() {
+    newGame(static_cast<unsigned>(levelIndex));
+}
+
+void GameManagerLevel::nextGame(Player* /*first*/) {
+    changeToNextLevel();
+    newGame(static_cast<unsigned>(levelIndex));
+}
+
+void GameManagerLevel::changeToNextLevel() {
+    const int count = static_cast<int>(Config::levels.size());
+    ++levelIndex;
+    if (levelIndex < count) return;
+    levelIndex = 0;
+    for (int i = 0; i < count && i < LevelSaveData::MAX_LEVELS; ++i)
+        if (Config::levelSaveData.stars[i] < 3) {
+            levelIndex = i;
+            return;
+        }
+}
+
+void GameManagerLevel::putBalls() {
+    if (game->getMainBall()) {
+        game->resetTable(false);
+        indexBalls();
+    } else {
+        initBalls();
+    }
+    ballInfos.clear();
+    const LevelInfo* level = currentLevel();
+    BallSprite2D* cue = balls[0];
+    if (cue && level) {
+        cue->setStartPos(v2v(level->cueBallPos));
+        cue->setBallPosition(cue->getStartPos());
+    }
+    int number = 1;
+    if (level) {
+        const std::vector<LevelInfo::Pos>* lists[4] = {&level->greenPos, &level->redPos, &level->blackPos,
+                                                       &level->yellowPos};
+        for (int kind = 0; kind < 4; ++kind)
+            for (const LevelInfo::Pos& p : *lists[kind]) {
+                if (number >= ballCount) break;
+                BallSprite2D* ball = balls[static_cast<size_t>(number++)];
+                if (!ball) continue;
+                ball->setStartPos(v2v(p));
+                ball->setBallPosition(ball->getStartPos());
+                setBallTexture(ball, kPictures[kind]);
+                ballInfos.emplace_back(ball, kind);
+            }
+    }
+    for (; number < ballCount; ++number)
+        if (BallSprite2D* ball = balls[static_cast<size_t>(number)]) ball->hide();
+}
+
+void GameManagerLevel::initPlayer() {
+    if (!sceneView) sceneView = std::make_unique<GameScene>(game);
+    if (_playerMaker) player1 = _playerMaker(1, game);
+    if (!player1) player1 = std::make_unique<PlayerHuman>(game, sceneView.get());
+    player1->setOpponent(nullptr);
+    player2.reset();
+    header = engine::SceneReader::createNodeWithFile(kHeaderFile);
+    if (!header) return;  // the level plays without its header
+    game->setHeader(header, 1);
+    auto* human = dynamic_cast<PlayerHuman*>(player1.get());
+    if (human) human->setLongFormatForScore(true);
+    if (auto* score = header->getChildByName<engine::TextWidget*>("fnt_score")) {
+        if (human)
+            human->setTxtScore(score);
+        else
+            player1->setTxtScore(score);
+    }
+    if (auto* help = header->getChildByName<engine::Button*>("btn_help"))
+        help->addClickEventListener([this](engine::Ref*) { openHelp(false); });
+}
+
+void GameManagerLevel::updateBallList() {
+    if (!player1) return;
+    player1->targetBalls.clear();
+    int greens = 0;
+    for (const auto& [ball, kind] : ballInfos) {
+        if (kind == GREEN) ++greens;
+        if ((kind == GREEN || kind == YELLOW) && ball->isInTable()) player1->targetBalls.push_back(ball);
+    }
+    if (auto* human = dynamic_cast<PlayerHuman*>(player1.get())) human->setGreenBallCount(greens);
+}
+
+// --- Judge --------------------------------------------------------------------------------------
+
+void GameManagerLevel::juge() {
+    const LevelInfo* level = currentLevel();
+    if (!attacker || !running || !level) {
+        GameManager::juge();
+        return;
+    }
+    ++cuesUsed;
+    showCues();
+    noteFirstHit();
+    const bool blackFell = std::any_of(shot.pottedBalls.begin(), shot.pottedBalls.end(),
+                                       [this](const BallSprite2D* b) { return kindOf(b) == BLACK; });
+    if (shot.nothingHit) return fail(kNothingHit);
+    if (shot.cuePotted) return fail(kCueLost);
+    if (kindOf(shot.firstHit) == RED) return fail(kRedFirst);
+    if (blackFell) return fail(kBlackLost);
+    const bool greenLeft = std::any_of(ballInfos.begin(), ballInfos.end(),
+                                       [](const auto& info) { return info.second == GREEN && info.first->isInTable(); });
+    if (!greenLeft) return win();
+    if (cuesUsed >= level->cueLimit) return fail(kOutOfCues);
+    updateBallList();
+    keepTurn();
+}
+
+void GameManagerLevel::fail(const char* reason) {
+    judged(Judgement::Outcome::Result, reason, nullptr);
+    running = false;
+    star = 0;
+    showRedToast(reason);
+    game->result(nullptr);
+}
+
+void GameManagerLevel::win() {
+    Player* a = attacker;
+    judged(Judgement::Outcome::Result, nullptr, a);
+    const int next = levelIndex + 1;
+    LevelSaveData& progress = Config::levelSaveData;
+    if (next < static_cast<int>(Config::levels.size()) && next < LevelSaveData::MAX_LEVELS &&
+        next > progress.unlockedLevel) {
+        progress.unlockedLevel = next;
+        progress.newMark[next] = 1;
+    }
+    running = false;
+    const int limit = currentLevel() ? currentLevel()->cueLimit : 1;
+    updateReward(inThisGame([this, a, limit] {
+        star = starsFor(cuesUsed, limit);
+        if (levelIndex < LevelSaveData::MAX_LEVELS) {
+            int32_t& saved = Config::levelSaveData.stars[levelIndex];
+            saved = std::max(saved, static_cast<int32_t>(star));
+        }
+        if (auto* human = dynamic_cast<PlayerHuman*>(a)) human->setStar(star);
+        Config::saveData();
+        game->result(a);
+    }));
+}
+
+void GameManagerLevel::updateReward(Callback onWin) {
+    Player* a = attacker;
+    if (!a || !a->isHuman()) {
+        if (onWin) onWin();
+        return;
+    }
+    const int n = static_cast<int>(shot.pottedBalls.size());
+    if (n > 0) {
+        ++comboCount;
+        if (a->getMaxCombo() < comboCount) a->setMaxCombo(comboCount);
+        a->setCombo(comboCount);
+        updateScore(a, 100 * n, "Goal + " + std::to_string(100 * n), {});
+        if (shot.cueCushionFirst) updateScore(a, 300, "Reflect + 300", {});
+        const auto& potted = shot.pottedBalls;
+        if (shot.firstHit && std::find(potted.begin(), potted.end(), shot.firstHit) == potted.end())
+            updateScore(a, 300, "Lucky + 300", {});
+    } else {
+        comboCount = 0;
+    }
+    if (!onWin) return;
+    updateScore(a, 100, "Winner + 100", {});
+    const LevelInfo* level = currentLevel();
+    if (level && cuesUsed <= level->cueLimit) {
+        updateScore(a, 1000, "Perfect + 1000", {});
+        a->setPerfect(true);
+    } else {
+        a->setPerfect(false);
+    }
+    if (engine::Node* root = game->getRoot())
+        Toast::runAfterPrompt(root, std::move(onWin));
+    else
+        onWin();
+}
+
+// --- Header and help ------------------------------------------------------------------------------
+
+void GameManagerLevel::showCues() {
+    if (!header) return;
+    auto* cue = header->getChildByName<engine::TextWidget*>("fnt_cue");
+    const LevelInfo* level = currentLevel();
+    if (!cue || !level) return;
+    char text[48];
+    std::snprintf(text, sizeof text, "CUE  %d / %d", cuesUsed, level->cueLimit);
+    cue->setString(text);
+}
+
+void GameManagerLevel::openHelp(bool atEntry) {
+    if (!helpBox) return;
+    helpBox->autoHide = atEntry;
+    helpBox->setBlurSrc(game->getRoot());
+    // The match holds still while the help is read.
+    helpBox->onOpen = [this] { game->pauseGame(); };
+    helpBox->onClose = [this] { game->resumeGame(); };
+    helpBox->open();
+}
