@@ -164,6 +164,8 @@ int Launcher::run(const LaunchOptions& options)
     else
         status = platform->run(app, runOptions);
     platform.reset();
+    // Asked for the challenge mode without a level table to play (the message said why).
+    if (challenge && Config::levels.empty() && status == 0) status = 1;
 
     if (!Save::drain()) {
         std::cerr << "rackmoor: the records could not be written: "

@@ -32,6 +32,18 @@ TEST(CommandLineTest, EveryOptionIsStored)
     EXPECT_FALSE(o.records);
 }
 
+TEST(CommandLineTest, ALevelIsAChallengeMatchAndLevelsOpensTheSelection)
+{
+    CommandLineResult level = parseArgs({"--level", "12"});
+    ASSERT_TRUE(level.run) << level.err;
+    EXPECT_EQ(level.options.rule, 4);
+    EXPECT_EQ(level.options.level, 12);
+    CommandLineResult selection = parseArgs({"--mode=levels"});
+    ASSERT_TRUE(selection.run) << selection.err;
+    EXPECT_EQ(selection.options.mode, "levels");
+    EXPECT_EQ(selection.options.rule, 0);
+}
+
 TEST(CommandLineTest, FlagsAndRecords)
 {
     CommandLineResult r = parseArgs({"--headless", "--records"});
@@ -118,6 +130,9 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
         {{"--headless=yes"}, "rackmoor: option '--headless' takes no value"},
         {{"--input"}, "rackmoor: option '--input' needs a value FILE"},
         {{"--screenshot", "a.png", "--headless"}, "rackmoor: '--screenshot' needs the window"},
+        {{"--rule", "1", "--level", "3"}, "rackmoor: '--level' starts a challenge level: it needs '--rule 4'"},
+        {{"--mode", "menu"}, "rackmoor: bad value 'menu' for '--mode'"},
+        {{"--mode", "levels", "--level", "2"}, "rackmoor: '--mode levels' opens the level selection"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);
