@@ -10,9 +10,9 @@
 #include "game/players/Player.h"
 #include "game/rules/GameManagerLevel.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
-#include "game/table/ShotRunner.h"
-#include "game/table/TableConstants.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 

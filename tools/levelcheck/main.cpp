@@ -29,12 +29,12 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/app/Launcher.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManagerLevel.h"
-#include "game/table/Game.h"
-#include "game/table/ShotScript.h"
+#include "game/match/Game.h"
+#include "game/match/ShotScript.h"
 
 namespace {
 
@@ -125,7 +125,6 @@ struct Session {
         if (!res.has_filename()) res = res.parent_path();
         engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
         engine::Random::shared().seed(1);
-        Game::setFixedSeed(true);
         Config::gMode = 0;
         Config::gRule = 4;
         platform = engine::Platform::createHeadless();
@@ -133,7 +132,11 @@ struct Session {
         // The help shown at the first entry would pause the table: the solver has read it.
         app->setStepListener([](const std::string& step) {
             if (step == "loadRecords") Config::gameSaveData.levelHelpPending = 0;
-            if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene());
+            if (step == "firstScene") {
+                MatchSetup setup;
+                setup.fixedSeed = true;
+                engine::Director::getInstance()->replaceScene(Game::createScene(setup));
+            }
         });
         engine::Platform::RunOptions options;
         if (!platform->launch(*app, options)) return false;

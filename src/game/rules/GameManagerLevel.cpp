@@ -4,25 +4,25 @@
 #include <cstdio>
 
 #include "engine/core/Node.h"
-#include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/TextWidget.h"
-#include "game/aiming/Calc.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
+#include "game/core/TableConstants.h"
 #include "game/dialogs/MsgBoxIntro.h"
-#include "game/players/GameScene.h"
+#include "game/geometry/Calc.h"
 #include "game/players/PlayerHuman.h"
-#include "game/scenes/Toast.h"
+#include "game/players/PlayerScene.h"
+#include "game/rules/RulesTable.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
-#include "game/table/TableConstants.h"
+#include "game/ui/Toast.h"
 
 namespace {
 
 constexpr const char* kPictures[4] = {"pic/ball/green.png", "pic/ball/red.png", "pic/ball/black.png",
                                       "pic/ball/yellow.png"};
 constexpr const char* kHelpDelayKey = "delayPopup";
+constexpr int kDialogZOrder = 1000;
 // The table panel of the match scene file, table units.
 constexpr float kTableWidth = 1068.0f;
 constexpr float kTableHeight = 528.0f;
@@ -31,21 +31,19 @@ std::string missionText(int index) { return "MISSION  " + std::to_string(index +
 
 }  // namespace
 
-GameManagerLevel::GameManagerLevel(Game* game) : GameManager(game, 16) {
+GameManagerLevel::GameManagerLevel(RulesTable* game) : GameManager(game, 16) {
     const int count = static_cast<int>(Config::levels.size());
     levelIndex = count > 0 ? std::clamp(Config::levelSaveData.currentLevel, 0, count - 1) : 0;
     helpBox = MsgBoxIntro::create();
     if (helpBox) {
         helpBox->autoHide = true;
-        if (engine::Scene* scene = game->getScene())
-            scene->addChild(helpBox);
-        else
-            game->addChild(helpBox, 1000);
+        game->addDialog(helpBox, kDialogZOrder);
         game->setHelpMsgBox(helpBox);
     }
     if (Config::gameSaveData.levelHelpPending) {
         Config::gameSaveData.levelHelpPending = 0;
-        game->scheduleOnce([this](float) { openHelp(true); }, 0.3f, kHelpDelayKey);
+        if (engine::Node* root = game->getRoot())
+            root->scheduleOnce([this](float) { openHelp(true); }, 0.3f, kHelpDelayKey);
     }
 }
 
@@ -193,8 +191,8 @@ void GameManagerLevel::putBalls() {
 }
 
 void GameManagerLevel::initPlayer() {
-    if (!sceneView) sceneView = std::make_unique<GameScene>(game);
-    if (_playerMaker) player1 = _playerMaker(1, game);
+    if (!sceneView) sceneView = game->makePlayerScene();
+    if (playerMaker) player1 = playerMaker(1, game);
     if (!player1) player1 = std::make_unique<PlayerHuman>(game, sceneView.get());
     player1->setOpponent(nullptr);
     player2.reset();

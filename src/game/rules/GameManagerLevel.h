@@ -9,6 +9,7 @@
 #include "game/rules/GameManager.h"
 
 class MsgBoxIntro;
+class RulesTable;
 namespace engine {
 class Node;
 }
@@ -30,7 +31,7 @@ public:
     // Ball kinds, in the order their balls are numbered.
     enum Kind { GREEN = 0, RED = 1, BLACK = 2, YELLOW = 3 };
 
-    explicit GameManagerLevel(Game* game);
+    explicit GameManagerLevel(RulesTable* game);
 
     // --- Match flow ---------------------------------------------------------------------------
     void initGame() override;

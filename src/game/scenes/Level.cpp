@@ -29,10 +29,10 @@
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/dialogs/ConfigMsgBox.h"
 #include "game/dialogs/ExitMsgBox.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 
 namespace {
 
@@ -201,8 +201,9 @@ void Level::btnLevelCallback(engine::Ref* sender) {
     Config::gMode = 0;
     Config::gRule = 4;
     // A level played from here comes back here.
-    Game::_exitCallback = [] { engine::Director::getInstance()->replaceScene(Level::createScene()); };
-    engine::Director::getInstance()->replaceScene(Game::createScene());
+    MatchSetup setup;
+    setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Level::createScene()); };
+    engine::Director::getInstance()->replaceScene(Game::createScene(setup));
 }
 
 void Level::pvLevelCallback() {

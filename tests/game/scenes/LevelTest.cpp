@@ -21,9 +21,9 @@
 #include "game/players/Player.h"
 #include "game/rules/GameManagerLevel.h"
 #include "game/scenes/Level.h"
-#include "game/table/GameFixture.h"
-#include "game/table/ShotRunner.h"
-#include "game/table/ShotScript.h"
+#include "game/match/GameFixture.h"
+#include "game/match/ShotRunner.h"
+#include "game/match/ShotScript.h"
 
 namespace {
 
@@ -39,10 +39,8 @@ protected:
         Config::gRule = 4;
         Config::levelSaveData = LevelSaveData{};
         Config::gameSaveData.levelHelpPending = 0;
-        GameManager::setTwoHumans(false);
     }
     void TearDown() override {
-        Game::_exitCallback = nullptr;
         GameFixture::TearDown();
         Config::gMode = 2;
         Config::gRule = 1;
