@@ -21,6 +21,9 @@ constexpr double kDegreesToRadians = kPi / 180.0;
 constexpr uint64_t kMaxShotFrames = 3600;
 constexpr uint64_t kMaxSettleFrames = 1200;
 constexpr int kSecondShotsPerOpening = 150;
+// Winning aims compared for the solution, and the samples each is measured with.
+constexpr size_t kCompared = 6;
+constexpr int kComparingSamples = 16;
 
 double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -220,6 +223,7 @@ LevelSolver::Found LevelSolver::solve(int index, double budget, uint32_t seed) {
         for (double a : winningAims)
             if (std::fabs(std::remainder(a - shots.front().angle, 360.0)) < 1.0) return;
         winningAims.push_back(shots.front().angle);
+        found.winners.push_back(shots);
     };
     auto timeLeft = [&] { return cpuSeconds() - started < budget; };
     // Stop early once a solution is known and a fair share of the budget has gone into counting
@@ -262,6 +266,16 @@ LevelSolver::Found LevelSolver::solve(int index, double budget, uint32_t seed) {
         }
     }
     found.distinctAims = static_cast<int>(winningAims.size());
+    // The most forgiving of the winning aims becomes the solution (a sturdier replay, and the
+    // difficulty measured around the way a player would most likely find).
+    double best = -1.0;
+    for (size_t i = 0; i < found.winners.size() && i < kCompared; ++i) {
+        const double share = robustness(index, found.winners[i], kComparingSamples, seed);
+        if (share > best) {
+            best = share;
+            found.shots = found.winners[i];
+        }
+    }
     found.cpuSeconds = cpuSeconds() - started;
     return found;
 }

@@ -33,6 +33,7 @@ public:
     enum class Verdict { Won, Lost, Continue, Broken };
     struct Found {
         std::vector<Shot> shots;  // empty: no solution found
+        std::vector<std::vector<Shot>> winners;  // one winning sequence per distinct first aim
         int trials = 0;
         double cpuSeconds = 0.0;
         int distinctAims = 0;     // winning first shots more than 1 degree apart
@@ -46,7 +47,8 @@ public:
     // Plays shots from the level's start; the verdict after the last one (Continue: the level
     // still runs with cues left).
     Verdict play(int index, const std::vector<Shot>& shots);
-    // Searches level index for up to budget seconds of CPU.
+    // Searches level index for up to budget seconds of CPU, then keeps as its solution the
+    // winning sequence that the most shots around it still win.
     Found solve(int index, double budgetSeconds, uint32_t seed);
     // Share of samples around solution (first shot jittered by ±1° and ±10 % force, the rest
     // kept) that still win.

@@ -440,6 +440,7 @@ void Level::writeBlurFile() {
     }
     const std::string path = blurFilePath();
     blurWritten = false;
+    blurWriterDone = false;
     blurWriter = std::thread([this, path, picture = std::move(image)]() {
         // Written whole under another name first: a reader never sees half a picture.
         const std::string temporary = path + ".tmp";
@@ -456,12 +457,15 @@ void Level::writeBlurFile() {
             std::fprintf(stderr, "level selection: cannot write %s: %s\n", path.c_str(), error.c_str());
         }
         blurWritten = ok;
+        blurWriterDone = true;
     });
     scheduleOnce([this](float) { readBlurFile(); }, 0.1f, kChangeBlurKey);
 }
 
 void Level::readBlurFile() {
-    // Only a finished write is read; otherwise the render texture's picture stays.
+    // Only a finished, successful write is read; a writer still at work leaves the render
+    // texture's picture, which is the same picture.
+    if (!blurWriterDone) return;
     joinBlurWriter();
     if (blurWritten) showBlurFile();
 }

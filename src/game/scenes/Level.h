@@ -27,7 +27,8 @@ class ExitMsgBox;
 // Behind the pages the background blurs progressively as the scene opens (radius 1 to 12 in
 // steps of 0.5 every 0.032 s, at an eighth of its size); the last picture is written to
 // "blur_back.png" in the writable folder (under a temporary name, then renamed) and shown from
-// there once the writer has finished, so a later visit can show the cached picture at once.
+// there if the writer has finished by then (else the rendered picture stays), so a later visit
+// ends on the cached picture without rendering it again.
 //
 // Ownership: the layer's nodes belong to the node tree; the writer thread is joined before the
 // layer goes. Main thread only, except the writer, which only encodes and writes a copied image.
@@ -114,4 +115,5 @@ private:
     engine::RenderTexture* passDown = nullptr;
     std::thread blurWriter;
     std::atomic<bool> blurWritten{false};
+    std::atomic<bool> blurWriterDone{true};
 };
