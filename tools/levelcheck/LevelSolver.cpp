@@ -8,7 +8,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "game/players/Player.h"
+#include "game/config/Config.h"
 #include "game/rules/GameManagerLevel.h"
+#include "game/rules/MatchSetup.h"
 #include "game/table/BallSprite2D.h"
 #include "game/match/Game.h"
 #include "game/match/ShotRunner.h"
@@ -89,9 +91,16 @@ bool LevelSolver::waitSettled() {
 }
 
 bool LevelSolver::start(int index) {
+    // A new match scene for every trial: the physics world then starts exactly as in a fresh
+    // game (a reset table would keep the contacts of balls still near each other, with their
+    // impulses, and a chaotic shot could go another way).
+    Config::levelSaveData.currentLevel = index;
+    MatchSetup setup;
+    setup.fixedSeed = true;
+    engine::Director::getInstance()->replaceScene(Game::createScene(setup));
+    platform.stepFrame();
     for (uint64_t frames = 0; !game() || !manager() || game()->isScheduled("ReadyGo"); ++frames)
         if (frames >= kMaxSettleFrames || !platform.stepFrame()) return false;
-    manager()->newGame(static_cast<unsigned>(index));
     return manager()->getLevelIndex() == index && waitSettled();
 }
 
@@ -268,14 +277,14 @@ LevelSolver::Found LevelSolver::solve(int index, double budget, uint32_t seed) {
     found.distinctAims = static_cast<int>(winningAims.size());
     // The most forgiving of the winning aims becomes the solution (a sturdier replay, and the
     // difficulty measured around the way a player would most likely find).
-    double best = -1.0;
-    for (size_t i = 0; i < found.winners.size() && i < kCompared; ++i) {
-        const double share = robustness(index, found.winners[i], kComparingSamples, seed);
-        if (share > best) {
-            best = share;
-            found.shots = found.winners[i];
-        }
-    }
+    if (found.winners.size() > kCompared) found.winners.resize(kCompared);
+    std::vector<std::pair<double, std::vector<Shot>>> ranked;
+    for (const auto& winner : found.winners)
+        ranked.emplace_back(robustness(index, winner, kComparingSamples, seed), winner);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    found.winners.clear();
+    for (auto& [share, winner] : ranked) found.winners.push_back(std::move(winner));
+    if (!found.winners.empty()) found.shots = found.winners.front();
     found.cpuSeconds = cpuSeconds() - started;
     return found;
 }

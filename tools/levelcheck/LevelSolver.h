@@ -33,7 +33,8 @@ public:
     enum class Verdict { Won, Lost, Continue, Broken };
     struct Found {
         std::vector<Shot> shots;  // empty: no solution found
-        std::vector<std::vector<Shot>> winners;  // one winning sequence per distinct first aim
+        // One winning sequence per distinct first aim, the most forgiving first (at most six).
+        std::vector<std::vector<Shot>> winners;
         int trials = 0;
         double cpuSeconds = 0.0;
         int distinctAims = 0;     // winning first shots more than 1 degree apart

@@ -102,6 +102,25 @@ std::vector<LevelSolver::Shot> readSolution(const std::string& path, std::string
     return shots;
 }
 
+// Whether `rackmoor` beside this program, started afresh, wins level index with the script.
+bool replaysToWin(int index, const std::string& script) {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    char data[] = "/tmp/levelcheck-replay-XXXXXX";
+    if (ec || !::mkdtemp(data)) return false;
+    const std::string out = std::string(data) + "/trace";
+    const std::string command = (exe.parent_path() / "rackmoor").string() + " --headless --data-dir " + data +
+                                "/data --rule 4 --level " + std::to_string(index + 1) + " --shots '" + script +
+                                "' >" + out + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    fs::remove_all(data, ec);
+    return status == 0 && last.find("\"outcome\":\"result\",\"winner\":1") != std::string::npos;
+}
+
 // Starts the game headless on a throw-away data folder with a challenge match running.
 struct Session {
     std::string dataDir;
@@ -195,10 +214,22 @@ int main(int argc, char** argv) {
         LevelSolver::Found found;
         if (solving) {
             found = solver.solve(index, budget, seed + static_cast<uint32_t>(index));
-            if (!found.shots.empty()) {
-                std::ofstream out(scriptName(dir, index), std::ios::trunc);
-                out << "# level " << index + 1 << ": " << info.idea << "\n";
-                for (const auto& shot : found.shots) out << shot.line() << "\n";
+            // A solution is kept only once the game itself, started afresh, wins with it.
+            found.shots.clear();
+            for (const auto& winner : found.winners) {
+                {
+                    std::ofstream out(scriptName(dir, index), std::ios::trunc);
+                    out << "# level " << index + 1 << ": " << info.idea << "\n";
+                    for (const auto& shot : winner) out << shot.line() << "\n";
+                }
+                if (replaysToWin(index, scriptName(dir, index))) {
+                    found.shots = winner;
+                    break;
+                }
+            }
+            if (found.shots.empty() && !found.winners.empty()) {
+                std::error_code ec;
+                fs::remove(scriptName(dir, index), ec);
             }
         } else {
             std::string error;

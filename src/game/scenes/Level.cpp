@@ -459,13 +459,18 @@ void Level::writeBlurFile() {
         blurWritten = ok;
         blurWriterDone = true;
     });
-    scheduleOnce([this](float) { readBlurFile(); }, 0.1f, kChangeBlurKey);
+    scheduleOnce([this](float) { readBlurFile(kBlurReadAttempts); }, kBlurReadDelay, kChangeBlurKey);
 }
 
-void Level::readBlurFile() {
-    // Only a finished, successful write is read; a writer still at work leaves the render
-    // texture's picture, which is the same picture.
-    if (!blurWriterDone) return;
+void Level::readBlurFile(int attemptsLeft) {
+    // Only a finished, successful write is read. A writer still at work leaves the render
+    // texture's picture (the same picture) and is looked at again a little later.
+    if (!blurWriterDone) {
+        if (attemptsLeft > 0)
+            scheduleOnce([this, attemptsLeft](float) { readBlurFile(attemptsLeft - 1); }, kBlurReadDelay,
+                         kChangeBlurKey);
+        return;
+    }
     joinBlurWriter();
     if (blurWritten) showBlurFile();
 }

@@ -83,6 +83,8 @@ public:
     static constexpr float kBlurStep = 0.5f;
     static constexpr float kBlurInterval = 0.032f;
     static constexpr float kBlurEnd = 12.0f;
+    static constexpr float kBlurReadDelay = 0.1f;
+    static constexpr int kBlurReadAttempts = 10;
 
 protected:
     Level() = default;
@@ -92,7 +94,8 @@ private:
     void bindReturnEvent();
     void fitToScreen();
     void writeBlurFile();
-    void readBlurFile();
+    // attemptsLeft: further looks while the writer is still at work.
+    void readBlurFile(int attemptsLeft);
     void joinBlurWriter();
     // The cached file as the background's picture; false (picture unchanged) when it cannot be
     // read.

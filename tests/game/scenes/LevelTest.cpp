@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/Actions.h"
 #include "engine/core/EventDispatcher.h"
@@ -33,7 +35,10 @@ class LevelTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        savedWritable = engine::FileUtils::getInstance().getWritablePath();
         std::string error;
+        // The blur file goes to the test's own folder.
+        ASSERT_TRUE(engine::FileUtils::getInstance().setWritablePath(dataDir.file("files"), &error)) << error;
         ASSERT_TRUE(GameManagerLevel::loadTable(RACKMOOR_SOURCE_DIR "/assets/levels.json", error)) << error;
         Config::gMode = 0;
         Config::gRule = 4;
@@ -42,8 +47,16 @@ protected:
     }
     void TearDown() override {
         GameFixture::TearDown();
+        if (!savedWritable.empty()) engine::FileUtils::getInstance().setWritablePath(savedWritable);
         Config::gMode = 2;
         Config::gRule = 1;
+    }
+
+    std::string savedWritable;
+
+    // The writer is a thread of its own: give it real time to finish.
+    static void waitForWriter(Level* level) {
+        for (int i = 0; i < 500 && !level->isBlurWritten(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
     Level* openSelection() {
@@ -234,7 +247,9 @@ TEST_F(LevelTest, TheBlurGrowsThenComesFromItsCachedFile) {
     ASSERT_NE(level->getBlurBack(), nullptr);
     EXPECT_GT(level->getBlurRadius(), Level::kBlurStart);
     EXPECT_LT(level->getBlurRadius(), Level::kBlurEnd);
-    frames(60);  // 22 steps of 0.032 s, then the file is written and read back
+    frames(50);  // 22 steps of 0.032 s, then the file is written...
+    waitForWriter(level);
+    frames(8);  // ... and read back
     EXPECT_GE(level->getBlurRadius(), Level::kBlurEnd);
     EXPECT_TRUE(level->isBlurWritten());
     EXPECT_TRUE(std::filesystem::exists(Level::blurFilePath()));
@@ -250,7 +265,9 @@ TEST_F(LevelTest, TheBlurGrowsThenComesFromItsCachedFile) {
     level->createBlurBack(12.0f, true);
     ASSERT_NE(level->getBlurBack()->getTexture(), nullptr);
     EXPECT_EQ(level->getBlurBack()->getTexture()->getPath().find("blur_back.png"), std::string::npos);
-    frames(70);
+    frames(50);
+    waitForWriter(level);
+    frames(8);
     EXPECT_TRUE(level->isBlurWritten());
     EXPECT_GE(level->getBlurRadius(), Level::kBlurEnd);
     EXPECT_NE(level->getBlurBack()->getTexture()->getPath().find("blur_back.png"), std::string::npos);
