@@ -27,7 +27,7 @@ void Game::result(Player* winner) {
                     Player* current = m->getAttacker();
                     m->nextGame(current && current->getOpponent() ? current->getOpponent() : current);
                 },
-                [m] { m->putBalls(); });
+                [m] { m->prepareNextGame(); });
         };
         if (engine::Scene* scene = getScene())
             scene->addChild(_winMsgBox);

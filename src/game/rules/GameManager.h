@@ -56,6 +56,8 @@ public:
     virtual void nextGame(Player* first);
     // Clears toasts and prompts, then a further game with a random first player.
     virtual void restartGame();
+    // The table of the game "next" will start, shown while its opening plays: the rack.
+    virtual void prepareNextGame() { putBalls(); }
     // Re-spots a ball at its start position (resetting it first).
     virtual void resetBall(BallSprite2D* ball);
     // The human player (type 1): player1, else player2, else null.

@@ -141,8 +141,15 @@ void GameManagerLevel::restartGame() {
 }
 
 void GameManagerLevel::nextGame(Player* /*first*/) {
-    changeToNextLevel();
+    if (!nextChosen) changeToNextLevel();
+    nextChosen = false;
     newGame(static_cast<unsigned>(levelIndex));
+}
+
+void GameManagerLevel::prepareNextGame() {
+    changeToNextLevel();
+    nextChosen = true;
+    putBalls();
 }
 
 void GameManagerLevel::changeToNextLevel() {

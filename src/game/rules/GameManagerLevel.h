@@ -40,8 +40,10 @@ public:
     // The saved current level.
     void newGame() override;
     void restartGame() override;
-    // The next level (changeToNextLevel), then starts it.
+    // The next level (changeToNextLevel, unless prepareNextGame chose it), then starts it.
     void nextGame(Player* first) override;
+    // Chooses the next level and stands its balls, so its opening shows the level to come.
+    void prepareNextGame() override;
     // One past the current level; past the last, the first level with fewer than 3 stars (or 0).
     void changeToNextLevel();
     void juge() override;
@@ -95,6 +97,7 @@ private:
     std::vector<std::pair<BallSprite2D*, int>> ballInfos;  // object balls of the level and kinds
     int levelIndex = 0;
     int cuesUsed = 0;
+    bool nextChosen = false;  // prepareNextGame has moved to the next level already
     engine::Node* header = nullptr;
     MsgBoxIntro* helpBox = nullptr;
 };

@@ -291,8 +291,19 @@ TEST_F(LevelTest, ANewPlayerWinsLevelOneFailsLevelTwoRetriesAndGoesOn) {
     ASSERT_NE(findDeep(result, "btn_next"), nullptr);
     EXPECT_TRUE(findDeep(result, "btn_next")->isVisible()) << "a won level offers the next";
 
-    // Next: level 2, whose new mark goes once it starts. A shot into nothing fails it.
+    // Next: level 2, whose balls already stand while its opening plays, and whose new mark
+    // goes once it starts. A shot into nothing fails it.
     result->btnNextCallback(nullptr);
+    frames(2);
+    {
+        const LevelInfo& second = Config::levels[1];
+        const engine::Size size = runningGame()->getTablePanel()->getContentSize();
+        BallSprite2D* black = runningGame()->getGameManager()->getBall(5);
+        ASSERT_NE(black, nullptr);
+        EXPECT_LT(black->getPosition().distance(engine::Vec2(second.blackPos[0].x * size.width,
+                                                              second.blackPos[0].y * size.height)),
+                  0.01f);
+    }
     ASSERT_TRUE(settle());
     auto* manager = dynamic_cast<GameManagerLevel*>(runningGame()->getGameManager());
     ASSERT_NE(manager, nullptr);
