@@ -156,6 +156,16 @@ const std::vector<OptionSpec>& optionTable() {
              o.aim = std::array<float, 2>{static_cast<float>(x), static_cast<float>(y)};
              return std::string();
          }},
+        {"window", "WxH", "open the window W x H pixels large (320-7680 x 240-4320; default 1280x720)",
+         [](LaunchOptions& o, const std::string& v) {
+             const size_t x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !parseInteger<int>(v.substr(0, x), 320, 7680, w) ||
+                 !parseInteger<int>(v.substr(x + 1), 240, 4320, h))
+                 return std::string("expects a size WxH, as in 1280x720, from 320x240 to 7680x4320");
+             o.window = std::array<int, 2>{w, h};
+             return std::string();
+         }},
         {"trace", "OUT", "write one JSON line per scripted shot to OUT",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.traceFile); }},
     };
@@ -240,6 +250,8 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
                                          !result.options.shotsFile.empty() || result.options.bots))
         return failure("'--mode levels' opens the level selection: it cannot be used with '--rule', '--level', "
                        "'--showcase', '--shots' or '--bots'");
+    if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
+        return failure("'--trace' needs '--shots' or '--bots'");
     if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir();
     result.run = true;
     return result;

@@ -14,8 +14,8 @@ TEST(CommandLineTest, EveryOptionIsStored)
 {
     CommandLineResult r = parseArgs({"--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
                                      "--server", "http://127.0.0.1:8080", "--screenshot", "s.png",
-                                     "--rule", "4", "--level", "60", "--opponent", "hard", "--input",
-                                     "in.txt"});
+                                     "--rule", "2", "--opponent", "hard", "--input", "in.txt", "--window",
+                                     "1600x600"});
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_EQ(r.exitCode, 0);
     const LaunchOptions& o = r.options;
@@ -25,8 +25,10 @@ TEST(CommandLineTest, EveryOptionIsStored)
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.server, "http://127.0.0.1:8080");
     EXPECT_EQ(o.screenshot, "s.png");
-    EXPECT_EQ(o.rule, 4);
-    EXPECT_EQ(o.level, 60);
+    EXPECT_EQ(o.rule, 2);
+    ASSERT_TRUE(o.window.has_value());
+    EXPECT_EQ((*o.window)[0], 1600);
+    EXPECT_EQ((*o.window)[1], 600);
     EXPECT_EQ(o.opponent, "hard");
     EXPECT_EQ(o.inputFile, "in.txt");
     EXPECT_FALSE(o.records);
@@ -133,6 +135,9 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
         {{"--rule", "1", "--level", "3"}, "rackmoor: '--level' starts a challenge level: it needs '--rule 4'"},
         {{"--mode", "menu"}, "rackmoor: bad value 'menu' for '--mode'"},
         {{"--mode", "levels", "--level", "2"}, "rackmoor: '--mode levels' opens the level selection"},
+        {{"--rule", "1", "--trace", "t.jsonl"}, "rackmoor: '--trace' needs '--shots' or '--bots'"},
+        {{"--window", "1280"}, "rackmoor: bad value '1280' for '--window'"},
+        {{"--window", "100x100"}, "rackmoor: bad value '100x100' for '--window'"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);
