@@ -15,17 +15,17 @@ GameManagerNine::GameManagerNine(RulesTable* game) : GameManager(game, 10) {}
 
 void GameManagerNine::newGame() {
     GameManager::newGame();
-    player1->showAllBallThumbs(9);
+    _player1->showAllBallThumbs(9);
 }
 
 void GameManagerNine::nextGame(Player* first) {
     GameManager::nextGame(first);
-    player1->showAllBallThumbs(9);
+    _player1->showAllBallThumbs(9);
 }
 
 void GameManagerNine::resetBall(BallSprite2D* ball) {
     GameManager::resetBall(ball);
-    if (ball && player1) player1->showBallThumb(ball->getBallNum());
+    if (ball && _player1) _player1->showBallThumb(ball->getBallNum());
 }
 
 // --- Players and header -----------------------------------------------------------------------
@@ -34,18 +34,18 @@ void GameManagerNine::initPlayer() {
     makePlayers();
     engine::Node* header = engine::SceneReader::createNodeWithFile(kHeaderFile);
     if (!header) return;  // a missing header leaves the players without panels
-    game->setHeader(header, 1);
+    _game->setHeader(header, 1);
     engine::Node* right = header->getChildByName("pnl_right");
     if (right) right->setTag(Player::kRightPanelTag);
-    player1->setPlayerNode(header->getChildByName("pnl_left"));
-    player1->setPnlBallTips(header->getChildByName("pnl_ball"));
-    player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
-    player1->createBallThumbs();
-    player1->setName(player1->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    _player1->setPlayerNode(header->getChildByName("pnl_left"));
+    _player1->setPnlBallTips(header->getChildByName("pnl_ball"));
+    _player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
+    _player1->createBallThumbs();
+    _player1->setName(_player1->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
     // The one row of thumbnails is player1's: player2 shows only its panel.
-    if (player2) {
-        player2->setPlayerNode(right);
-        player2->setName(player2->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    if (_player2) {
+        _player2->setPlayerNode(right);
+        _player2->setName(_player2->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
     }
     engine::Node* back = header->getChildByName("pnl_ball_back");
     if (!back) return;
@@ -58,7 +58,7 @@ void GameManagerNine::initPlayer() {
             mark->setPosition((static_cast<float>(i) + 0.5f) * size.width / 7.0f, size.height / 2.0f);
             back->addChild(mark);
         }
-        player1->showBallThumb(i + 1);
+        _player1->showBallThumb(i + 1);
     }
 }
 
@@ -70,7 +70,7 @@ void GameManagerNine::updateBallList() {
         BallSprite2D* ball = getBall(n);
         if (ball && ball->isInTable()) lowest = ball;
     }
-    for (Player* p : {player1.get(), player2.get()}) {
+    for (Player* p : {_player1.get(), _player2.get()}) {
         if (!p) continue;
         p->targetBalls.clear();
         if (lowest) p->targetBalls.push_back(lowest);
@@ -88,39 +88,39 @@ bool GameManagerNine::anyObjectBallLeft() const {
 // --- Judge --------------------------------------------------------------------------------------
 
 void GameManagerNine::juge() {
-    Player* a = attacker;
-    if (!a || !running) {
+    Player* a = _attacker;
+    if (!a || !_running) {
         GameManager::juge();
         return;
     }
-    if (shot.firstHit) {
+    if (_shot.firstHit) {
         noteFirstHit();
         const auto& targets = a->targetBalls;
-        shot.wrongFirstHit = targets.empty() || shot.firstHit != targets.front();
+        _shot.wrongFirstHit = targets.empty() || _shot.firstHit != targets.front();
     }
     const bool foul = isFoul();
     updateBallList();
 
     if (foul) {
-        if (shot.ninePotted) {
+        if (_shot.ninePotted) {
             resetBall(getBall(9));
             updateBallList();
         }
         foulHandOver(a, kFoulToast, kFoulPrompt, kFoulPenalty);
-        shot.isBreak = false;
+        _shot.isBreak = false;
         return;
     }
-    if (shot.anyPotted) {
-        if (shot.ninePotted || !anyObjectBallLeft()) {
-            winGame(a, player1.get());
-            shot.isBreak = false;
+    if (_shot.anyPotted) {
+        if (_shot.ninePotted || !anyObjectBallLeft()) {
+            winGame(a, _player1.get());
+            _shot.isBreak = false;
             return;
         }
         keepTurn();
     } else {
         passTurn();
     }
-    shot.isBreak = false;
+    _shot.isBreak = false;
 }
 
 // --- Statistics ---------------------------------------------------------------------------------
