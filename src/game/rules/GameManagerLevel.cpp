@@ -33,16 +33,16 @@ std::string missionText(int index) { return "MISSION  " + std::to_string(index +
 
 GameManagerLevel::GameManagerLevel(RulesTable* game) : GameManager(game, 16) {
     const int count = static_cast<int>(Config::levels.size());
-    levelIndex = count > 0 ? std::clamp(Config::levelSaveData.currentLevel, 0, count - 1) : 0;
-    helpBox = MsgBoxIntro::create();
-    if (helpBox) {
-        helpBox->autoHide = true;
-        game->addDialog(helpBox, kDialogZOrder);
-        game->setHelpMsgBox(helpBox);
+    _levelIndex = count > 0 ? std::clamp(Config::levelSaveData.currentLevel, 0, count - 1) : 0;
+    _helpBox = MsgBoxIntro::create();
+    if (_helpBox) {
+        _helpBox->autoHide = true;
+        _game->addDialog(_helpBox, kDialogZOrder);
+        _game->setHelpMsgBox(_helpBox);
     }
     if (Config::gameSaveData.levelHelpPending) {
         Config::gameSaveData.levelHelpPending = 0;
-        if (engine::Node* root = game->getRoot())
+        if (engine::Node* root = _game->getRoot())
             root->scheduleOnce([this](float) { openHelp(true); }, 0.3f, kHelpDelayKey);
     }
 }
@@ -70,17 +70,17 @@ bool GameManagerLevel::loadTable(const std::string& path, std::string& error) {
 }
 
 const LevelInfo* GameManagerLevel::currentLevel() const {
-    if (levelIndex < 0 || levelIndex >= static_cast<int>(Config::levels.size())) return nullptr;
-    return &Config::levels[static_cast<size_t>(levelIndex)];
+    if (_levelIndex < 0 || _levelIndex >= static_cast<int>(Config::levels.size())) return nullptr;
+    return &Config::levels[static_cast<size_t>(_levelIndex)];
 }
 
 engine::Vec2 GameManagerLevel::v2v(const LevelInfo::Pos& p) const {
-    const engine::Size size = game->getTablePanel()->getContentSize();
+    const engine::Size size = _game->getTablePanel()->getContentSize();
     return {static_cast<float>(p.x) * size.width, static_cast<float>(p.y) * size.height};
 }
 
 int GameManagerLevel::kindOf(const BallSprite2D* ball) const {
-    for (const auto& [b, kind] : ballInfos)
+    for (const auto& [b, kind] : _ballInfos)
         if (b == ball) return kind;
     return -1;
 }
@@ -94,42 +94,42 @@ int GameManagerLevel::starsFor(int used, int limit) {
 
 void GameManagerLevel::initGame() {
     // The scene racks before its opening animation: the level's balls already stand there.
-    ++gameSerial;
+    ++_gameSerial;
     putBalls();
-    if (!player1) initPlayer();
-    running = false;
-    game->setReplaceMainBall(false);
+    if (!_player1) initPlayer();
+    _running = false;
+    _game->setReplaceMainBall(false);
 }
 
 void GameManagerLevel::newGame(unsigned index) {
     const unsigned count = static_cast<unsigned>(Config::levels.size());
     if (index >= count) index = 0;
-    ++gameSerial;
-    levelIndex = static_cast<int>(index);
-    Config::levelSaveData.currentLevel = levelIndex;
+    ++_gameSerial;
+    _levelIndex = static_cast<int>(index);
+    Config::levelSaveData.currentLevel = _levelIndex;
     if (index < static_cast<unsigned>(LevelSaveData::MAX_LEVELS)) Config::levelSaveData.newMark[index] = 0;
     putBalls();
     Toast::clear();
-    if (player1)
-        player1->clear();
+    if (_player1)
+        _player1->clear();
     else
         initPlayer();
-    if (player1) player1->setPerfect(false);
-    running = currentLevel() != nullptr;
-    comboCount = 0;
-    cuesUsed = 0;
-    star = 0;
-    if (header) {
-        if (auto* mission = header->getChildByName<engine::TextWidget*>("fnt_mission"))
-            mission->setString(missionText(levelIndex));
+    if (_player1) _player1->setPerfect(false);
+    _running = currentLevel() != nullptr;
+    _comboCount = 0;
+    _cuesUsed = 0;
+    _star = 0;
+    if (_header) {
+        if (auto* mission = _header->getChildByName<engine::TextWidget*>("fnt_mission"))
+            mission->setString(missionText(_levelIndex));
     }
     showCues();
     initGameState(false);
     updateBallList();
-    game->setReplaceMainBall(false);
-    attacker = nullptr;
-    firstPlayer = player1.get();
-    if (running) attackByPlayer(player1.get());
+    _game->setReplaceMainBall(false);
+    _attacker = nullptr;
+    _firstPlayer = _player1.get();
+    if (_running) attackByPlayer(_player1.get());
 }
 
 void GameManagerLevel::newGame() {
@@ -137,43 +137,43 @@ void GameManagerLevel::newGame() {
 }
 
 void GameManagerLevel::restartGame() {
-    newGame(static_cast<unsigned>(levelIndex));
+    newGame(static_cast<unsigned>(_levelIndex));
 }
 
 void GameManagerLevel::nextGame(Player* /*first*/) {
-    if (!nextChosen) changeToNextLevel();
-    nextChosen = false;
-    newGame(static_cast<unsigned>(levelIndex));
+    if (!_nextChosen) changeToNextLevel();
+    _nextChosen = false;
+    newGame(static_cast<unsigned>(_levelIndex));
 }
 
 void GameManagerLevel::prepareNextGame() {
     changeToNextLevel();
-    nextChosen = true;
+    _nextChosen = true;
     putBalls();
 }
 
 void GameManagerLevel::changeToNextLevel() {
     const int count = static_cast<int>(Config::levels.size());
-    ++levelIndex;
-    if (levelIndex < count) return;
-    levelIndex = 0;
+    ++_levelIndex;
+    if (_levelIndex < count) return;
+    _levelIndex = 0;
     for (int i = 0; i < count && i < LevelSaveData::MAX_LEVELS; ++i)
         if (Config::levelSaveData.stars[i] < 3) {
-            levelIndex = i;
+            _levelIndex = i;
             return;
         }
 }
 
 void GameManagerLevel::putBalls() {
-    if (game->getMainBall()) {
-        game->resetTable(false);
+    if (_game->getMainBall()) {
+        _game->resetTable(false);
         indexBalls();
     } else {
         initBalls();
     }
-    ballInfos.clear();
+    _ballInfos.clear();
     const LevelInfo* level = currentLevel();
-    BallSprite2D* cue = balls[0];
+    BallSprite2D* cue = _balls[0];
     if (cue && level) {
         cue->setStartPos(v2v(level->cueBallPos));
         cue->setBallPosition(cue->getStartPos());
@@ -184,137 +184,137 @@ void GameManagerLevel::putBalls() {
                                                        &level->yellowPos};
         for (int kind = 0; kind < 4; ++kind)
             for (const LevelInfo::Pos& p : *lists[kind]) {
-                if (number >= ballCount) break;
-                BallSprite2D* ball = balls[static_cast<size_t>(number++)];
+                if (number >= _ballCount) break;
+                BallSprite2D* ball = _balls[static_cast<size_t>(number++)];
                 if (!ball) continue;
                 ball->setStartPos(v2v(p));
                 ball->setBallPosition(ball->getStartPos());
                 setBallTexture(ball, kPictures[kind]);
-                ballInfos.emplace_back(ball, kind);
+                _ballInfos.emplace_back(ball, kind);
             }
     }
-    for (; number < ballCount; ++number)
-        if (BallSprite2D* ball = balls[static_cast<size_t>(number)]) ball->hide();
+    for (; number < _ballCount; ++number)
+        if (BallSprite2D* ball = _balls[static_cast<size_t>(number)]) ball->hide();
 }
 
 void GameManagerLevel::initPlayer() {
-    if (!sceneView) sceneView = game->makePlayerScene();
-    if (playerMaker) player1 = playerMaker(1, game);
-    if (!player1) player1 = std::make_unique<PlayerHuman>(game, sceneView.get());
-    player1->setOpponent(nullptr);
-    player2.reset();
-    header = engine::SceneReader::createNodeWithFile(kHeaderFile);
-    if (!header) return;  // the level plays without its header
-    game->setHeader(header, 1);
-    auto* human = dynamic_cast<PlayerHuman*>(player1.get());
+    if (!_sceneView) _sceneView = _game->makePlayerScene();
+    if (_playerMaker) _player1 = _playerMaker(1, _game);
+    if (!_player1) _player1 = std::make_unique<PlayerHuman>(_game, _sceneView.get());
+    _player1->setOpponent(nullptr);
+    _player2.reset();
+    _header = engine::SceneReader::createNodeWithFile(kHeaderFile);
+    if (!_header) return;  // the level plays without its header
+    _game->setHeader(_header, 1);
+    auto* human = dynamic_cast<PlayerHuman*>(_player1.get());
     if (human) human->setLongFormatForScore(true);
-    if (auto* score = header->getChildByName<engine::TextWidget*>("fnt_score")) {
+    if (auto* score = _header->getChildByName<engine::TextWidget*>("fnt_score")) {
         if (human)
             human->setTxtScore(score);
         else
-            player1->setTxtScore(score);
+            _player1->setTxtScore(score);
     }
-    if (auto* help = header->getChildByName<engine::Button*>("btn_help"))
+    if (auto* help = _header->getChildByName<engine::Button*>("btn_help"))
         help->addClickEventListener([this](engine::Ref*) { openHelp(false); });
 }
 
 void GameManagerLevel::updateBallList() {
-    if (!player1) return;
-    player1->targetBalls.clear();
+    if (!_player1) return;
+    _player1->targetBalls.clear();
     int greens = 0;
-    for (const auto& [ball, kind] : ballInfos) {
+    for (const auto& [ball, kind] : _ballInfos) {
         if (kind == GREEN) ++greens;
-        if ((kind == GREEN || kind == YELLOW) && ball->isInTable()) player1->targetBalls.push_back(ball);
+        if ((kind == GREEN || kind == YELLOW) && ball->isInTable()) _player1->targetBalls.push_back(ball);
     }
-    if (auto* human = dynamic_cast<PlayerHuman*>(player1.get())) human->setGreenBallCount(greens);
+    if (auto* human = dynamic_cast<PlayerHuman*>(_player1.get())) human->setGreenBallCount(greens);
 }
 
 // --- Judge --------------------------------------------------------------------------------------
 
 void GameManagerLevel::juge() {
     const LevelInfo* level = currentLevel();
-    if (!attacker || !running || !level) {
+    if (!_attacker || !_running || !level) {
         GameManager::juge();
         return;
     }
-    ++cuesUsed;
+    ++_cuesUsed;
     showCues();
     noteFirstHit();
-    const bool blackFell = std::any_of(shot.pottedBalls.begin(), shot.pottedBalls.end(),
+    const bool blackFell = std::any_of(_shot.pottedBalls.begin(), _shot.pottedBalls.end(),
                                        [this](const BallSprite2D* b) { return kindOf(b) == BLACK; });
-    if (shot.nothingHit) return fail(kNothingHit);
-    if (shot.cuePotted) return fail(kCueLost);
-    if (kindOf(shot.firstHit) == RED) return fail(kRedFirst);
+    if (_shot.nothingHit) return fail(kNothingHit);
+    if (_shot.cuePotted) return fail(kCueLost);
+    if (kindOf(_shot.firstHit) == RED) return fail(kRedFirst);
     if (blackFell) return fail(kBlackLost);
-    const bool greenLeft = std::any_of(ballInfos.begin(), ballInfos.end(),
+    const bool greenLeft = std::any_of(_ballInfos.begin(), _ballInfos.end(),
                                        [](const auto& info) { return info.second == GREEN && info.first->isInTable(); });
     if (!greenLeft) return win();
-    if (cuesUsed >= level->cueLimit) return fail(kOutOfCues);
+    if (_cuesUsed >= level->cueLimit) return fail(kOutOfCues);
     updateBallList();
     keepTurn();
 }
 
 void GameManagerLevel::fail(const char* reason) {
     judged(Judgement::Outcome::Result, reason, nullptr);
-    running = false;
-    star = 0;
+    _running = false;
+    _star = 0;
     showRedToast(reason);
-    game->result(nullptr);
+    _game->result(nullptr);
 }
 
 void GameManagerLevel::win() {
-    Player* a = attacker;
+    Player* a = _attacker;
     judged(Judgement::Outcome::Result, nullptr, a);
-    const int next = levelIndex + 1;
+    const int next = _levelIndex + 1;
     LevelSaveData& progress = Config::levelSaveData;
     if (next < static_cast<int>(Config::levels.size()) && next < LevelSaveData::MAX_LEVELS &&
         next > progress.unlockedLevel) {
         progress.unlockedLevel = next;
         progress.newMark[next] = 1;
     }
-    running = false;
+    _running = false;
     const int limit = currentLevel() ? currentLevel()->cueLimit : 1;
     updateReward(inThisGame([this, a, limit] {
-        star = starsFor(cuesUsed, limit);
-        if (levelIndex < LevelSaveData::MAX_LEVELS) {
-            int32_t& saved = Config::levelSaveData.stars[levelIndex];
-            saved = std::max(saved, static_cast<int32_t>(star));
+        _star = starsFor(_cuesUsed, limit);
+        if (_levelIndex < LevelSaveData::MAX_LEVELS) {
+            int32_t& saved = Config::levelSaveData.stars[_levelIndex];
+            saved = std::max(saved, static_cast<int32_t>(_star));
         }
-        if (auto* human = dynamic_cast<PlayerHuman*>(a)) human->setStar(star);
+        if (auto* human = dynamic_cast<PlayerHuman*>(a)) human->setStar(_star);
         Config::saveData();
-        game->result(a);
+        _game->result(a);
     }));
 }
 
 void GameManagerLevel::updateReward(Callback onWin) {
-    Player* a = attacker;
+    Player* a = _attacker;
     if (!a || !a->isHuman()) {
         if (onWin) onWin();
         return;
     }
-    const int n = static_cast<int>(shot.pottedBalls.size());
+    const int n = static_cast<int>(_shot.pottedBalls.size());
     if (n > 0) {
-        ++comboCount;
-        if (a->getMaxCombo() < comboCount) a->setMaxCombo(comboCount);
-        a->setCombo(comboCount);
+        ++_comboCount;
+        if (a->getMaxCombo() < _comboCount) a->setMaxCombo(_comboCount);
+        a->setCombo(_comboCount);
         updateScore(a, 100 * n, "Goal + " + std::to_string(100 * n), {});
-        if (shot.cueCushionFirst) updateScore(a, 300, "Reflect + 300", {});
-        const auto& potted = shot.pottedBalls;
-        if (shot.firstHit && std::find(potted.begin(), potted.end(), shot.firstHit) == potted.end())
+        if (_shot.cueCushionFirst) updateScore(a, 300, "Reflect + 300", {});
+        const auto& potted = _shot.pottedBalls;
+        if (_shot.firstHit && std::find(potted.begin(), potted.end(), _shot.firstHit) == potted.end())
             updateScore(a, 300, "Lucky + 300", {});
     } else {
-        comboCount = 0;
+        _comboCount = 0;
     }
     if (!onWin) return;
     updateScore(a, 100, "Winner + 100", {});
     const LevelInfo* level = currentLevel();
-    if (level && cuesUsed <= level->cueLimit) {
+    if (level && _cuesUsed <= level->cueLimit) {
         updateScore(a, 1000, "Perfect + 1000", {});
         a->setPerfect(true);
     } else {
         a->setPerfect(false);
     }
-    if (engine::Node* root = game->getRoot())
+    if (engine::Node* root = _game->getRoot())
         Toast::runAfterPrompt(root, std::move(onWin));
     else
         onWin();
@@ -323,21 +323,21 @@ void GameManagerLevel::updateReward(Callback onWin) {
 // --- Header and help ------------------------------------------------------------------------------
 
 void GameManagerLevel::showCues() {
-    if (!header) return;
-    auto* cue = header->getChildByName<engine::TextWidget*>("fnt_cue");
+    if (!_header) return;
+    auto* cue = _header->getChildByName<engine::TextWidget*>("fnt_cue");
     const LevelInfo* level = currentLevel();
     if (!cue || !level) return;
     char text[48];
-    std::snprintf(text, sizeof text, "CUE  %d / %d", cuesUsed, level->cueLimit);
+    std::snprintf(text, sizeof text, "CUE  %d / %d", _cuesUsed, level->cueLimit);
     cue->setString(text);
 }
 
 void GameManagerLevel::openHelp(bool atEntry) {
-    if (!helpBox) return;
-    helpBox->autoHide = atEntry;
-    helpBox->setBlurSrc(game->getRoot());
+    if (!_helpBox) return;
+    _helpBox->autoHide = atEntry;
+    _helpBox->setBlurSrc(_game->getRoot());
     // The match holds still while the help is read.
-    helpBox->onOpen = [this] { game->pauseGame(); };
-    helpBox->onClose = [this] { game->resumeGame(); };
-    helpBox->open();
+    _helpBox->onOpen = [this] { _game->pauseGame(); };
+    _helpBox->onClose = [this] { _game->resumeGame(); };
+    _helpBox->open();
 }

@@ -57,18 +57,18 @@ public:
     void loadLevelData() {}
 
     // --- State --------------------------------------------------------------------------------
-    int getLevelIndex() const { return levelIndex; }
-    int getCuesUsed() const { return cuesUsed; }
+    int getLevelIndex() const { return _levelIndex; }
+    int getCuesUsed() const { return _cuesUsed; }
     const LevelInfo* currentLevel() const;
     // The kind of an object ball of the current level; -1 for the cue ball or a hidden ball.
     int kindOf(const BallSprite2D* ball) const;
-    engine::Node* getHeader() const { return header; }
-    MsgBoxIntro* getHelpBox() const { return helpBox; }
+    engine::Node* getHeader() const { return _header; }
+    MsgBoxIntro* getHelpBox() const { return _helpBox; }
 
     // A stored fraction of the table as table units.
     engine::Vec2 v2v(const LevelInfo::Pos& p) const;
     // Stars for a win after cuesUsed of cueLimit cues: 3 within the limit, 2 one over, else 1.
-    static int starsFor(int cuesUsed, int cueLimit);
+    static int starsFor(int _cuesUsed, int cueLimit);
 
     // The table the level positions are checked on, from the match's own cushion geometry.
     static LevelTable::Geometry tableGeometry();
@@ -94,10 +94,10 @@ private:
     // Opens the help; atEntry pauses the match while it is open and lets it hide by itself.
     void openHelp(bool atEntry);
 
-    std::vector<std::pair<BallSprite2D*, int>> ballInfos;  // object balls of the level and kinds
-    int levelIndex = 0;
-    int cuesUsed = 0;
-    bool nextChosen = false;  // prepareNextGame has moved to the next level already
-    engine::Node* header = nullptr;
-    MsgBoxIntro* helpBox = nullptr;
+    std::vector<std::pair<BallSprite2D*, int>> _ballInfos;  // object balls of the level and kinds
+    int _levelIndex = 0;
+    int _cuesUsed = 0;
+    bool _nextChosen = false;  // prepareNextGame has moved to the next level already
+    engine::Node* _header = nullptr;
+    MsgBoxIntro* _helpBox = nullptr;
 };

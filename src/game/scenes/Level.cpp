@@ -79,8 +79,8 @@ Level* Level::create() {
 
 Level::~Level() {
     joinBlurWriter();
-    retainInto(passAcross, static_cast<engine::RenderTexture*>(nullptr));
-    retainInto(passDown, static_cast<engine::RenderTexture*>(nullptr));
+    retainInto(_passAcross, static_cast<engine::RenderTexture*>(nullptr));
+    retainInto(_passDown, static_cast<engine::RenderTexture*>(nullptr));
     Config::saveData();
 }
 
@@ -93,40 +93,40 @@ bool Level::init() {
         const std::string plist = info.name + ".plist";
         if (!info.plain && !frames.isSpriteFramesWithFileLoaded(plist)) frames.addSpriteFramesWithFile(plist);
     }
-    root = engine::SceneReader::createNodeWithFile(kSceneFile);
-    if (!root) return false;
-    addChild(root);
+    _root = engine::SceneReader::createNodeWithFile(kSceneFile);
+    if (!_root) return false;
+    addChild(_root);
 
-    btnReturn = root->getChildByName<engine::Button*>("btn_return");
-    if (btnReturn) btnReturn->addClickEventListener([this](engine::Ref*) { btnReturnCallback(); });
-    if (auto* config = root->getChildByName<engine::Button*>("btn_config"))
+    _btnReturn = _root->getChildByName<engine::Button*>("btn_return");
+    if (_btnReturn) _btnReturn->addClickEventListener([this](engine::Ref*) { btnReturnCallback(); });
+    if (auto* config = _root->getChildByName<engine::Button*>("btn_config"))
         config->addClickEventListener([this](engine::Ref*) { btnConfigCallback(); });
     // The page counter in the game's sans-serif face.
-    if (auto* page = root->getChildByName<engine::Text*>("page")) page->setFontName("ui/Arial.ttf");
+    if (auto* page = _root->getChildByName<engine::Text*>("page")) page->setFontName("ui/Arial.ttf");
     bindReturnEvent();
 
-    background = root->getChildByName<engine::Sprite*>("background");
-    if (background) background->setLocalZOrder(-2);
-    levelCount = static_cast<int>(Config::levels.size());
+    _background = _root->getChildByName<engine::Sprite*>("background");
+    if (_background) _background->setLocalZOrder(-2);
+    _levelCount = static_cast<int>(Config::levels.size());
     initBackground();
     initPages();
 
-    btnPrev = root->getChildByName<engine::Button*>("btn_prev");
-    btnNext = root->getChildByName<engine::Button*>("btn_next");
-    for (engine::Button* b : {btnPrev, btnNext})
+    _btnPrev = _root->getChildByName<engine::Button*>("btn_prev");
+    _btnNext = _root->getChildByName<engine::Button*>("btn_next");
+    for (engine::Button* b : {_btnPrev, _btnNext})
         if (b) b->setLocalZOrder(10);
     updateBtnState();
-    if (btnPrev)
-        btnPrev->addClickEventListener([this](engine::Ref*) {
-            if (pageView) pageView->scrollToPage(pageView->getCurrentPageIndex() - 1);
+    if (_btnPrev)
+        _btnPrev->addClickEventListener([this](engine::Ref*) {
+            if (_pageView) _pageView->scrollToPage(_pageView->getCurrentPageIndex() - 1);
             updateBtnState();
         });
-    if (btnNext)
-        btnNext->addClickEventListener([this](engine::Ref*) {
-            if (pageView) pageView->scrollToPage(pageView->getCurrentPageIndex() + 1);
+    if (_btnNext)
+        _btnNext->addClickEventListener([this](engine::Ref*) {
+            if (_pageView) _pageView->scrollToPage(_pageView->getCurrentPageIndex() + 1);
             updateBtnState();
         });
-    Config::addTouchEvent(root);
+    Config::addTouchEvent(_root);
     fitToScreen();
     return true;
 }
@@ -136,16 +136,16 @@ void Level::fitToScreen() {
     const engine::Size visible = director->getVisibleSize();
     const Vec2 origin = director->getVisibleOrigin();
     const float k = visible.height / kDesignHeight;
-    root->setAnchorPoint(Vec2(0.5f, 0.0f));
-    root->setPositionX(visible.width / 2.0f);
-    if (background && k > 1.0f) background->setScale(background->getScale() * k);
+    _root->setAnchorPoint(Vec2(0.5f, 0.0f));
+    _root->setPositionX(visible.width / 2.0f);
+    if (_background && k > 1.0f) _background->setScale(_background->getScale() * k);
     // The root's own box is the design size; children keep their x and follow the height.
-    const engine::Size box = root->getContentSize();
-    for (engine::Node* child : root->getChildren()) {
-        if (child == background) {
+    const engine::Size box = _root->getContentSize();
+    for (engine::Node* child : _root->getChildren()) {
+        if (child == _background) {
             child->setPosition(Vec2(box.width / 2.0f, origin.y + visible.height / 2.0f));
-            if (blurBack) blurBack->setPosition(child->getPosition());
-        } else if (child != blurBack) {
+            if (_blurBack) _blurBack->setPosition(child->getPosition());
+        } else if (child != _blurBack) {
             child->setPositionY(child->getPositionY() * k);
         }
     }
@@ -153,7 +153,7 @@ void Level::fitToScreen() {
 
 void Level::onEnter() {
     Layer::onEnter();
-    Config::delayEnableBtn(root);
+    Config::delayEnableBtn(_root);
 }
 
 void Level::onExit() {
@@ -165,38 +165,38 @@ void Level::onExit() {
 
 void Level::btnReturnCallback() {
     // No menu to go back to yet: leaving the selection ends the game, once the player agrees.
-    if (!exitBox) {
-        exitBox = ExitMsgBox::create();
-        if (!exitBox) return;
-        exitBox->setMode(ExitMsgBox::MODE_QUIT);
-        exitBox->setBlurSrc(root);
-        exitBox->onYes = [] { engine::Director::getInstance()->end(); };
-        addChild(exitBox, 100);
+    if (!_exitBox) {
+        _exitBox = ExitMsgBox::create();
+        if (!_exitBox) return;
+        _exitBox->setMode(ExitMsgBox::MODE_QUIT);
+        _exitBox->setBlurSrc(_root);
+        _exitBox->onYes = [] { engine::Director::getInstance()->end(); };
+        addChild(_exitBox, 100);
     }
-    if (exitBox->isClosed())
-        exitBox->open();
+    if (_exitBox->isClosed())
+        _exitBox->open();
     else
-        exitBox->close();
+        _exitBox->close();
 }
 
 void Level::btnConfigCallback() {
-    if (!configBox) {
-        configBox = ConfigMsgBox::create();
-        if (!configBox) return;
-        configBox->setBlurSrc(root);
-        addChild(configBox, 100);
+    if (!_configBox) {
+        _configBox = ConfigMsgBox::create();
+        if (!_configBox) return;
+        _configBox->setBlurSrc(_root);
+        addChild(_configBox, 100);
     }
-    if (configBox->isClosed())
-        configBox->open();
+    if (_configBox->isClosed())
+        _configBox->open();
     else
-        configBox->close();
+        _configBox->close();
 }
 
 void Level::btnLevelCallback(engine::Ref* sender) {
     auto* button = dynamic_cast<engine::Node*>(sender);
     if (!button) return;
     const int index = button->getTag() - kTagBase;
-    if (index < 0 || index >= levelCount) return;
+    if (index < 0 || index >= _levelCount) return;
     Config::levelSaveData.currentLevel = index;
     Config::gMode = 0;
     Config::gRule = 4;
@@ -207,11 +207,11 @@ void Level::btnLevelCallback(engine::Ref* sender) {
 }
 
 void Level::pvLevelCallback() {
-    if (!pageView) return;
-    if (engine::Node* parent = pageView->getParent())
+    if (!_pageView) return;
+    if (engine::Node* parent = _pageView->getParent())
         if (auto* page = parent->getChildByName<engine::Text*>("page")) {
             char text[32];
-            std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(pageView->getCurrentPageIndex()) + 1,
+            std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(_pageView->getCurrentPageIndex()) + 1,
                           getPageCount());
             page->setString(text);
         }
@@ -219,16 +219,16 @@ void Level::pvLevelCallback() {
 }
 
 void Level::updateBtnState() {
-    const int current = pageView ? static_cast<int>(pageView->getCurrentPageIndex()) : 0;
+    const int current = _pageView ? static_cast<int>(_pageView->getCurrentPageIndex()) : 0;
     const bool prev = current > 0;
     const bool next = current < getPageCount() - 1;
-    if (btnPrev) {
-        btnPrev->setEnabled(prev);
-        btnPrev->setBright(prev);
+    if (_btnPrev) {
+        _btnPrev->setEnabled(prev);
+        _btnPrev->setBright(prev);
     }
-    if (btnNext) {
-        btnNext->setEnabled(next);
-        btnNext->setBright(next);
+    if (_btnNext) {
+        _btnNext->setEnabled(next);
+        _btnNext->setBright(next);
     }
 }
 
@@ -237,8 +237,8 @@ void Level::bindReturnEvent() {
     keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
         if (key != engine::KeyCode::ESCAPE && key != engine::KeyCode::BACKSPACE && key != engine::KeyCode::ENTER)
             return;
-        if (configBox && !configBox->isClosed()) {
-            configBox->close();
+        if (_configBox && !_configBox->isClosed()) {
+            _configBox->close();
             return;
         }
         btnReturnCallback();
@@ -250,7 +250,7 @@ void Level::bindReturnEvent() {
 
 Vec2 Level::index2pos(int index) const {
     const float w = engine::Director::getInstance()->getVisibleSize().width;
-    const float h = pageView ? pageView->getContentSize().height
+    const float h = _pageView ? _pageView->getContentSize().height
                              : engine::Director::getInstance()->getVisibleSize().height * kPageHeightShare;
     const int a = index % kPerPage;
     const int c = a % 5;
@@ -310,24 +310,24 @@ engine::Node* Level::createPage(int p) {
     char name[16];
     std::snprintf(name, sizeof name, "page_%02d", p);
     page->setName(name);
-    for (int i = p * kPerPage; i < std::min(p * kPerPage + kPerPage, levelCount); ++i)
+    for (int i = p * kPerPage; i < std::min(p * kPerPage + kPerPage, _levelCount); ++i)
         if (engine::Button* button = createBtn(i)) page->addChild(button);
     return page;
 }
 
 void Level::initPages() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    pageView = engine::PageView::create();
-    pageView->setName("page_view");
-    pageView->setAnchorPoint(Vec2(0.5f, 0.5f));
-    pageView->setPosition(Vec2(visible.width / 2.0f, kPageViewY));
-    pageView->setContentSize(engine::Size(visible.width, visible.height * kPageHeightShare));
-    pageView->addEventListener([this](engine::Ref*, engine::PageView::EventType) { pvLevelCallback(); });
-    root->addChild(pageView);
+    _pageView = engine::PageView::create();
+    _pageView->setName("page_view");
+    _pageView->setAnchorPoint(Vec2(0.5f, 0.5f));
+    _pageView->setPosition(Vec2(visible.width / 2.0f, kPageViewY));
+    _pageView->setContentSize(engine::Size(visible.width, visible.height * kPageHeightShare));
+    _pageView->addEventListener([this](engine::Ref*, engine::PageView::EventType) { pvLevelCallback(); });
+    _root->addChild(_pageView);
     for (int p = 0; p < getPageCount(); ++p)
-        if (auto* page = dynamic_cast<engine::Widget*>(createPage(p))) pageView->addPage(page);
-    const int current = levelCount > 0 ? std::clamp(Config::levelSaveData.currentLevel, 0, levelCount - 1) : 0;
-    pageView->setCurrentPageIndex(current / kPerPage);
+        if (auto* page = dynamic_cast<engine::Widget*>(createPage(p))) _pageView->addPage(page);
+    const int current = _levelCount > 0 ? std::clamp(Config::levelSaveData.currentLevel, 0, _levelCount - 1) : 0;
+    _pageView->setCurrentPageIndex(current / kPerPage);
     pvLevelCallback();
 }
 
@@ -338,22 +338,22 @@ std::string Level::blurFilePath() {
 }
 
 void Level::initBackground() {
-    blurRadius = kBlurStart;
+    _blurRadius = kBlurStart;
     schedule(
         [this](float) {
-            blurRadius += kBlurStep;
-            if (blurRadius < kBlurEnd) {
-                createBlurBack(blurRadius, false);
+            _blurRadius += kBlurStep;
+            if (_blurRadius < kBlurEnd) {
+                createBlurBack(_blurRadius, false);
             } else {
                 unschedule(kBlurKey);
-                createBlurBack(blurRadius, true);
+                createBlurBack(_blurRadius, true);
             }
         },
-        kBlurInterval, engine::Scheduler::REPEAT_FOREVER, kBlurInterval, kBlurKey);
+        kBlurInterval, engine::Scheduler::kRepeatForever, kBlurInterval, kBlurKey);
 }
 
 bool Level::showBlurFile() {
-    if (!blurBack) return false;
+    if (!_blurBack) return false;
     const std::string path = blurFilePath();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
@@ -363,25 +363,25 @@ bool Level::showBlurFile() {
     engine::Texture2D* texture = cache.addImage(path);
     if (!texture) return false;  // keep the picture shown now
     texture->setAntiAliasTexParameters();
-    blurBack->setTexture(texture);
-    blurBack->setFlippedY(false);
-    blurBack->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    _blurBack->setTexture(texture);
+    _blurBack->setFlippedY(false);
+    _blurBack->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     return true;
 }
 
 void Level::createBlurBack(float radius, bool useCache) {
-    if (!background || !background->getTexture()) return;
-    if (useCache && blurBack && showBlurFile()) return;
+    if (!_background || !_background->getTexture()) return;
+    if (useCache && _blurBack && showBlurFile()) return;
 
-    const engine::Size size = background->getContentSize();
+    const engine::Size size = _background->getContentSize();
     const int sw = std::max(1, static_cast<int>(size.width / 8.0f));
     const int sh = std::max(1, static_cast<int>(size.height / 8.0f));
     engine::ShaderProgram* program = blurPlusProgram();
-    if (!passAcross) retainInto(passAcross, engine::RenderTexture::create(sw, sh));
-    if (!passDown) retainInto(passDown, engine::RenderTexture::create(sw, sh));
-    if (!program || !passAcross || !passDown) return;
+    if (!_passAcross) retainInto(_passAcross, engine::RenderTexture::create(sw, sh));
+    if (!_passDown) retainInto(_passDown, engine::RenderTexture::create(sw, sh));
+    if (!program || !_passAcross || !_passDown) return;
 
-    engine::Sprite* source = engine::Sprite::createWithTexture(background->getTexture());
+    engine::Sprite* source = engine::Sprite::createWithTexture(_background->getTexture());
     source->setAnchorPoint(Vec2(0, 0));
     source->setPosition(Vec2(0, 0));
     source->setScale(0.125f);
@@ -391,11 +391,11 @@ void Level::createBlurBack(float radius, bool useCache) {
     across->setUniformFloat("radius", radius);
     across->setUniformFloat("isDark", 0.0f);
     source->setProgramState(across);
-    passAcross->beginWithClear(0, 0, 0, 0);
-    passAcross->renderNode(source);
-    passAcross->end();
+    _passAcross->beginWithClear(0, 0, 0, 0);
+    _passAcross->renderNode(source);
+    _passAcross->end();
 
-    engine::Sprite* second = engine::Sprite::createWithTexture(passAcross->getTexture());
+    engine::Sprite* second = engine::Sprite::createWithTexture(_passAcross->getTexture());
     second->setAnchorPoint(Vec2(0, 0));
     second->setPosition(Vec2(0, 0));
     second->setFlippedY(true);
@@ -406,42 +406,42 @@ void Level::createBlurBack(float radius, bool useCache) {
     down->setUniformFloat("radius", radius);
     down->setUniformFloat("isDark", 0.0f);
     second->setProgramState(down);
-    passDown->beginWithClear(0, 0, 0, 0);
-    passDown->renderNode(second);
-    passDown->end();
+    _passDown->beginWithClear(0, 0, 0, 0);
+    _passDown->renderNode(second);
+    _passDown->end();
 
-    if (blurBack) {
-        blurBack->setTexture(passDown->getTexture());
-        blurBack->setFlippedY(true);
-        blurBack->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
+    if (_blurBack) {
+        _blurBack->setTexture(_passDown->getTexture());
+        _blurBack->setFlippedY(true);
+        _blurBack->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
     } else {
-        blurBack = engine::Sprite::createWithTexture(passDown->getTexture());
-        blurBack->setAnchorPoint(Vec2(0.5f, 0.5f));
-        blurBack->setPosition(background->getPosition());
-        blurBack->setScale(background->getScale() * 8.1f);
+        _blurBack = engine::Sprite::createWithTexture(_passDown->getTexture());
+        _blurBack->setAnchorPoint(Vec2(0.5f, 0.5f));
+        _blurBack->setPosition(_background->getPosition());
+        _blurBack->setScale(_background->getScale() * 8.1f);
         // The render texture is stored bottom-up and holds premultiplied colour.
-        blurBack->setFlippedY(true);
-        blurBack->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
-        root->addChild(blurBack, -1);
+        _blurBack->setFlippedY(true);
+        _blurBack->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
+        _root->addChild(_blurBack, -1);
     }
-    if (engine::Texture2D* texture = blurBack->getTexture()) texture->setAntiAliasTexParameters();
+    if (engine::Texture2D* texture = _blurBack->getTexture()) texture->setAntiAliasTexParameters();
     if (useCache) scheduleOnce([this](float) { writeBlurFile(); }, 0.0f, kSavePngKey);
 }
 
 void Level::writeBlurFile() {
-    if (!passDown) return;
+    if (!_passDown) return;
     joinBlurWriter();
     // The pixels are read here, on the thread of the graphics context; the worker only encodes
     // and writes. Headless there are no pixels: a blank picture of the same size keeps the flow.
     engine::Image image;
-    if (!passDown->newImage(image)) {
-        engine::Texture2D* texture = passDown->getTexture();
+    if (!_passDown->newImage(image)) {
+        engine::Texture2D* texture = _passDown->getTexture();
         image.initBlank(texture ? texture->getPixelsWide() : 1, texture ? texture->getPixelsHigh() : 1);
     }
     const std::string path = blurFilePath();
-    blurWritten = false;
-    blurWriterDone = false;
-    blurWriter = std::thread([this, path, picture = std::move(image)]() {
+    _blurWritten = false;
+    _blurWriterDone = false;
+    _blurWriter = std::thread([this, path, picture = std::move(image)]() {
         // Written whole under another name first: a reader never sees half a picture.
         const std::string temporary = path + ".tmp";
         std::string error;
@@ -456,8 +456,8 @@ void Level::writeBlurFile() {
             std::filesystem::remove(temporary, ec);
             std::fprintf(stderr, "level selection: cannot write %s: %s\n", path.c_str(), error.c_str());
         }
-        blurWritten = ok;
-        blurWriterDone = true;
+        _blurWritten = ok;
+        _blurWriterDone = true;
     });
     scheduleOnce([this](float) { readBlurFile(kBlurReadAttempts); }, kBlurReadDelay, kChangeBlurKey);
 }
@@ -465,16 +465,16 @@ void Level::writeBlurFile() {
 void Level::readBlurFile(int attemptsLeft) {
     // Only a finished, successful write is read. A writer still at work leaves the render
     // texture's picture (the same picture) and is looked at again a little later.
-    if (!blurWriterDone) {
+    if (!_blurWriterDone) {
         if (attemptsLeft > 0)
             scheduleOnce([this, attemptsLeft](float) { readBlurFile(attemptsLeft - 1); }, kBlurReadDelay,
                          kChangeBlurKey);
         return;
     }
     joinBlurWriter();
-    if (blurWritten) showBlurFile();
+    if (_blurWritten) showBlurFile();
 }
 
 void Level::joinBlurWriter() {
-    if (blurWriter.joinable()) blurWriter.join();
+    if (_blurWriter.joinable()) _blurWriter.join();
 }

@@ -58,17 +58,17 @@ public:
     engine::Button* createBtn(int index);
     engine::Node* createPage(int page);
     void initPages();
-    int getPageCount() const { return (levelCount + kPerPage - 1) / kPerPage; }
+    int getPageCount() const { return (_levelCount + kPerPage - 1) / kPerPage; }
 
     // --- Background -------------------------------------------------------------------------
     void initBackground();
     // One blur step at radius; useCache shows the cached file when there is one, else renders
     // and then writes the file.
     void createBlurBack(float radius, bool useCache);
-    float getBlurRadius() const { return blurRadius; }
-    engine::Sprite* getBlurBack() const { return blurBack; }
+    float getBlurRadius() const { return _blurRadius; }
+    engine::Sprite* getBlurBack() const { return _blurBack; }
     // Whether the last write of the cache file finished (and succeeded).
-    bool isBlurWritten() const { return blurWritten; }
+    bool isBlurWritten() const { return _blurWritten; }
     static std::string blurFilePath();
 
     // Fixed values.
@@ -101,22 +101,22 @@ private:
     // read.
     bool showBlurFile();
 
-    engine::Node* root = nullptr;
-    engine::Button* btnReturn = nullptr;
-    engine::Button* btnPrev = nullptr;
-    engine::Button* btnNext = nullptr;
-    ConfigMsgBox* configBox = nullptr;
-    ExitMsgBox* exitBox = nullptr;
-    engine::PageView* pageView = nullptr;
-    engine::Sprite* background = nullptr;
-    engine::Sprite* blurBack = nullptr;
-    float blurRadius = kBlurStart;
-    int levelCount = 0;
+    engine::Node* _root = nullptr;
+    engine::Button* _btnReturn = nullptr;
+    engine::Button* _btnPrev = nullptr;
+    engine::Button* _btnNext = nullptr;
+    ConfigMsgBox* _configBox = nullptr;
+    ExitMsgBox* _exitBox = nullptr;
+    engine::PageView* _pageView = nullptr;
+    engine::Sprite* _background = nullptr;
+    engine::Sprite* _blurBack = nullptr;
+    float _blurRadius = kBlurStart;
+    int _levelCount = 0;
 
     // The two blur passes (retained while the layer lives).
-    engine::RenderTexture* passAcross = nullptr;
-    engine::RenderTexture* passDown = nullptr;
-    std::thread blurWriter;
-    std::atomic<bool> blurWritten{false};
-    std::atomic<bool> blurWriterDone{true};
+    engine::RenderTexture* _passAcross = nullptr;
+    engine::RenderTexture* _passDown = nullptr;
+    std::thread _blurWriter;
+    std::atomic<bool> _blurWritten{false};
+    std::atomic<bool> _blurWriterDone{true};
 };
