@@ -7,14 +7,14 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "game/players/Player.h"
 #include "game/config/Config.h"
+#include "game/core/TableConstants.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
+#include "game/players/Player.h"
 #include "game/rules/GameManagerLevel.h"
 #include "game/rules/MatchSetup.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
-#include "game/match/ShotRunner.h"
-#include "game/core/TableConstants.h"
 
 namespace {
 
@@ -27,19 +27,29 @@ constexpr int kSecondShotsPerOpening = 150;
 constexpr size_t kCompared = 6;
 constexpr int kComparingSamples = 16;
 
-double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double cpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 struct P {
     double x, y;
 };
-P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-P operator*(P a, double s) { return {a.x * s, a.y * s}; }
-double len(P a) { return std::hypot(a.x, a.y); }
+P operator-(P a, P b) {
+    return {a.x - b.x, a.y - b.y};
+}
+P operator*(P a, double s) {
+    return {a.x * s, a.y * s};
+}
+double len(P a) {
+    return std::hypot(a.x, a.y);
+}
 P unit(P a) {
     const double l = len(a);
     return l > 0 ? a * (1.0 / l) : P{1, 0};
 }
-double angleOf(P from, P to) { return std::atan2(to.y - from.y, to.x - from.x) / kDegreesToRadians; }
+double angleOf(P from, P to) {
+    return std::atan2(to.y - from.y, to.x - from.x) / kDegreesToRadians;
+}
 // Distance from p to the segment ab.
 double segDist(P p, P a, P b) {
     const P e = b - a, u = p - a;
@@ -48,7 +58,9 @@ double segDist(P p, P a, P b) {
     return len(u - e * t);
 }
 
-double round3(double v, double scale) { return std::round(v * scale) / scale; }
+double round3(double v, double scale) {
+    return std::round(v * scale) / scale;
+}
 
 }  // namespace
 
@@ -152,7 +164,8 @@ std::vector<LevelSolver::Shot> LevelSolver::candidates() const {
     std::vector<B> balls;
     for (BallSprite2D* ball : g->getBalls()) {
         const int kind = m->kindOf(ball);
-        if (kind >= 0 && ball->isInTable()) balls.push_back({{ball->getPositionX(), ball->getPositionY()}, kind});
+        if (kind >= 0 && ball->isInTable())
+            balls.push_back({{ball->getPositionX(), ball->getPositionY()}, kind});
     }
     std::vector<P> pockets;
     for (const auto& p : table.pockets) pockets.push_back({p.x, p.y});
@@ -178,10 +191,12 @@ std::vector<LevelSolver::Shot> LevelSolver::candidates() const {
         for (const P& pocket : pockets) {
             const P ghost = green.p - unit(pocket - green.p) * (2 * r);
             const bool pocketClear = clear(green.p, pocket, &green, nullptr);
-            const double cut = std::acos(std::clamp(
-                (unit(ghost - cue).x * unit(pocket - green.p).x + unit(ghost - cue).y * unit(pocket - green.p).y), -1.0,
-                1.0));
-            if (cut < 1.45) bases.push_back({angleOf(cue, ghost), pocketClear && clear(cue, ghost, &green, nullptr) ? 0 : 2});
+            const double cut = std::acos(std::clamp((unit(ghost - cue).x * unit(pocket - green.p).x +
+                                                     unit(ghost - cue).y * unit(pocket - green.p).y),
+                                                    -1.0, 1.0));
+            if (cut < 1.45)
+                bases.push_back(
+                    {angleOf(cue, ghost), pocketClear && clear(cue, ghost, &green, nullptr) ? 0 : 2});
             // One cushion before the green.
             for (const auto& rail : rails) bases.push_back({angleOf(cue, mirror(ghost, rail)), 3});
             // The green off a cushion into the pocket.
@@ -194,14 +209,16 @@ std::vector<LevelSolver::Shot> LevelSolver::candidates() const {
             for (const B& other : balls) {
                 if (&other == &green || other.kind == GameManagerLevel::RED) continue;
                 const P ghostOther = other.p - unit(ghost - other.p) * (2 * r);
-                const bool open = clear(other.p, ghost, &other, &green) && clear(cue, ghostOther, &other, nullptr);
+                const bool open =
+                    clear(other.p, ghost, &other, &green) && clear(cue, ghostOther, &other, nullptr);
                 bases.push_back({angleOf(cue, ghostOther), open && pocketClear ? 1 : 4});
             }
         }
     }
     for (const B& b : balls)
         if (b.kind != GameManagerLevel::RED) bases.push_back({angleOf(cue, b.p), 4});
-    std::stable_sort(bases.begin(), bases.end(), [](const Base& a, const Base& b) { return a.priority < b.priority; });
+    std::stable_sort(bases.begin(), bases.end(),
+                     [](const Base& a, const Base& b) { return a.priority < b.priority; });
 
     // First every aim at three forces, then a fan of offsets, forces and shot points.
     for (const Base& b : bases)
@@ -214,7 +231,8 @@ std::vector<LevelSolver::Shot> LevelSolver::candidates() const {
             if ((pass == 0) != (b.priority <= 1)) continue;
             for (double off : offsets)
                 for (double force : forces)
-                    for (const auto& spin : spins) out.push_back(Shot{b.angle + off, force, spin[0], spin[1]}.rounded());
+                    for (const auto& spin : spins)
+                        out.push_back(Shot{b.angle + off, force, spin[0], spin[1]}.rounded());
         }
     return out;
 }
@@ -241,7 +259,8 @@ LevelSolver::Found LevelSolver::solve(int index, double budget, uint32_t seed) {
 
     std::vector<Shot> firsts = candidates();
     std::uniform_real_distribution<double> angle(-180.0, 180.0), force(10.0, 100.0), spin(-0.7, 0.7);
-    for (int i = 0; i < 4000; ++i) firsts.push_back(Shot{angle(random), force(random), spin(random) * 0.5, spin(random)}.rounded());
+    for (int i = 0; i < 4000; ++i)
+        firsts.push_back(Shot{angle(random), force(random), spin(random) * 0.5, spin(random)}.rounded());
 
     std::vector<std::vector<Shot>> openings;  // first shots that leave the level running (two cues)
     for (const Shot& first : firsts) {
@@ -281,7 +300,8 @@ LevelSolver::Found LevelSolver::solve(int index, double budget, uint32_t seed) {
     std::vector<std::pair<double, std::vector<Shot>>> ranked;
     for (const auto& winner : found.winners)
         ranked.emplace_back(robustness(index, winner, kComparingSamples, seed), winner);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     found.winners.clear();
     for (auto& [share, winner] : ranked) found.winners.push_back(std::move(winner));
     if (!found.winners.empty()) found.shots = found.winners.front();

@@ -22,9 +22,9 @@ class GameManagerLevel;
 class LevelSolver {
 public:
     struct Shot {
-        double angle = 0.0;   // degrees, as written in a shot script
-        double force = 0.0;   // percent
-        double side = 0.0;    // shot point on the unit disc
+        double angle = 0.0;  // degrees, as written in a shot script
+        double force = 0.0;  // percent
+        double side = 0.0;   // shot point on the unit disc
         double follow = 0.0;
         std::string line() const;  // "ANGLE FORCE SIDE FOLLOW" with the script's precision
         // The same shot as a script line would give it back (angle to 3 decimals, ...).
@@ -37,8 +37,8 @@ public:
         std::vector<std::vector<Shot>> winners;
         int trials = 0;
         double cpuSeconds = 0.0;
-        int distinctAims = 0;     // winning first shots more than 1 degree apart
-        double robustness = -1.0; // share of shots around the solution (±1°, ±10 % force) that win
+        int distinctAims = 0;      // winning first shots more than 1 degree apart
+        double robustness = -1.0;  // share of shots around the solution (±1°, ±10 % force) that win
     };
 
     explicit LevelSolver(engine::Platform& platform) : platform(platform) {}

@@ -29,12 +29,12 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
-#include "game/config/Config.h"
 #include "game/app/Launcher.h"
-#include "game/persistence/Save.h"
-#include "game/rules/GameManagerLevel.h"
+#include "game/config/Config.h"
 #include "game/match/Game.h"
 #include "game/match/ShotScript.h"
+#include "game/persistence/Save.h"
+#include "game/rules/GameManagerLevel.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ bool replaysToWin(int index, const std::string& script) {
     if (ec || !::mkdtemp(data)) return false;
     const std::string out = std::string(data) + "/trace";
     const std::string command = (exe.parent_path() / "rackmoor").string() + " --headless --data-dir " + data +
-                                "/data --rule 4 --level " + std::to_string(index + 1) + " --shots '" + script +
-                                "' >" + out + " 2>/dev/null";
+                                "/data --rule 4 --level " + std::to_string(index + 1) + " --shots '" +
+                                script + "' >" + out + " 2>/dev/null";
     const int status = std::system(command.c_str());
     std::ifstream in(out);
     std::string line, last;
@@ -234,7 +234,8 @@ int main(int argc, char** argv) {
         } else {
             std::string error;
             found.shots = readSolution(scriptName(dir, index), error);
-            if (found.shots.empty()) std::cerr << (error.empty() ? scriptName(dir, index) + ": no shot" : error) << "\n";
+            if (found.shots.empty())
+                std::cerr << (error.empty() ? scriptName(dir, index) + ": no shot" : error) << "\n";
             if (!found.shots.empty() && solver.play(index, found.shots) != LevelSolver::Verdict::Won) {
                 std::cerr << scriptName(dir, index) << ": does not win level " << index + 1 << "\n";
                 found.shots.clear();
@@ -243,8 +244,9 @@ int main(int argc, char** argv) {
         if (!found.shots.empty()) found.robustness = solver.robustness(index, found.shots, samples, seed);
         if (found.shots.empty()) ++failures;
         total += found.cpuSeconds;
-        std::printf("%2d %d %s %5d %6.2f %3d %5.2f %s\n", index + 1, info.cueLimit, found.shots.empty() ? "no " : "yes",
-                    found.trials, found.cpuSeconds, found.distinctAims, found.robustness, info.idea.c_str());
+        std::printf("%2d %d %s %5d %6.2f %3d %5.2f %s\n", index + 1, info.cueLimit,
+                    found.shots.empty() ? "no " : "yes", found.trials, found.cpuSeconds, found.distinctAims,
+                    found.robustness, info.idea.c_str());
         std::fflush(stdout);
     }
     if (solving) std::printf("total search cpu %.1f s\n", total);

@@ -1,11 +1,11 @@
 #include "game/config/LevelTable.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
-
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 namespace {
 
@@ -53,7 +53,9 @@ LevelInfo publishedLevel(int index) {
     return level;
 }
 
-bool samePos(const Pos& a, const Pos& b) { return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9; }
+bool samePos(const Pos& a, const Pos& b) {
+    return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9;
+}
 
 bool sameList(const std::vector<Pos>& a, const std::vector<Pos>& b) {
     if (a.size() != b.size()) return false;
@@ -69,7 +71,9 @@ std::string format(double v) {
     return out.str();
 }
 
-std::string posText(const Pos& p) { return "(" + format(p.x) + ", " + format(p.y) + ")"; }
+std::string posText(const Pos& p) {
+    return "(" + format(p.x) + ", " + format(p.y) + ")";
+}
 
 double distanceToSegment(const Pos& p, const Pos& a, const Pos& b) {
     const double ex = b.x - a.x, ey = b.y - a.y;
@@ -85,7 +89,8 @@ bool insideOutline(const Pos& p, const std::vector<Pos>& outline) {
     for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
         const Pos& a = outline[i];
         const Pos& b = outline[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside;
 }
@@ -109,8 +114,10 @@ std::string readLevel(const rapidjson::Value& v, LevelInfo& level) {
     if (!limit.IsInt() || limit.GetInt() < 1) return "field \"cueLimit\" is not a whole number of 1 or more";
     level.cueLimit = limit.GetInt();
     if (std::string e = readPos(v["cueBall"], level.cueBallPos); !e.empty()) return "cue ball " + e;
-    const std::pair<const char*, std::vector<Pos>*> lists[] = {
-        {"green", &level.greenPos}, {"red", &level.redPos}, {"black", &level.blackPos}, {"yellow", &level.yellowPos}};
+    const std::pair<const char*, std::vector<Pos>*> lists[] = {{"green", &level.greenPos},
+                                                               {"red", &level.redPos},
+                                                               {"black", &level.blackPos},
+                                                               {"yellow", &level.yellowPos}};
     for (const auto& [name, list] : lists) {
         const rapidjson::Value& a = v[name];
         if (!a.IsArray()) return std::string("field \"") + name + "\" is not a list";
@@ -144,19 +151,24 @@ LevelTable::Facts LevelTable::fixedFacts(int index) {
 std::string LevelTable::checkLevel(const LevelInfo& level, int index, const Geometry& table) {
     const Facts facts = fixedFacts(index);
     if (level.cueLimit != facts.cueLimit)
-        return "cue limit " + std::to_string(level.cueLimit) + ", the level allows " + std::to_string(facts.cueLimit);
+        return "cue limit " + std::to_string(level.cueLimit) + ", the level allows " +
+               std::to_string(facts.cueLimit);
     if (!samePos(level.cueBallPos, facts.cueBallPos))
-        return "cue ball at " + posText(level.cueBallPos) + ", the level starts it at " + posText(facts.cueBallPos);
+        return "cue ball at " + posText(level.cueBallPos) + ", the level starts it at " +
+               posText(facts.cueBallPos);
     const int total = level.objectBallCount();
     if (total > MAX_OBJECT_BALLS)
         return std::to_string(total) + " object balls, at most " + std::to_string(MAX_OBJECT_BALLS);
     if (level.greenPos.empty()) return "no green ball";
-    const std::pair<const char*, const std::vector<Pos>*> lists[] = {
-        {"green", &level.greenPos}, {"red", &level.redPos}, {"black", &level.blackPos}, {"yellow", &level.yellowPos}};
+    const std::pair<const char*, const std::vector<Pos>*> lists[] = {{"green", &level.greenPos},
+                                                                     {"red", &level.redPos},
+                                                                     {"black", &level.blackPos},
+                                                                     {"yellow", &level.yellowPos}};
     for (size_t k = 0; k < 4; ++k) {
         const int n = static_cast<int>(lists[k].second->size());
         if (n != facts.counts[k])
-            return std::to_string(n) + " " + lists[k].first + " balls, the level has " + std::to_string(facts.counts[k]);
+            return std::to_string(n) + " " + lists[k].first + " balls, the level has " +
+                   std::to_string(facts.counts[k]);
     }
     if (index == 0 || index == 2) {
         const LevelInfo published = publishedLevel(index);
@@ -186,7 +198,8 @@ std::string LevelTable::checkLevel(const LevelInfo& level, int index, const Geom
         }
         for (size_t k = 0; k < table.pockets.size(); ++k) {
             const double d = std::hypot(p.at.x - table.pockets[k].x, p.at.y - table.pockets[k].y);
-            if (d <= table.sensorReach) return p.name + " lies within pocket " + std::to_string(k) + "'s sensor";
+            if (d <= table.sensorReach)
+                return p.name + " lies within pocket " + std::to_string(k) + "'s sensor";
         }
     }
     for (size_t i = 0; i < placed.size(); ++i)
@@ -215,7 +228,8 @@ bool LevelTable::parse(const std::string& text, const std::string& name, const G
     }
     const rapidjson::Value& list = doc["levels"];
     if (list.Size() != LEVEL_COUNT) {
-        error = name + ": " + std::to_string(list.Size()) + " levels, the mode has " + std::to_string(LEVEL_COUNT);
+        error = name + ": " + std::to_string(list.Size()) + " levels, the mode has " +
+                std::to_string(LEVEL_COUNT);
         return false;
     }
     std::vector<LevelInfo> read;

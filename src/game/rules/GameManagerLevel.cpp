@@ -27,7 +27,9 @@ constexpr int kDialogZOrder = 1000;
 constexpr float kTableWidth = 1068.0f;
 constexpr float kTableHeight = 528.0f;
 
-std::string missionText(int index) { return "MISSION  " + std::to_string(index + 1); }
+std::string missionText(int index) {
+    return "MISSION  " + std::to_string(index + 1);
+}
 
 }  // namespace
 
@@ -246,8 +248,9 @@ void GameManagerLevel::juge() {
     if (_shot.cuePotted) return fail(kCueLost);
     if (kindOf(_shot.firstHit) == RED) return fail(kRedFirst);
     if (blackFell) return fail(kBlackLost);
-    const bool greenLeft = std::any_of(_ballInfos.begin(), _ballInfos.end(),
-                                       [](const auto& info) { return info.second == GREEN && info.first->isInTable(); });
+    const bool greenLeft = std::any_of(_ballInfos.begin(), _ballInfos.end(), [](const auto& info) {
+        return info.second == GREEN && info.first->isInTable();
+    });
     if (!greenLeft) return win();
     if (_cuesUsed >= level->cueLimit) return fail(kOutOfCues);
     updateBallList();

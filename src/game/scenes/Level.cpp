@@ -12,11 +12,11 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "engine/render/EffectShaders.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/EffectShaders.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -235,7 +235,8 @@ void Level::updateBtnState() {
 void Level::bindReturnEvent() {
     engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
-        if (key != engine::KeyCode::ESCAPE && key != engine::KeyCode::BACKSPACE && key != engine::KeyCode::ENTER)
+        if (key != engine::KeyCode::ESCAPE && key != engine::KeyCode::BACKSPACE &&
+            key != engine::KeyCode::ENTER)
             return;
         if (_configBox && !_configBox->isClosed()) {
             _configBox->close();
@@ -251,7 +252,7 @@ void Level::bindReturnEvent() {
 Vec2 Level::index2pos(int index) const {
     const float w = engine::Director::getInstance()->getVisibleSize().width;
     const float h = _pageView ? _pageView->getContentSize().height
-                             : engine::Director::getInstance()->getVisibleSize().height * kPageHeightShare;
+                              : engine::Director::getInstance()->getVisibleSize().height * kPageHeightShare;
     const int a = index % kPerPage;
     const int c = a % 5;
     const int r = a / 5;
@@ -289,8 +290,8 @@ engine::Button* Level::createBtn(int i) {
         button->setBright(false);
     }
     for (int k = 0; k < 3; ++k) {
-        engine::Sprite* star =
-            engine::Sprite::createWithSpriteFrameName(k < stars ? "little_star_normal.png" : "little_star_gray.png");
+        engine::Sprite* star = engine::Sprite::createWithSpriteFrameName(k < stars ? "little_star_normal.png"
+                                                                                   : "little_star_gray.png");
         if (!star) continue;
         star->setAnchorPoint(Vec2(0.5f, 0.5f));
         star->setPosition(Vec2(44.0f + 32.0f * static_cast<float>(k), 49.0f));
@@ -326,7 +327,8 @@ void Level::initPages() {
     _root->addChild(_pageView);
     for (int p = 0; p < getPageCount(); ++p)
         if (auto* page = dynamic_cast<engine::Widget*>(createPage(p))) _pageView->addPage(page);
-    const int current = _levelCount > 0 ? std::clamp(Config::levelSaveData.currentLevel, 0, _levelCount - 1) : 0;
+    const int current =
+        _levelCount > 0 ? std::clamp(Config::levelSaveData.currentLevel, 0, _levelCount - 1) : 0;
     _pageView->setCurrentPageIndex(current / kPerPage);
     pvLevelCallback();
 }

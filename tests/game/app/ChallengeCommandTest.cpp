@@ -34,8 +34,9 @@ TEST(ChallengeCommandTest, EveryLevelIsWonByItsStoredSolution) {
         SCOPED_TRACE(script.string());
         ASSERT_TRUE(fs::exists(script));
         TempDir scratch;
-        const Outcome run = runRackmoor(scratch, "--headless --data-dir " + scratch.file("data") + " --rule 4 --level " +
-                                                     std::to_string(level) + " --shots " + script.string());
+        const Outcome run =
+            runRackmoor(scratch, "--headless --data-dir " + scratch.file("data") + " --rule 4 --level " +
+                                     std::to_string(level) + " --shots " + script.string());
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string last = lastLine(run.out);
         EXPECT_NE(last.find("\"outcome\":\"result\",\"winner\":1"), std::string::npos) << last;
@@ -74,12 +75,15 @@ TEST(ChallengeCommandTest, ALevelTableEditedAfterTheBuildCostsOnlyTheChallengeMo
         out << broken;
     }
     const std::string env = "RACKMOOR_RES=" + res.string();
-    const Outcome level = runRackmoor(scratch, "--headless --frames 30 --data-dir " + scratch.file("data") + " --level 1", env);
+    const Outcome level =
+        runRackmoor(scratch, "--headless --frames 30 --data-dir " + scratch.file("data") + " --level 1", env);
     EXPECT_NE(level.status, 0);
     EXPECT_NE(level.err.find("the challenge levels are unavailable: "), std::string::npos) << level.err;
-    EXPECT_NE(level.err.find("levels.json: level 1: has no field \"cueLimit\""), std::string::npos) << level.err;
+    EXPECT_NE(level.err.find("levels.json: level 1: has no field \"cueLimit\""), std::string::npos)
+        << level.err;
 
-    const Outcome eight = runRackmoor(scratch, "--headless --frames 30 --data-dir " + scratch.file("data") + " --rule 1", env);
+    const Outcome eight =
+        runRackmoor(scratch, "--headless --frames 30 --data-dir " + scratch.file("data") + " --rule 1", env);
     EXPECT_EQ(eight.status, 0) << eight.err;
     EXPECT_NE(eight.err.find("the challenge levels are unavailable"), std::string::npos);
 }

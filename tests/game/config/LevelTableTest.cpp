@@ -1,14 +1,13 @@
 // The challenge level table: the shipped file keeps every rule, and each kind of bad edit is
 // refused naming the file, the level and the rule.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
-
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "game/config/LevelTable.h"
 #include "game/rules/GameManagerLevel.h"
@@ -34,7 +33,9 @@ std::string edited(const std::function<void(rapidjson::Document&)>& edit) {
     return out.GetString();
 }
 
-rapidjson::Value& levelOf(rapidjson::Document& doc, int number) { return doc["levels"][number - 1]; }
+rapidjson::Value& levelOf(rapidjson::Document& doc, int number) {
+    return doc["levels"][number - 1];
+}
 
 void setPoint(rapidjson::Value& point, double x, double y) {
     point[0].SetDouble(x);
@@ -44,7 +45,8 @@ void setPoint(rapidjson::Value& point, double x, double y) {
 TEST(LevelTableTest, TheShippedTableKeepsEveryRule) {
     std::vector<LevelInfo> levels;
     std::string error;
-    ASSERT_TRUE(LevelTable::parse(shippedText(), "levels.json", GameManagerLevel::tableGeometry(), levels, error))
+    ASSERT_TRUE(
+        LevelTable::parse(shippedText(), "levels.json", GameManagerLevel::tableGeometry(), levels, error))
         << error;
     ASSERT_EQ(levels.size(), 60u);
     for (int i = 0; i < 60; ++i) {
@@ -70,32 +72,38 @@ TEST(LevelTableTest, ABadEditIsRefusedWithFileLevelAndRule) {
     const std::vector<BadEdit> cases = {
         {"a missing field", [](rapidjson::Document& d) { levelOf(d, 7).RemoveMember("red"); },
          "level 7: has no field \"red\""},
-        {"a position outside [0, 1]", [](rapidjson::Document& d) { setPoint(levelOf(d, 12)["green"][0], 1.2, 0.5); },
+        {"a position outside [0, 1]",
+         [](rapidjson::Document& d) { setPoint(levelOf(d, 12)["green"][0], 1.2, 0.5); },
          "level 12: green ball 1 (1.2, 0.5) is outside [0, 1]"},
-        {"a ball too many", [](rapidjson::Document& d) {
+        {"a ball too many",
+         [](rapidjson::Document& d) {
              rapidjson::Value p(rapidjson::kArrayType);
              p.PushBack(0.5, d.GetAllocator()).PushBack(0.1, d.GetAllocator());
              levelOf(d, 39)["yellow"].PushBack(p, d.GetAllocator());
          },
          "level 39: 16 object balls, at most 15"},
-        {"no green ball", [](rapidjson::Document& d) { levelOf(d, 5)["green"].Clear(); }, "level 5: no green ball"},
+        {"no green ball", [](rapidjson::Document& d) { levelOf(d, 5)["green"].Clear(); },
+         "level 5: no green ball"},
         {"a colour count off", [](rapidjson::Document& d) { levelOf(d, 9)["red"].PopBack(); },
          "level 9: 1 red balls, the level has 2"},
-        {"two balls overlapping", [](rapidjson::Document& d) {
+        {"two balls overlapping",
+         [](rapidjson::Document& d) {
              rapidjson::Value& level = levelOf(d, 7);
              const double x = level["green"][0][0].GetDouble() + 0.01, y = level["green"][0][1].GetDouble();
              setPoint(level["red"][0], x, y);
          },
          nullptr},
-        {"a ball on a pocket's sensor", [](rapidjson::Document& d) { setPoint(levelOf(d, 8)["green"][0], 0.004, 0.008); },
-         nullptr},
-        {"a cue limit other than the level's", [](rapidjson::Document& d) { levelOf(d, 23)["cueLimit"].SetInt(1); },
+        {"a ball on a pocket's sensor",
+         [](rapidjson::Document& d) { setPoint(levelOf(d, 8)["green"][0], 0.004, 0.008); }, nullptr},
+        {"a cue limit other than the level's",
+         [](rapidjson::Document& d) { levelOf(d, 23)["cueLimit"].SetInt(1); },
          "level 23: cue limit 1, the level allows 2"},
         {"the cue ball moved", [](rapidjson::Document& d) { setPoint(levelOf(d, 14)["cueBall"], 0.25, 0.5); },
          "level 14: cue ball at (0.25, 0.5), the level starts it at (0.8433, 0.5466)"},
         {"level 3 changed", [](rapidjson::Document& d) { setPoint(levelOf(d, 3)["green"][0], 0.6, 0.6175); },
          "level 3: the balls differ from the published level 3"},
-        {"a level missing", [](rapidjson::Document& d) { d["levels"].PopBack(); }, "59 levels, the mode has 60"},
+        {"a level missing", [](rapidjson::Document& d) { d["levels"].PopBack(); },
+         "59 levels, the mode has 60"},
         {"not a number", [](rapidjson::Document& d) { levelOf(d, 2)["black"][0][0].SetString("x"); },
          "level 2: black ball 1 is not a pair [x, y]"},
     };
@@ -103,7 +111,8 @@ TEST(LevelTableTest, ABadEditIsRefusedWithFileLevelAndRule) {
         SCOPED_TRACE(c.name);
         std::vector<LevelInfo> levels(1);
         std::string error;
-        EXPECT_FALSE(LevelTable::parse(edited(c.edit), "levels.json", GameManagerLevel::tableGeometry(), levels, error));
+        EXPECT_FALSE(LevelTable::parse(edited(c.edit), "levels.json", GameManagerLevel::tableGeometry(),
+                                       levels, error));
         EXPECT_TRUE(levels.empty()) << "a refused table leaves no levels";
         if (c.message)
             EXPECT_EQ(error, std::string("levels.json: ") + c.message);
@@ -112,9 +121,11 @@ TEST(LevelTableTest, ABadEditIsRefusedWithFileLevelAndRule) {
     }
     std::vector<LevelInfo> levels;
     std::string error;
-    EXPECT_FALSE(LevelTable::parse("{\"levels\": [", "levels.json", GameManagerLevel::tableGeometry(), levels, error));
+    EXPECT_FALSE(
+        LevelTable::parse("{\"levels\": [", "levels.json", GameManagerLevel::tableGeometry(), levels, error));
     EXPECT_EQ(error.rfind("levels.json: not JSON at byte", 0), 0u) << error;
-    EXPECT_FALSE(LevelTable::loadFile("/nonexistent/levels.json", GameManagerLevel::tableGeometry(), levels, error));
+    EXPECT_FALSE(
+        LevelTable::loadFile("/nonexistent/levels.json", GameManagerLevel::tableGeometry(), levels, error));
     EXPECT_EQ(error, "/nonexistent/levels.json: cannot be read");
 }
 

@@ -59,7 +59,8 @@ TEST_F(GameManagerLevelTest, ALevelStandsAsItsTableSays) {
         EXPECT_LT(ball->getPosition().distance(at(expected[i].first)), 0.01f) << i + 1;
         EXPECT_NE(ball->getTexturePath().find(expected[i].second), std::string::npos) << i + 1;
     }
-    for (int n = static_cast<int>(expected.size()) + 1; n < 16; ++n) EXPECT_FALSE(m->getBall(n)->isInTable()) << n;
+    for (int n = static_cast<int>(expected.size()) + 1; n < 16; ++n)
+        EXPECT_FALSE(m->getBall(n)->isInTable()) << n;
     EXPECT_EQ(headerText(m, "fnt_mission"), "MISSION  1");
     EXPECT_EQ(headerText(m, "fnt_cue"), "CUE  0 / 1");
     EXPECT_FALSE(game->isPlacing()) << "no cue ball in hand in this mode";
@@ -86,47 +87,63 @@ TEST_F(GameManagerLevelTest, EveryShotWinsFailsOrGoesOn) {
     // Level 1: green 1, reds 2-4, yellow 5. Level 2: green 1, reds 2-4, black 5, yellow 6.
     const std::vector<Attempt> cases = {
         {"nothing hit", 0, [&] { hit(0, 2); }, GameManagerLevel::kNothingHit, {}},
-        {"a red first, even though the green fell", 0,
+        {"a red first, even though the green fell",
+         0,
          [&] {
              hit(2, 1);
              pot(1);
          },
-         GameManagerLevel::kRedFirst, {}},
-        {"the cue ball fell with the green", 0,
+         GameManagerLevel::kRedFirst,
+         {}},
+        {"the cue ball fell with the green",
+         0,
          [&] {
              hit(1, 1);
              pot(1);
              pot(0);
          },
-         GameManagerLevel::kCueLost, {}},
-        {"the green and a black fell", 1,
+         GameManagerLevel::kCueLost,
+         {}},
+        {"the green and a black fell",
+         1,
          [&] {
              hit(1, 1);
              pot(1);
              pot(5);
          },
-         GameManagerLevel::kBlackLost, {}},
-        {"a legal shot that leaves the green, with one cue", 0, [&] { hit(5, 2); }, GameManagerLevel::kOutOfCues, {}},
-        {"the green straight in", 0,
+         GameManagerLevel::kBlackLost,
+         {}},
+        {"a legal shot that leaves the green, with one cue",
+         0,
+         [&] { hit(5, 2); },
+         GameManagerLevel::kOutOfCues,
+         {}},
+        {"the green straight in",
+         0,
          [&] {
              hit(1, 1);
              pot(1);
          },
-         nullptr, {"Goal + 100", "Winner + 100", "Perfect + 1000"}},
-        {"the yellow plays the green, both fall", 0,
+         nullptr,
+         {"Goal + 100", "Winner + 100", "Perfect + 1000"}},
+        {"the yellow plays the green, both fall",
+         0,
          [&] {
              hit(5, 1);
              pot(1);
              pot(5);
          },
-         nullptr, {"Goal + 200", "Winner + 100", "Perfect + 1000"}},
-        {"off a cushion onto the yellow, which pots the green", 0,
+         nullptr,
+         {"Goal + 200", "Winner + 100", "Perfect + 1000"}},
+        {"off a cushion onto the yellow, which pots the green",
+         0,
          [&] {
              hit(5, 3);
              manager->getShotState()->cueCushionFirst = true;
              pot(1);
          },
-         nullptr, {"Goal + 100", "Reflect + 300", "Lucky + 300", "Winner + 100", "Perfect + 1000"}},
+         nullptr,
+         {"Goal + 100", "Reflect + 300", "Lucky + 300", "Winner + 100", "Perfect + 1000"}},
     };
     for (const Attempt& c : cases) {
         SCOPED_TRACE(c.name);

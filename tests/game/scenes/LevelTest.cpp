@@ -4,8 +4,8 @@
 // unlocked with its mark, level 2 failed, retried, then next.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -20,12 +20,12 @@
 #include "engine/ui/Text.h"
 #include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/WinMsgBox.h"
-#include "game/players/Player.h"
-#include "game/rules/GameManagerLevel.h"
-#include "game/scenes/Level.h"
 #include "game/match/GameFixture.h"
 #include "game/match/ShotRunner.h"
 #include "game/match/ShotScript.h"
+#include "game/players/Player.h"
+#include "game/rules/GameManagerLevel.h"
+#include "game/scenes/Level.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ protected:
 
     // The writer is a thread of its own: give it real time to finish.
     static void waitForWriter(Level* level) {
-        for (int i = 0; i < 500 && !level->isBlurWritten(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !level->isBlurWritten(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
     Level* openSelection() {
@@ -182,11 +183,11 @@ TEST_F(LevelTest, PagesOfTenWithNumbersStarsLocksAndNewMarks) {
         bool mark;
         const char* picture;
     };
-    for (const Expect& e : {Expect{0, true, 3, false, "level_btn_back.png"},
-                            Expect{11, true, 2, false, "level_btn_back.png"},
-                            Expect{12, true, 0, true, "level_btn_back_current.png"},
-                            Expect{13, false, 0, false, "level_btn_back.png"},
-                            Expect{59, false, 0, false, "level_btn_back.png"}}) {
+    for (const Expect& e :
+         {Expect{0, true, 3, false, "level_btn_back.png"}, Expect{11, true, 2, false, "level_btn_back.png"},
+          Expect{12, true, 0, true, "level_btn_back_current.png"},
+          Expect{13, false, 0, false, "level_btn_back.png"},
+          Expect{59, false, 0, false, "level_btn_back.png"}}) {
         SCOPED_TRACE(e.index);
         engine::Button* button = levelButton(level, e.index);
         ASSERT_NE(button, nullptr);
@@ -300,8 +301,8 @@ TEST_F(LevelTest, ANewPlayerWinsLevelOneFailsLevelTwoRetriesAndGoesOn) {
         const engine::Size size = runningGame()->getTablePanel()->getContentSize();
         BallSprite2D* black = runningGame()->getGameManager()->getBall(5);
         ASSERT_NE(black, nullptr);
-        EXPECT_LT(black->getPosition().distance(engine::Vec2(second.blackPos[0].x * size.width,
-                                                              second.blackPos[0].y * size.height)),
+        EXPECT_LT(black->getPosition().distance(
+                      engine::Vec2(second.blackPos[0].x * size.width, second.blackPos[0].y * size.height)),
                   0.01f);
     }
     ASSERT_TRUE(settle());
