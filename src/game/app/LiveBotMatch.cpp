@@ -204,10 +204,14 @@ int LiveBotMatch::run(engine::Platform& platform, engine::Application& app,
     {
         LiveBotMatch match(platform, settings.levels, trace);
         BotMatchRunner runner(match);
+        // Told to end (SIGTERM, SIGINT, SIGHUP), the run stops after the shot under way and sums
+        // up what was played; the frames go on until then (the caller defers the signal).
+        runner.setStopCheck([] { return engine::Platform::pendingTerminationSignal() != 0; });
         std::string error;
         if (runner.run(games, error)) {
             out << BotMatchRunner::toJson(runner.summary(), settings);
             out.flush();
+            if (runner.summary().interrupted) status = 128 + engine::Platform::pendingTerminationSignal();
         } else {
             std::cerr << "rackmoor: " << error << "\n";
             status = 1;

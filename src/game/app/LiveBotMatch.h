@@ -63,7 +63,9 @@ public:
 
     // The whole `--bots` command: launches app on platform, plays the games of the current
     // Config rule, writes the JSON summary to out and shuts the platform down. Returns 0, or 1
-    // with a message on stderr when the run could not start.
+    // with a message on stderr when the run could not start, or 128 + the signal when a
+    // termination signal stopped it after a shot (the summary says "interrupted"; the caller
+    // defers termination on the platform so that the shot under way ends first).
     static int run(engine::Platform& platform, engine::Application& app,
                    const engine::Platform::RunOptions& options, const BotMatchRunner::Settings& settings,
                    int games, std::ostream& out, std::ostream* trace);

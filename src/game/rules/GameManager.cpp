@@ -416,10 +416,10 @@ void GameManager::saveStats(Player* winner, int& wins, int& losses, int& bestCom
         bestScore = std::max(bestScore, winner->score);
         star = starsFor(winner->getMaxCombo(), winner->score);
         if (auto* h = dynamic_cast<PlayerHuman*>(winner)) h->setStar(star);
-        ++wins;
+        GameSaveData::countOne(wins);
     } else {
         star = 0;
-        ++losses;
+        GameSaveData::countOne(losses);
     }
     Config::saveData();
 }
