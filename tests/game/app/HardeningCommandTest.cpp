@@ -367,3 +367,47 @@ TEST(HardeningCommandTest, NoHomeAnywhereAsksForADataFolder) {
               "give '--data-dir DIR'\ntry 'rackmoor --help'\n");
     EXPECT_FALSE(exists(dir.file(".local")));
 }
+
+// A display that goes away (the X server stops, an ssh tunnel drops) saves like SIGHUP.
+TEST(HardeningCommandTest, ALostDisplaySavesAndExitsCleanly) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        ::close(ready[0]);
+        if (!std::freopen("/dev/null", "w", stderr)) ::_exit(126);
+        const std::string fd = std::to_string(ready[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if (number.empty()) {
+        ::kill(server, SIGKILL);
+        ::waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "no Xvfb to run a display of our own";
+    }
+
+    TempDir dir;
+    const std::string data = dir.file("data");
+    const pid_t game = spawnRackmoor(dir, {"--opponent", "hard", "--data-dir", data},
+                                     {"DISPLAY=:" + number, "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
+    ASSERT_GT(game, 0);
+    const bool started = waitUntil([&] { return exists(data + "/settings.dat"); });
+    ::kill(server, SIGKILL);
+    ::waitpid(server, nullptr, 0);
+    ASSERT_TRUE(started) << readFile(dir.file("err"));
+    const int raw = waitForExit(game);
+    ASSERT_TRUE(WIFEXITED(raw)) << readFile(dir.file("err"));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_NE(readFile(dir.file("err")).find("rackmoor: the connection to the display was lost; the records are saved\n"),
+              std::string::npos)
+        << readFile(dir.file("err"));
+    EXPECT_EQ(savedAiLevel(data), 2);
+}
