@@ -192,6 +192,9 @@ std::string firstRunOption(const LaunchOptions& o) {
     if (o.rule) return "--rule";
     if (o.level) return "--level";
     if (!o.opponent.empty()) return "--opponent";
+    if (o.seed) return "--seed";
+    if (!o.traceFile.empty()) return "--trace";
+    if (!o.server.empty()) return "--server";
     return "";
 }
 
@@ -260,6 +263,9 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     if (scripted && o.frames) return failure("'--frames' cannot be used with '--bots' or '--shots'");
     if (scripted && o.showcase) return failure("'--showcase' cannot be used with '--bots' or '--shots'");
     if (scripted && !o.opponent.empty()) return failure("'--opponent' cannot be used with '--bots' or '--shots'");
+    if (scripted && !o.screenshot.empty()) return failure("'--screenshot' cannot be used with '--bots' or '--shots'");
+    if (o.showcase && (o.rule || !o.opponent.empty()))
+        return failure("'--showcase' opens the renderer showcase: it cannot be used with '--rule' or '--opponent'");
     if (o.records) {
         if (const std::string other = firstRunOption(o); !other.empty())
             return failure("'--records' only reads the records: it cannot be used with '" + other + "'");

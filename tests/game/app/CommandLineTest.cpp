@@ -138,6 +138,11 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
         {{"--records", "--shots", "s.txt"}, "rackmoor: '--records' only reads the records: it cannot be used with '--shots'"},
         {{"--records", "--opponent", "easy"},
          "rackmoor: '--records' only reads the records: it cannot be used with '--opponent'"},
+        {{"--records", "--seed", "4"}, "rackmoor: '--records' only reads the records: it cannot be used with '--seed'"},
+        {{"--shots", "s.txt", "--screenshot", "a.png"},
+         "rackmoor: '--screenshot' cannot be used with '--bots' or '--shots'"},
+        {{"--showcase", "--rule", "2"}, "rackmoor: '--showcase' opens the renderer showcase"},
+        {{"--showcase", "--opponent", "easy"}, "rackmoor: '--showcase' opens the renderer showcase"},
         // Messages show a short, printable excerpt of what was given.
         {{"--frames", std::string("\xEF\xBB\xBF" "12")}, "rackmoor: bad value '\\xef\\xbb\\xbf12' for '--frames'"},
         {{"--" + std::string(100000, 'z')}, "rackmoor: unknown option '--" + std::string(40, 'z') + "...'"},
