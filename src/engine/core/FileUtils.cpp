@@ -30,7 +30,8 @@ bool isRegularFile(const std::string& path) {
 }
 
 std::string errnoText(const std::string& what, const std::string& path) {
-    return what + " '" + path + "': " + std::strerror(errno);
+    // A call that failed without setting errno must not read as ": Success".
+    return what + " '" + path + "': " + (errno ? std::strerror(errno) : "the system gave no reason");
 }
 
 // Writes all bytes, retrying short writes and interrupted calls.

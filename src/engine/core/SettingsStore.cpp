@@ -100,6 +100,7 @@ bool keepAside(const std::string& path, std::string& aside) {
         if (::lstat(aside.c_str(), &st) == 0) continue;
         return ::rename(path.c_str(), aside.c_str()) == 0;
     }
+    errno = EEXIST;  // every name for a copy is taken
     return false;
 }
 
