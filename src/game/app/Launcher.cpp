@@ -162,9 +162,10 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << "rackmoor: cannot open the window: " << error << "\n";
         return 1;
     }
-    // A lost display leaves no way back into the frame loop: what was played is saved there.
+    // A lost display leaves no way back into the frame loop: what was played is saved there
+    // (records not read yet are not overwritten with the defaults).
     engine::Platform::setDisplayLostHandler([] {
-        Config::saveData();
+        if (Config::isDataLoaded()) Config::saveData();
         Save::drain();
     });
 
