@@ -84,7 +84,11 @@ void LiveBotMatch::observe(Game* game) {
             facts.searchSeconds = turn.searchSeconds;
             facts.directAttempt = turn.searchSeconds >= 0.0 && turn.kind == SHOT_DIRECT;
             facts.potBall = turn.potBall;
-            if (turn.searchSeconds >= 0.0) _turns.push_back(turn);
+            if (turn.searchSeconds >= 0.0) {
+                if (_turns.size() >= 2 * KEPT_TURNS)
+                    _turns.erase(_turns.begin(), _turns.begin() + static_cast<std::ptrdiff_t>(KEPT_TURNS));
+                _turns.push_back(turn);
+            }
         }
         _ended.push_back(facts);
         if (_trace)

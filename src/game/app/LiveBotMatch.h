@@ -56,7 +56,10 @@ public:
 
     // Whether the players of games started from now on shoot without the cue's strike (default on).
     void setInstantShots(bool on) { _instantShots = on; }
-    // Every computer turn that ended in a shot so far, in order.
+    // The computer turns that ended in a shot, in order: every one of a short run; once there
+    // have been 2 x KEPT_TURNS, the older ones are dropped, keeping at least the latest
+    // KEPT_TURNS, so a long run's memory stays flat.
+    static constexpr size_t KEPT_TURNS = 4096;
     const std::vector<BotPlayer::Turn>& turns() const { return _turns; }
     // Frames stepped so far, openings included.
     uint64_t framesRun() const { return _framesRun; }
