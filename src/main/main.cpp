@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include "engine/platform/Platform.h"
 #include "game/app/CommandLine.h"
 #include "game/app/Launcher.h"
 
@@ -8,7 +7,7 @@ int main(int argc, char** argv)
 {
     // Before anything else: a SIGTERM, SIGINT or SIGHUP from now on is kept and ends the game
     // through its save instead of killing it.
-    engine::Platform::installTerminationHandlers();
+    Launcher::catchTerminationSignals();
     CommandLineResult parsed = CommandLine::parse(argc, argv);
     if (!parsed.run) {
         std::fputs(parsed.out.c_str(), stdout);

@@ -61,8 +61,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error)
     }
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
         XSetIOErrorHandler(onDisplayConnectionLost);
-    // Real sound (SDL_mixer, or its dummy driver when no sound card opens).
-    AudioEngine::getInstance().useMixer();
+    // Real sound (SDL_mixer, or its dummy driver when no sound card opens); none under
+    // RACKMOOR_AUDIO=none, as in the tests.
+    AudioEngine::getInstance().useDefault();
     return std::unique_ptr<SdlPlatform>(new SdlPlatform());
 }
 

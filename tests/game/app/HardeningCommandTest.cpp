@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "game/app/RackmoorRun.h"
-#include "game/table/ShotTrace.h"
+#include "game/match/ShotTrace.h"
 #include "support/TempDir.h"
 
 namespace {
