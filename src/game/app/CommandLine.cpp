@@ -96,14 +96,14 @@ const std::vector<OptionSpec>& optionTable() {
          }},
         {"screenshot", "FILE", "write the last frame as a PNG picture",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.screenshot); }},
-        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball, 4 challenge level",
+        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball (4, the challenge levels, is not available yet)",
          [](LaunchOptions& o, const std::string& v) {
              int rule = 0;
              if (!parseInteger<int>(v, 1, 4, rule) || rule == 3) return std::string("expects 1, 2 or 4");
              o.rule = rule;
              return std::string();
          }},
-        {"level", "N", "challenge level (1-60)",
+        {"level", "N", "challenge level (1-60; not available yet)",
          [](LaunchOptions& o, const std::string& v) {
              return parseInteger<int>(v, 1, 60, o.level) ? std::string()
                                                          : "expects a whole number from 1 to 60";
@@ -155,6 +155,16 @@ const std::vector<OptionSpec>& optionTable() {
              o.aim = std::array<float, 2>{static_cast<float>(x), static_cast<float>(y)};
              return std::string();
          }},
+        {"window", "WxH", "open the window W x H pixels large (320-7680 x 240-4320; default 1280x720)",
+         [](LaunchOptions& o, const std::string& v) {
+             const size_t x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !parseInteger<int>(v.substr(0, x), 320, 7680, w) ||
+                 !parseInteger<int>(v.substr(x + 1), 240, 4320, h))
+                 return std::string("expects a size WxH, as in 1280x720, from 320x240 to 7680x4320");
+             o.window = std::array<int, 2>{w, h};
+             return std::string();
+         }},
         {"trace", "OUT", "write one JSON line per scripted shot to OUT",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.traceFile); }},
     };
@@ -195,6 +205,7 @@ std::string firstRunOption(const LaunchOptions& o) {
     if (o.seed) return "--seed";
     if (!o.traceFile.empty()) return "--trace";
     if (!o.server.empty()) return "--server";
+    if (o.window) return "--window";
     return "";
 }
 
@@ -255,6 +266,11 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
         return failure(
             "'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', "
             "'--showcase', '--bots' or '--shots'");
+    // The challenge levels are not playable in this version: refused rather than a black window.
+    if (result.options.rule == 4 || result.options.level)
+        return failure("challenge levels are not available yet ('--rule 4', '--level')");
+    if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
+        return failure("'--trace' needs '--shots' or '--bots'");
     const LaunchOptions& o = result.options;
     const bool scripted = o.bots || !o.shotsFile.empty();
     // A bots or shots run plays by itself from its first frame to its last shot: keys, a frame
