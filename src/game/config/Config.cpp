@@ -26,6 +26,14 @@ std::string Config::levelsError;
 float Config::gMusicVolume = 0.5f;
 float Config::gEffectsVolume = 0.5f;
 
+namespace {
+bool gDataLoaded = false;
+}  // namespace
+
+bool Config::isDataLoaded() {
+    return gDataLoaded;
+}
+
 void Config::loadData() {
     // The default style is drawn now rather than during static start-up, so that it follows the
     // seed the application gave the generator.
@@ -43,6 +51,7 @@ void Config::loadData() {
     levelSaveData.sanitize(LevelSaveData::LEVEL_COUNT);
     playerInfoSaveData.sanitize();
 
+    gDataLoaded = true;
     applyVolumes();
     if (firstRun) saveData();
 }

@@ -426,10 +426,10 @@ void GameManager::saveStats(Player* winner, int& wins, int& losses, int& bestCom
         bestScore = std::max(bestScore, winner->score);
         _star = starsFor(winner->getMaxCombo(), winner->score);
         if (auto* h = dynamic_cast<PlayerHuman*>(winner)) h->setStar(_star);
-        ++wins;
+        GameSaveData::countOne(wins);
     } else {
         _star = 0;
-        ++losses;
+        GameSaveData::countOne(losses);
     }
     Config::saveData();
 }
