@@ -79,29 +79,29 @@ public:
     // --- GameManager ------------------------------------------------------------------------------
     void juge() override {
         if (!jugeEnabled) {
-            if (this->attacker == this->player1.get() && Config::bAiDisconnect)
+            if (this->_attacker == this->_player1.get() && Config::bAiDisconnect)
                 _match->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
             ++pendingJuges;
             return;
         }
         pendingJuges = 0;
-        for (Player* p : {this->player1.get(), this->player2.get()}) {
+        for (Player* p : {this->_player1.get(), this->_player2.get()}) {
             if (!p) continue;
             p->getProgress()->setVisible(false);
             engine::Sprite* light = p->getProgressLight();
             light->stopAllActions();
             light->setVisible(false);
         }
-        Player* shooter = dynamic_cast<Player*>(this->shot.shooter);
+        Player* shooter = dynamic_cast<Player*>(this->_shot.shooter);
         Rules::juge();
         PlayerAIOL* opp = opponentAI();
-        if (this->running && opp && !opp->escaped && fleeCondition()) {
-            const double f = opp->getFleeRatio() * (shooter == this->player1.get() ? 1.0 : 0.5);
+        if (this->_running && opp && !opp->escaped && fleeCondition()) {
+            const double f = opp->getFleeRatio() * (shooter == this->_player1.get() ? 1.0 : 0.5);
             if (random().rand01() < f)
                 _match->scheduleOnce([this](float) { flee(); }, static_cast<float>(random().randReal(1.5, 10.5)),
                                          kFleeKey);
         }
-        if (this->running && !Config::bAiDisconnect && !_match->isScheduled(kDisconnectKey) &&
+        if (this->_running && !Config::bAiDisconnect && !_match->isScheduled(kDisconnectKey) &&
             random().rand01() < stagedDisconnectChance())
             _match->scheduleOnce([this](float) { stagedDisconnect(); },
                                      static_cast<float>(random().randReal(3.0, 15.0)), kDisconnectKey);
@@ -111,11 +111,11 @@ public:
         cancelOpponentActions();
         // A game that ended while judging was held (a flight) must not hold the next one.
         setJugeEnable(true);
-        const int s1 = this->player1 ? this->player1->score : 0;
-        const int s2 = this->player2 ? this->player2->score : 0;
+        const int s1 = this->_player1 ? this->_player1->score : 0;
+        const int s2 = this->_player2 ? this->_player2->score : 0;
         Rules::nextGame(first);
-        if (this->player1) this->player1->setScore(s1);
-        if (this->player2) this->player2->setScore(s2);
+        if (this->_player1) this->_player1->setScore(s1);
+        if (this->_player2) this->_player2->setScore(s2);
     }
 
     void saveData(Player* winner) override {
@@ -123,7 +123,7 @@ public:
         cancelOpponentActions();
         PlayerInfoSaveData& own = Config::playerInfoSaveData;
         PlayerInfoSaveData& opp = Config::opponentInfo;
-        if (winner && winner == this->player1.get()) {
+        if (winner && winner == this->_player1.get()) {
             ++own.successtimes;
             ++opp.failedtimes;
             own.score += 10;
@@ -141,8 +141,8 @@ public:
     void initPlayer() override {
         Rules::initPlayer();
         engine::Node* header = _match->getHeader();
-        Player* p1 = this->player1.get();
-        Player* p2 = this->player2.get();
+        Player* p1 = this->_player1.get();
+        Player* p2 = this->_player2.get();
         if (header) {
             auto* left = header->template getChildByName<engine::TextWidget*>("fnt_score_left");
             auto* right = header->template getChildByName<engine::TextWidget*>("fnt_score_right");
@@ -163,13 +163,13 @@ public:
     }
 
     void attackByPlayer(Player* p) override {
-        if (Config::bAiDisconnect && p && p == this->player1.get()) setJugeEnable(false);
+        if (Config::bAiDisconnect && p && p == this->_player1.get()) setJugeEnable(false);
         Rules::attackByPlayer(p);
     }
 
     void updateReward(Callback onWin) override {
-        ++this->comboCount;
-        Player* a = this->attacker;
+        ++this->_comboCount;
+        Player* a = this->_attacker;
         engine::Node* root = _match->getRoot();
         if (a) {
             a->setCombo(a->getCombo() + 1);
@@ -191,11 +191,11 @@ public:
     void changePlayerBorder(Player*) override {}
 
     // The right-hand player is the simulated opponent.
-    std::unique_ptr<Player> makeOpponent() override { return std::make_unique<PlayerAIOL>(this->game); }
+    std::unique_ptr<Player> makeOpponent() override { return std::make_unique<PlayerAIOL>(this->_game); }
 
     // --- OnlineReferee ----------------------------------------------------------------------------
     void enableNetworkCheck(bool enabled) override { networkCheckEnabled = enabled; }
-    Player* localPlayer() const override { return this->player1.get(); }
+    Player* localPlayer() const override { return this->_player1.get(); }
     bool opponentLeft() const override {
         const PlayerAIOL* opp = opponentAI();
         return opp && opp->escaped;
@@ -206,41 +206,41 @@ public:
     }
     void opponentTimedOut() override {
         PlayerAIOL* opp = opponentAI();
-        if (!this->running || !opp || opp->escaped) return;
+        if (!this->_running || !opp || opp->escaped) return;
         opp->escaped = true;
         opp->stop();
         setJugeEnable(false);
         Toast::showToast(nullptr, escapedText(), engine::Color3B::WHITE);
-        saveData(this->player1.get());
-        this->running = false;
-        _match->result(this->player1.get());
-        if (Config::bOnlineMode && this->player1) this->player1->setScore(this->player1->score + 1);
+        saveData(this->_player1.get());
+        this->_running = false;
+        _match->result(this->_player1.get());
+        if (Config::bOnlineMode && this->_player1) this->_player1->setScore(this->_player1->score + 1);
     }
 
     void connectFail(Player* p) override {
         if (!p) return;
-        Player* shooter = dynamic_cast<Player*>(this->shot.shooter);
-        if (p == this->player1.get()) {
+        Player* shooter = dynamic_cast<Player*>(this->_shot.shooter);
+        if (p == this->_player1.get()) {
             if (Config::bLocalDisconnect) return;
             Config::bLocalDisconnect = true;
             _match->setPlayerDisconnect(0, Config::playerInfoSaveData.getNickName());
             if (shooter) shooter->disconnect();
-            if (shooter == this->player1.get() && jugeEnabled) setJugeEnable(false);
+            if (shooter == this->_player1.get() && jugeEnabled) setJugeEnable(false);
             lostTimer.schedule({}, 0.0, 30.0, 0.0);
             Config::timerLocalDisconnect.schedule({}, 0.0, 30.0, 0.0);
-        } else if (p == this->player2.get()) {
+        } else if (p == this->_player2.get()) {
             if (Config::bAiDisconnect) return;
             Config::bAiDisconnect = true;
             if (PlayerAIOL* opp = opponentAI()) opp->showDisconnectUI(true);
             if (shooter) shooter->disconnect();
-            if (shooter == this->player1.get() && jugeEnabled) setJugeEnable(false);
+            if (shooter == this->_player1.get() && jugeEnabled) setJugeEnable(false);
         }
     }
 
     void connectSuccess(Player* p) override {
         if (!p) return;
-        Player* shooter = dynamic_cast<Player*>(this->shot.shooter);
-        if (p == this->player1.get()) {
+        Player* shooter = dynamic_cast<Player*>(this->_shot.shooter);
+        if (p == this->_player1.get()) {
             if (Config::bLocalDisconnect) {
                 Config::bLocalDisconnect = false;
                 lostTimer.unschedule();
@@ -248,7 +248,7 @@ public:
                 _match->setPlayerConnect(0);
                 if (shooter) shooter->resumeConnect(0);
             }
-        } else if (p == this->player2.get()) {
+        } else if (p == this->_player2.get()) {
             if (Config::bAiDisconnect) {
                 Config::bAiDisconnect = false;
                 Config::timerAiDisconnect.unschedule();
@@ -259,7 +259,7 @@ public:
         }
         // Judging waits while either side is away.
         if (Config::bLocalDisconnect || Config::bAiDisconnect) return;
-        if (shooter == this->player1.get() && !jugeEnabled) {
+        if (shooter == this->_player1.get() && !jugeEnabled) {
             setJugeEnable(true);
             if (pendingJuges > 0) juge();
         }
@@ -287,39 +287,39 @@ public:
         if (!running || running->getTag() != tag) return;
         if (code == 1) {
             failedChecks = 0;
-            connectSuccess(this->player1.get());
+            connectSuccess(this->_player1.get());
         } else if (code == -1) {
             ++failedChecks;
             // Between games (the result dialog) a lost network disconnects nobody.
-            if (failedChecks >= disconnectThreshold && this->running) connectFail(this->player1.get());
+            if (failedChecks >= disconnectThreshold && this->_running) connectFail(this->_player1.get());
         }
     }
 
     // The staged disconnection of the opponent, and its flight; nothing once the game has ended.
     void stagedDisconnect() {
-        if (!this->running) return;
-        connectFail(this->player2.get());
+        if (!this->_running) return;
+        connectFail(this->_player2.get());
         if (random().rand01() > kStaysAwayChance)
             _match->scheduleOnce([this](float) {
-                if (this->running) connectSuccess(this->player2.get());
+                if (this->_running) connectSuccess(this->_player2.get());
             }, static_cast<float>(random().randReal(2.0, 15.0)), kConnectKey);
     }
     void flee() {
         PlayerAIOL* opp = opponentAI();
-        if (!this->running || !opp || opp->escaped) return;
+        if (!this->_running || !opp || opp->escaped) return;
         opp->escaped = true;
         opp->fled = true;
         opp->stop();
         setJugeEnable(false);
         Toast::showToast(nullptr, escapedText(), engine::Color3B::WHITE);
         updateReward({});
-        saveData(this->player1.get());
-        this->running = false;
-        _match->result(this->player1.get());
-        if (Config::bOnlineMode && this->player1) this->player1->setScore(this->player1->score + 1);
+        saveData(this->_player1.get());
+        this->_running = false;
+        _match->result(this->_player1.get());
+        if (Config::bOnlineMode && this->_player1) this->_player1->setScore(this->_player1->score + 1);
     }
 
-    PlayerAIOL* opponentAI() const { return dynamic_cast<PlayerAIOL*>(this->player2.get()); }
+    PlayerAIOL* opponentAI() const { return dynamic_cast<PlayerAIOL*>(this->_player2.get()); }
     // Tests and measured runs may stage disconnections more often (negative: the standard chance).
     static void setStagedDisconnectChance(double chance) { _stagedChance = chance; }
 

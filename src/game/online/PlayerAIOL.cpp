@@ -82,20 +82,20 @@ GoodShot PlayerAIOL::aim() {
     clearGoodShot();
     _pool.clear();
     directAim();
-    _pool = directShots;
+    _pool = _directShots;
     combination();
-    _pool.insert(_pool.end(), comboShots.begin(), comboShots.end());
+    _pool.insert(_pool.end(), _comboShots.begin(), _comboShots.end());
     if (_pool.empty()) {
         combination3();
-        _pool.insert(_pool.end(), comboShots.begin(), comboShots.end());
+        _pool.insert(_pool.end(), _comboShots.begin(), _comboShots.end());
     }
     if (_pool.empty()) {
         touch();
-        _pool.insert(_pool.end(), touchShots.begin(), touchShots.end());
+        _pool.insert(_pool.end(), _touchShots.begin(), _touchShots.end());
     }
     if (_pool.empty()) {
         reflectToTouch();
-        _pool.insert(_pool.end(), bankShots.begin(), bankShots.end());
+        _pool.insert(_pool.end(), _bankShots.begin(), _bankShots.end());
     }
     const Vec2 cue = cuePos() * PHYSICS_SCALE;
     GoodShot result;

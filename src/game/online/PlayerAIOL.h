@@ -38,7 +38,7 @@ public:
     static const std::array<std::array<float, 12>, 8> _property;
 
     PlayerAIOL(PlayerTable* game, PlayerScene* scene, const engine::Size& tableSize);
-    explicit PlayerAIOL(PlayerTable* game);
+    explicit PlayerAIOL(PlayerTable* _game);
     ~PlayerAIOL() override;
 
     // --- Profile --------------------------------------------------------------------------------

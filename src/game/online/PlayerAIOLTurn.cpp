@@ -42,22 +42,22 @@ float nearAngle(float from, float to) {
 }  // namespace
 
 Game* PlayerAIOL::match() const {
-    return dynamic_cast<Game*>(game);
+    return dynamic_cast<Game*>(_game);
 }
 
 // --- Turn -------------------------------------------------------------------------------------------
 
 void PlayerAIOL::attack() {
-    if (scene == nullptr) {
+    if (_scene == nullptr) {
         Player::attack();
         return;
     }
-    scene->selectCue(Config::opponentInfo.hasbuygun);
-    scene->autoUpdateSight();
-    scene->setHumanTouchEnable(false);
+    _scene->selectCue(Config::opponentInfo.hasbuygun);
+    _scene->autoUpdateSight();
+    _scene->setHumanTouchEnable(false);
     loadView();
     GoodShot shot;
-    if (!scene->isPlacing())
+    if (!_scene->isPlacing())
         shot = aim();
     else if (!_view.isBreak)
         shot = placeMainBallFor89();
@@ -78,7 +78,7 @@ void PlayerAIOL::attack() {
         simulate(shot, {}, 0.0f);
         return;
     }
-    turnClockRunning = false;
+    _turnClockRunning = false;
     waiting = true;
     if (Game* m = match()) {
         if (Config::bLocalDisconnect)
@@ -103,9 +103,9 @@ void PlayerAIOL::at(float t, float skip, const std::function<void()>& start, con
 }
 
 void PlayerAIOL::simulate(const GoodShot& g, std::function<void()> done, float skip) {
-    if (scene == nullptr) return;
+    if (_scene == nullptr) return;
     if (_instant) skip = std::numeric_limits<float>::max();
-    PlayerScene* s = scene;
+    PlayerScene* s = _scene;
     const bool isBreak = _view.isBreak;
     const bool placing = s->isPlacing();
     const Vec2 place = g.placePos;
@@ -339,11 +339,11 @@ void PlayerAIOL::disconnect() {
     if (Config::bLocalDisconnect) {
         waiting = true;
         cancelAllSteps();
-        turnClockRunning = false;
+        _turnClockRunning = false;
     } else if (Config::bAiDisconnect && !attackDone) {
         waiting = true;
         cancelAllSteps();
-        turnClockRunning = false;
+        _turnClockRunning = false;
         if (Game* m = match()) m->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
     }
 }
@@ -353,7 +353,7 @@ void PlayerAIOL::resumeConnect(int mode) {
     if (mode == 0) {
         if (!attackDone && waiting) simulate(currentShot, {}, elapsed);
     } else {
-        turnClockRunning = true;
+        _turnClockRunning = true;
         if (!attackDone && waiting) {
             if (!getTurnTimer().isScheduled())
                 timeOver();
@@ -369,7 +369,7 @@ const MyTimer& PlayerAIOL::disconnectTimer() const {
 }
 
 void PlayerAIOL::showDisconnectUI(bool show) {
-    engine::Node* mark = playerNode ? playerNode->getChildByName("disconnected") : nullptr;
+    engine::Node* mark = _playerNode ? _playerNode->getChildByName("disconnected") : nullptr;
     if (!show) {
         if (mark != nullptr) mark->setVisible(false);
         return;
@@ -394,8 +394,8 @@ void PlayerAIOL::showDisconnectUI(bool show) {
 // --- Panel ------------------------------------------------------------------------------------------
 
 void PlayerAIOL::setPlayerNode(engine::Node* node) {
-    if (auto* old = playerNode ? dynamic_cast<engine::Widget*>(playerNode->getChildByName("pnl_player")) : nullptr;
-        old != nullptr && node != playerNode.get())
+    if (auto* old = _playerNode ? dynamic_cast<engine::Widget*>(_playerNode->getChildByName("pnl_player")) : nullptr;
+        old != nullptr && node != _playerNode.get())
         old->addClickEventListener({});
     Player::setPlayerNode(node);
     if (auto* panel = dynamic_cast<engine::Widget*>(node)) panel->setEnabled(true);
