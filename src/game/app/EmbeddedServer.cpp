@@ -63,7 +63,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::connectTool(const std::string& d
     auto point = [shareLinkBase](const std::string& serverBase, const std::string& error) {
         if (serverBase.empty()) {
             // The game still plays offline; online features say the network failed.
-            std::fprintf(stderr, "rackmoor: the game's own server could not start (%s); playing offline\n",
+            std::fprintf(stderr, "rackmoor: the game's own server could not start (%s); online features are off\n",
                          error.c_str());
             Tool::setServerUnavailable();
             return;

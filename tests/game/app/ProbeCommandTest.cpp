@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "RackmoorRun.h"
@@ -67,6 +68,36 @@ TEST(ProbeCommandTest, AnUnreachableServerFailsEveryRequest) {
         runRackmoor(scratch, "--probe --server http://127.0.0.1:" + std::to_string(port) + "/ --data-dir " + data.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
+              "{\"request\":\"getPlayer\",\"code\":-1}\n{\"request\":\"updatePlayer\",\"code\":-1}\n"
+              "{\"request\":\"getRewards\",\"code\":-1}\n{\"request\":\"getRankList\",\"code\":-1}\n");
+}
+
+TEST(ProbeCommandTest, AFreshInstallProbesItsOwnServer) {
+    TempDir data;
+    TempDir scratch;
+    const auto run = runRackmoor(scratch, "--probe --data-dir " + data.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    for (const char* request : {"getPlayer", "updatePlayer", "getRewards", "getRankList"})
+        EXPECT_NE(run.out.find(std::string("{\"request\":\"") + request + "\",\"code\":1"), std::string::npos)
+            << request << "\n" << run.out;
+    // The seeded opponents are what a fresh install finds, and the ranking ends with its own row.
+    EXPECT_NE(run.out.find("\"opponent\":{\"nickname\":"), std::string::npos);
+    EXPECT_NE(run.out.find("{\"me\":1,"), std::string::npos);
+}
+
+TEST(ProbeCommandTest, AnUnusableServerDatabaseLeavesTheGamePlayingOffline) {
+    TempDir data;
+    TempDir scratch;
+    // A folder where the database file should be: the game's own server cannot open it.
+    ASSERT_TRUE(std::filesystem::create_directory(data.file("server.db")));
+    const auto game = runRackmoor(scratch, "--headless --frames 30 --data-dir " + data.path());
+    EXPECT_EQ(game.status, 0) << game.err;
+    EXPECT_NE(game.err.find("the game's own server could not start"), std::string::npos) << game.err;
+    EXPECT_TRUE(std::filesystem::exists(data.file("settings.dat"))) << "the records are still saved";
+
+    const auto probe = runRackmoor(scratch, "--probe --data-dir " + data.path());
+    EXPECT_EQ(probe.status, 1);
+    EXPECT_EQ(probe.out,
               "{\"request\":\"getPlayer\",\"code\":-1}\n{\"request\":\"updatePlayer\",\"code\":-1}\n"
               "{\"request\":\"getRewards\",\"code\":-1}\n{\"request\":\"getRankList\",\"code\":-1}\n");
 }
