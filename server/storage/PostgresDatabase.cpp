@@ -38,6 +38,14 @@ public:
             throw DbError("cannot connect to PostgreSQL: " + message);
         }
         PQsetNoticeProcessor(_conn, ignoreNotice, nullptr);
+        // The statements are few and simple: plan each once instead of at every execution.
+        try {
+            execute("SET plan_cache_mode = force_generic_plan");
+        } catch (...) {
+            PQfinish(_conn);
+            _conn = nullptr;
+            throw;
+        }
     }
 
     ~PostgresConnection() override { PQfinish(_conn); }

@@ -22,7 +22,6 @@ enum Statement {
     kOpponentBelow,
     kTop,
     kOwnRow,
-    kRankOf,
     kTouchAddress,
     kRegisterLink,
     kVisitsToday,
@@ -232,6 +231,9 @@ bool Storage::seedOnce(const std::vector<protocol::Profile>& profiles) {
         }
         connection->query(kMarkSeeded, "INSERT INTO meta (key, value) VALUES ('seeded', ?)",
                           {std::to_string(profiles.size())});
+        if (dialect() == Dialect::Postgres) {
+            connection->execute("ANALYZE players");  // plans that know the table is not empty
+        }
         return true;
     });
 }
@@ -320,8 +322,13 @@ std::vector<Storage::RankEntry> Storage::ranking(const std::string& udid, const 
     DbRows rows = connection->query(
         kTop, "SELECT id, icon, nickname, score FROM players WHERE has_profile = 1 ORDER BY score DESC, id LIMIT ?",
         {(long long)top});
+    // The requester's row with its rank: one more than the players ahead of it.
     DbRows own = connection->query(
-        kOwnRow, "SELECT id, icon, nickname, score, has_profile, last_addr FROM players WHERE udid = ?", {udid});
+        kOwnRow,
+        "SELECT p.id, p.icon, p.nickname, p.score, p.has_profile, p.last_addr, "
+        "(SELECT count(*) FROM players q WHERE q.has_profile = 1 AND "
+        "(q.score > p.score OR (q.score = p.score AND q.id < p.id))) FROM players p WHERE p.udid = ?",
+        {udid});
     long long ownId = (!own.empty() && own[0].integer(4) == 1) ? own[0].integer(0) : 0;
     bool ownListed = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -335,16 +342,12 @@ std::vector<Storage::RankEntry> Storage::ranking(const std::string& udid, const 
         list.push_back(std::move(entry));
     }
     if (ownId != 0 && !ownListed) {
-        long long score = own[0].integer(3);
-        DbRows above = connection->query(
-            kRankOf, "SELECT count(*) FROM players WHERE has_profile = 1 AND (score > ? OR (score = ? AND id < ?))",
-            {score, score, ownId});
         RankEntry entry;
-        entry.rank = above.at(0).integer(0) + 1;
+        entry.rank = own[0].integer(6) + 1;
         entry.me = true;
         entry.icon = toInt(own[0].integer(1));
         entry.nickname = own[0].text(2);
-        entry.score = toInt(score);
+        entry.score = toInt(own[0].integer(3));
         list.push_back(std::move(entry));
     }
     std::string key = addressKey(address);

@@ -127,3 +127,22 @@ TEST(Answers, RankingRoundTripsAndCodes) {
     EXPECT_EQ(readRankAnswer(answer({{"res", "0"}, {"num", "1"}, {"check", check4}}), c).code, kCodeBadSignature);
     EXPECT_EQ(readRankAnswer(buildResOnlyAnswer(kResRefused), c).code, kCodeFailure);
 }
+
+TEST(Answers, WireFormatOfTheDocumentedExamples) {
+    // The examples in docs/server-protocol.md, worked out independently of this code.
+    protocol::OpponentAnswer opponent{1042, 17, {"", "Νίκος 7", 85, 450, 1, 6, 45, 38, 2}};
+    EXPECT_EQ(buildOpponentAnswer(opponent, c),
+              "{\"res\":\"MA==\",\"id1\":\"MTA0Mg==\",\"id2\":\"MTc=\",\"nickname\":"
+              "\"JUNFJTlEJUNFJUFGJUNFJUJBJUNFJUJGJUNGJTgyKzc=\",\"icon\":\"ODU=\",\"score\":\"NDUw\","
+              "\"hasbuygun\":\"MQ==\",\"style\":\"Ng==\",\"successtimes\":\"NDU=\",\"failedtimes\":\"Mzg=\","
+              "\"escaperate\":\"Mg==\",\"check\":\"MGVlYWFmMTZlNjhlMmRiYzFkNTM3NWFkMTYwNzI1OGY=\"}");
+    EXPECT_EQ(buildUpdateAnswer(kResOk, c), "{\"res\":\"MA==\",\"check\":\"Mjc3MTQ0NzcxYjNjOTI5MGQ0MzUxMTE2MWIxYjM5ZTA=\"}");
+    EXPECT_EQ(buildRewardAnswer({1, 57, 3}, c),
+              "{\"res\":\"MA==\",\"reward\":\"MQ==\",\"total\":\"NTc=\",\"today\":\"Mw==\","
+              "\"check\":\"NzdkNTRmZWM0NDViNGU4MmY3MjA1MjE1ZWI5MjQxNWQ=\"}");
+    EXPECT_EQ(buildRankAnswer({{false, "1", 85, "Νίκος 7", 450}, {true, "37", 84, "Zoë B", 120}}, c),
+              "{\"res\":\"MA==\",\"num\":\"Mg==\",\"check\":\"ZDkwMTM1NjMzMTVkY2Q2MjBkY2Q0MDhkOWU4YmRiMDc=\","
+              "\"players\":[{\"me\":0,\"icon\":85,\"nickname\":\"Νίκος 7\",\"rank\":\"1\",\"exp\":450},"
+              "{\"me\":1,\"icon\":84,\"nickname\":\"Zoë B\",\"rank\":\"37\",\"exp\":120}]}");
+    EXPECT_EQ(buildResOnlyAnswer(kResNoOpponent), "{\"res\":\"LTQ=\"}");
+}

@@ -44,6 +44,12 @@ TEST(Requests, ProfileBodyIsTheAgreedWireFormat) {
               "&check=f4e21d916d6361700a8ed35ab9575664");
     EXPECT_EQ(buildDeviceBody("device01", SignatureConstants{}),
               "udid=ZGV2aWNlMDE%3D&check=6b23526ec0f757f3c05f850351d509f4");
+    // The example of docs/server-protocol.md.
+    Profile documented{"3f2b9c1e8a7d4e60", "Zoë B", 84, 120, 0, 3, 12, 7, 1};
+    EXPECT_EQ(buildProfileBody(documented, SignatureConstants{}),
+              "udid=M2YyYjljMWU4YTdkNGU2MA%3D%3D&nickname=Wm8lQzMlQUIrQg%3D%3D&icon=ODQ%3D&score=MTIw"
+              "&hasbuygun=MA%3D%3D&style=Mw%3D%3D&successtimes=MTI%3D&failedtimes=Nw%3D%3D&escaperate=MQ%3D%3D"
+              "&check=10d38aa52777ec281a7d78e99f3988d2");
 }
 
 TEST(Requests, BodiesReadBackToWhatWasBuilt) {

@@ -95,6 +95,7 @@ TEST(SignatureConstants, ParseAndValidate) {
 
 TEST(ShareId, OneWayStableAndShaped) {
     EXPECT_EQ(shareIdForUdid("device01"), "b45572bce833c8e3");  // worked out independently
+    EXPECT_EQ(shareIdForUdid("3f2b9c1e8a7d4e60"), "b27c65ea1f2b7b64");
     EXPECT_NE(shareIdForUdid("device02"), shareIdForUdid("device01"));
     EXPECT_TRUE(isValidShareId(shareIdForUdid("anything-at-all")));
     EXPECT_EQ(shareIdForUdid("device01").find("device01"), std::string::npos);
