@@ -171,6 +171,10 @@ TEST_F(ToolServerTest, RequestsSendTheSignedBodiesToTheirPaths) {
     EXPECT_EQ(sent.escaperate, 1);
     EXPECT_EQ(server.lastBody(), Tool::profileBody(me()));
     EXPECT_EQ(server.lastBody().find("coins"), std::string::npos) << "coins never leave the device";
+    // The nickname enters the signature URL-encoded ("a b" as "a+b"), integers as signed decimals.
+    const std::string check = protocol::MD5::hex(kConstants.request + me().udid + "a+b+%C3%A9" + "12" + "250" + "1" +
+                                                 "3" + "20" + "7" + "1" + kConstants.suffix);
+    EXPECT_NE(server.lastBody().find("&check=" + check), std::string::npos) << server.lastBody();
 
     server.setAnswer(200, protocol::buildRankAnswer({}, kConstants));
     EXPECT_EQ(call(getRankList()).code, 2);
