@@ -120,6 +120,18 @@ int Launcher::run(const LaunchOptions& options)
         return 1;
     }
 
+    if (!options.settings.empty()) {
+        if (!openDataFolder(options.dataDir))
+            return 1;
+        for (const auto& [key, value] : options.settings) {
+            std::string problem;
+            if (!ServerSettings::write(engine::SettingsStore::getInstance(), key, value, &problem)) {
+                std::cerr << "rackmoor: cannot store " << key << ": " << problem << "\n";
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (options.probe) {
         if (!openDataFolder(options.dataDir))
             return 1;

@@ -49,3 +49,29 @@ ServerSettings ServerSettings::read(const engine::SettingsStore& store, const st
     }
     return settings;
 }
+
+std::string ServerSettings::check(const std::string& key, const std::string& value) {
+    const bool address = key == kBaseKey || key == kShareLinkBaseKey;
+    if (!address && key != kConstantsKey)
+        return std::string("unknown setting; the settings are ") + kBaseKey + ", " + kConstantsKey + " and " +
+               kShareLinkBaseKey;
+    if (value.empty()) return "";
+    if (address && !engine::SystemServices::isWebUrl(value)) return "expects an address starting with http:// or https://";
+    if (!address && !protocol::SignatureConstants::parse(value))
+        return "expects three constants of 4, 5 and 4 printable characters, as in Abcd,Efghi,Jklm";
+    return "";
+}
+
+bool ServerSettings::write(engine::SettingsStore& store, const std::string& key, const std::string& value,
+                           std::string* error) {
+    const std::string problem = check(key, value);
+    bool stored = problem.empty();
+    if (stored) {
+        stored = value.empty() ? store.removeKey(key) || !store.hasKey(key)
+                               : store.setDataForKey(key, reinterpret_cast<const uint8_t*>(value.data()), value.size());
+        if (!stored && error) *error = store.getLastError();
+    } else if (error) {
+        *error = problem;
+    }
+    return stored;
+}

@@ -44,6 +44,12 @@ TEST(CommandLineTest, FlagsAndRecords)
     EXPECT_TRUE(probe.options.probe);
     EXPECT_EQ(probe.options.server, "http://127.0.0.1:9");
     EXPECT_FALSE(parseArgs({}).options.probe);
+
+    CommandLineResult set = parseArgs({"--setting", "server_base=https://a.example/", "--setting=share_link_base="});
+    ASSERT_TRUE(set.run) << set.err;
+    ASSERT_EQ(set.options.settings.size(), 2u);
+    EXPECT_EQ(set.options.settings[0], std::make_pair(std::string("server_base"), std::string("https://a.example/")));
+    EXPECT_EQ(set.options.settings[1], std::make_pair(std::string("share_link_base"), std::string()));
 }
 
 TEST(CommandLineTest, DefaultsWithoutOptions)
@@ -126,6 +132,11 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
         {{"--screenshot", "a.png", "--headless"}, "rackmoor: '--screenshot' needs the window"},
         {{"--probe", "--records"}, "rackmoor: '--probe' runs on its own"},
         {{"--probe=1"}, "rackmoor: option '--probe' takes no value"},
+        {{"--setting", "server_base"}, "rackmoor: bad value 'server_base' for '--setting': expects KEY=VALUE"},
+        {{"--setting", "server_base=ftp://x"}, "rackmoor: bad value 'server_base=ftp://x' for '--setting'"},
+        {{"--setting", "server_constants=a,b,c"}, "rackmoor: bad value 'server_constants=a,b,c' for '--setting'"},
+        {{"--setting", "volume=3"}, "rackmoor: bad value 'volume=3' for '--setting': unknown setting"},
+        {{"--setting", "server_base=", "--probe"}, "rackmoor: '--setting' runs on its own"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);

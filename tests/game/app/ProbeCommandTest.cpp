@@ -56,6 +56,28 @@ TEST(ProbeCommandTest, PrintsOneDecodedLinePerRequestAndExitsZeroWhenAllSucceed)
     EXPECT_NE(failing.out.find("{\"request\":\"getRewards\",\"code\":-2}\n"), std::string::npos) << failing.out;
 }
 
+TEST(ProbeCommandTest, TheStoredServerSettingIsUsedWithoutServerOption) {
+    FakeHttpServer server;
+    answerAll(server);
+    TempDir data;
+    TempDir scratch;
+    const auto set = runRackmoor(scratch, "--setting server_base=" + server.url() + " --data-dir " + data.path());
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "");
+    const auto probe = runRackmoor(scratch, "--probe --data-dir " + data.path());
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    EXPECT_FALSE(std::filesystem::exists(data.file("server.db"))) << "no server of its own when one is set";
+    // Other constants in the settings: the fake server's answers no longer match their signatures.
+    ASSERT_EQ(runRackmoor(scratch, "--setting server_constants=Abcd,Efghi,Jklm --data-dir " + data.path()).status, 0);
+    const auto forged = runRackmoor(scratch, "--probe --data-dir " + data.path());
+    EXPECT_EQ(forged.status, 1);
+    EXPECT_NE(forged.out.find("{\"request\":\"getPlayer\",\"code\":-2}"), std::string::npos) << forged.out;
+    // Removing the address brings back the game's own server.
+    ASSERT_EQ(runRackmoor(scratch, "--setting server_base= --setting server_constants= --data-dir " + data.path()).status, 0);
+    EXPECT_EQ(runRackmoor(scratch, "--probe --data-dir " + data.path()).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(data.file("server.db")));
+}
+
 TEST(ProbeCommandTest, AnUnreachableServerFailsEveryRequest) {
     TempDir data;
     TempDir scratch;
