@@ -74,9 +74,6 @@ int runProbe(const LaunchOptions& options)
     PlayerInfo me;
     saved.convertToPlayerInfo(&me);
     me.udid = Tool::getUDID();
-    // Before the first choice of a flag the profile has none; the server takes the neutral one.
-    if (me.icon < 0)
-        me.icon = 246;
     const int status = ServerProbe::run(me, std::cout);
     engine::HttpClient::getInstance().cancelAll();
     return status;

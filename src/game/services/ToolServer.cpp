@@ -37,11 +37,15 @@ PlayerInfo toPlayerInfo(const protocol::Profile& profile) {
     return info;
 }
 
+// The neutral flag, sent for a profile without a flag of its own (icon −1 before the first choice):
+// the server takes flags 0 to 254 only.
+constexpr int kNeutralFlag = 246;
+
 protocol::Profile toProfile(const PlayerInfo& me) {
     protocol::Profile profile;
     profile.udid = me.udid;
     profile.nickname = me.nickname;
-    profile.icon = me.icon;
+    profile.icon = me.icon >= 0 && me.icon <= 254 ? me.icon : kNeutralFlag;
     profile.score = me.score;
     profile.hasbuygun = me.hasbuygun;
     profile.style = me.style;

@@ -176,6 +176,12 @@ TEST_F(ToolServerTest, RequestsSendTheSignedBodiesToTheirPaths) {
                                                  "3" + "20" + "7" + "1" + kConstants.suffix);
     EXPECT_NE(server.lastBody().find("&check=" + check), std::string::npos) << server.lastBody();
 
+    // A profile without a flag yet goes out with the neutral one, which the server accepts.
+    PlayerInfo noFlag = me();
+    noFlag.icon = -1;
+    ASSERT_EQ(protocol::parseProfileBody(Tool::profileBody(noFlag), kConstants, sent), protocol::RequestError::None);
+    EXPECT_EQ(sent.icon, 246);
+
     server.setAnswer(200, protocol::buildRankAnswer({}, kConstants));
     EXPECT_EQ(call(getRankList()).code, 2);
     EXPECT_NE(server.lastHead().find("POST /getRank.php "), std::string::npos);
