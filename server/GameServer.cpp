@@ -12,6 +12,7 @@
 #include "server/ProfileSeeder.h"
 #include "server/RateLimiter.h"
 #include "server/RequestHandlers.h"
+#include "server/ServerCommandLine.h"
 #include "server/storage/Storage.h"
 
 namespace server {
@@ -30,8 +31,8 @@ std::string utcNow() {
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
     return text;
 }
 
@@ -87,7 +88,9 @@ public:
 
 GameServer::GameServer(ServerOptions options) : _impl(std::make_unique<GameServerImpl>(std::move(options))) {}
 
-GameServer::~GameServer() { stop(); }
+GameServer::~GameServer() {
+    stop();
+}
 
 bool GameServer::start(std::string* error) {
     auto fail = [&](const std::string& reason) {
@@ -99,7 +102,10 @@ bool GameServer::start(std::string* error) {
     };
     GameServerImpl& s = *_impl;
     if (s.http) {
-        return fail("the server is already running");
+        if (error) {
+            *error = "the server is already running";
+        }
+        return false;  // the running server stays as it is
     }
     const ServerOptions& o = s.options;
     if (!o.constants.valid()) {
@@ -146,7 +152,8 @@ bool GameServer::start(std::string* error) {
         // Time, method, path, status, duration: never bodies, checks, udids or the constants.
         double ms = 0.0;
         if (tRequestTimed) {
-            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart)
+                     .count();
             tRequestTimed = false;
         }
         char duration[32];
@@ -156,11 +163,14 @@ bool GameServer::start(std::string* error) {
     });
     s.handlers->install(http);
 
-    int port = o.port == 0 ? http.bind_to_any_port(o.host) : (http.bind_to_port(o.host, o.port) ? o.port : -1);
+    int port =
+        o.port == 0 ? http.bind_to_any_port(o.host) : (http.bind_to_port(o.host, o.port) ? o.port : -1);
     if (port <= 0) {
         return fail("cannot listen on " + o.host + ":" + std::to_string(o.port));
     }
     s.port = port;
+    s.handlers->setShareBase(o.shareBase.empty() ? ServerCommandLine::defaultShareBase(o.host, port)
+                                                 : o.shareBase);
     s.listener = std::thread([&http] { http.listen_after_bind(); });
     // "Listening" means httplib runs its accept loop: a stop() before that would be lost and the
     // listener would then wait in accept() for ever.
@@ -173,8 +183,12 @@ bool GameServer::start(std::string* error) {
     return true;
 }
 
-int GameServer::port() const { return _impl->port; }
+int GameServer::port() const {
+    return _impl->port;
+}
 
-void GameServer::stop() { _impl->stop(); }
+void GameServer::stop() {
+    _impl->stop();
+}
 
 }  // namespace server

@@ -70,7 +70,8 @@ void RequestHandlers::install(httplib::Server& server) {
          [this](const auto& rq, auto& rs, const auto& a) { getShareReward(rq, rs, a); });
     post(server, "/getRank.php", protocol::buildResOnlyAnswer(refused),
          [this](const auto& rq, auto& rs, const auto& a) { getRank(rq, rs, a); });
-    server.Get(R"(/s/(.*))", [this](const httplib::Request& rq, httplib::Response& rs) { sharePage(rq, rs); });
+    server.Get(R"(/s/(.*))",
+               [this](const httplib::Request& rq, httplib::Response& rs) { sharePage(rq, rs); });
     server.Get("/healthz", [this](const httplib::Request&, httplib::Response& rs) {
         bool ok = _storage.ping();
         rs.status = ok ? 200 : 503;
@@ -78,7 +79,8 @@ void RequestHandlers::install(httplib::Server& server) {
     });
 }
 
-void RequestHandlers::post(httplib::Server& server, const char* path, const std::string& failure, Handler handler) {
+void RequestHandlers::post(httplib::Server& server, const char* path, const std::string& failure,
+                           Handler handler) {
     server.Post(path, [this, failure, handler](const httplib::Request& request, httplib::Response& response) {
         std::string address = clientAddress(request);
         if (!_limiter.allow("a:" + address)) {
@@ -87,8 +89,9 @@ void RequestHandlers::post(httplib::Server& server, const char* path, const std:
         }
         try {
             handler(request, response, address);
-        } catch (const DbError&) {
-            // The reason goes to no client; the request log shows the 500.
+        } catch (const std::exception&) {
+            // A database failure (or anything unforeseen): the reason goes to no client, the
+            // request log shows the 500.
             refuse(response, 500, failure);
         }
     });
@@ -97,9 +100,14 @@ void RequestHandlers::post(httplib::Server& server, const char* path, const std:
 bool RequestHandlers::readProfile(const httplib::Request& request, httplib::Response& response,
                                   const std::string& failure, protocol::Profile& profile) {
     switch (protocol::parseProfileBody(request.body, _settings.constants, profile)) {
-        case protocol::RequestError::None: break;
-        case protocol::RequestError::Malformed: refuse(response, 400, failure); return false;
-        case protocol::RequestError::BadSignature: refuse(response, 403, failure); return false;
+        case protocol::RequestError::None:
+            break;
+        case protocol::RequestError::Malformed:
+            refuse(response, 400, failure);
+            return false;
+        case protocol::RequestError::BadSignature:
+            refuse(response, 403, failure);
+            return false;
     }
     if (!protocol::profileError(profile).empty()) {
         refuse(response, 400, failure);
@@ -115,9 +123,14 @@ bool RequestHandlers::readProfile(const httplib::Request& request, httplib::Resp
 bool RequestHandlers::readDevice(const httplib::Request& request, httplib::Response& response,
                                  const std::string& failure, std::string& udid) {
     switch (protocol::parseDeviceBody(request.body, _settings.constants, udid)) {
-        case protocol::RequestError::None: break;
-        case protocol::RequestError::Malformed: refuse(response, 400, failure); return false;
-        case protocol::RequestError::BadSignature: refuse(response, 403, failure); return false;
+        case protocol::RequestError::None:
+            break;
+        case protocol::RequestError::Malformed:
+            refuse(response, 400, failure);
+            return false;
+        case protocol::RequestError::BadSignature:
+            refuse(response, 403, failure);
+            return false;
     }
     if (!protocol::isValidUdid(udid)) {
         refuse(response, 400, failure);
@@ -176,7 +189,8 @@ void RequestHandlers::getShareReward(const httplib::Request& request, httplib::R
         return;
     }
     Storage::ShareTotals totals = _storage.shareTotals(udid, address, today());
-    response.set_content(protocol::buildRewardAnswer({1, totals.total, totals.today}, _settings.constants), kJson);
+    response.set_content(protocol::buildRewardAnswer({1, totals.total, totals.today}, _settings.constants),
+                         kJson);
 }
 
 void RequestHandlers::getRank(const httplib::Request& request, httplib::Response& response,
@@ -214,13 +228,13 @@ void RequestHandlers::sharePage(const httplib::Request& request, httplib::Respon
     }
     // Only a real page view counts: a HEAD (link previews) gets the page without touching the count.
     if (request.method == "HEAD") {
-        response.set_content(SharePage::landing(id, false), "text/html; charset=utf-8");
+        response.set_content(SharePage::landing(_settings.shareBase + id, false), "text/html; charset=utf-8");
         return;
     }
     Storage::Visit visit;
     try {
         visit = _storage.countVisit(id, address, today());
-    } catch (const DbError&) {
+    } catch (const std::exception&) {
         response.status = 500;
         response.set_content("The server cannot count visits right now.\n", "text/plain");
         return;
@@ -230,7 +244,8 @@ void RequestHandlers::sharePage(const httplib::Request& request, httplib::Respon
         response.set_content(SharePage::unknown(id), "text/html; charset=utf-8");
         return;
     }
-    response.set_content(SharePage::landing(id, visit == Storage::Visit::Counted), "text/html; charset=utf-8");
+    response.set_content(SharePage::landing(_settings.shareBase + id, visit == Storage::Visit::Counted),
+                         "text/html; charset=utf-8");
 }
 
 }  // namespace server

@@ -24,6 +24,7 @@ public:
     struct Settings {
         protocol::SignatureConstants constants;
         std::vector<std::string> trustedProxies;
+        std::string shareBase;  // what share links start with, shown on the share page
         int rankRows = 50;
     };
 
@@ -32,6 +33,8 @@ public:
 
     // Adds the routes to server.
     void install(httplib::Server& server);
+    // Sets the share base once the port is known; only before the server starts serving.
+    void setShareBase(std::string shareBase) { _settings.shareBase = std::move(shareBase); }
 
     // The client's address: the peer, or the last X-Forwarded-For entry when the peer is a
     // trusted proxy.
@@ -41,12 +44,15 @@ public:
     static long long today();
 
 private:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&, const std::string& address)>;
+    using Handler =
+        std::function<void(const httplib::Request&, httplib::Response&, const std::string& address)>;
     void post(httplib::Server& server, const char* path, const std::string& failure, Handler handler);
 
     void getPlayer(const httplib::Request& request, httplib::Response& response, const std::string& address);
-    void updatePlayer(const httplib::Request& request, httplib::Response& response, const std::string& address);
-    void getShareReward(const httplib::Request& request, httplib::Response& response, const std::string& address);
+    void updatePlayer(const httplib::Request& request, httplib::Response& response,
+                      const std::string& address);
+    void getShareReward(const httplib::Request& request, httplib::Response& response,
+                        const std::string& address);
     void getRank(const httplib::Request& request, httplib::Response& response, const std::string& address);
     void sharePage(const httplib::Request& request, httplib::Response& response);
 

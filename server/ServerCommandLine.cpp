@@ -41,7 +41,8 @@ std::string ServerCommandLine::usage() {
            "\n"
            "  --listen HOST:PORT      address to serve on (default 127.0.0.1:8080; port 0 picks a free one;\n"
            "                          IPv6 as [::1]:8080)\n"
-           "  --db PATH|URI           SQLite database file (default rackmoor-server.db, created when missing)\n"
+           "  --db PATH|URI           SQLite database file (default rackmoor-server.db, created when "
+           "missing)\n"
            "                          or a PostgreSQL URI postgresql://user@host:port/dbname\n"
            "  --constants REQ,RESP,SUF  the signature constants (4, 5 and 4 ASCII characters) the game uses\n"
            "  --share-base URL        address share links start with (default http://HOST:PORT/s/)\n"
@@ -81,8 +82,9 @@ ServerCommandLine::Result ServerCommandLine::parse(const std::vector<std::string
             result.action = Action::Version;
             return result;
         }
-        static const char* const withValue[] = {"--listen",  "--db",      "--constants",  "--share-base",
-                                                "--seed-profiles", "--threads", "--rate-limit", "--trusted-proxy"};
+        static const char* const withValue[] = {
+            "--listen",        "--db",      "--constants",  "--share-base",
+            "--seed-profiles", "--threads", "--rate-limit", "--trusted-proxy"};
         bool known = false;
         for (const char* name : withValue) {
             known = known || arg == name;

@@ -25,26 +25,39 @@ std::string SharePage::escape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out.push_back(c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
 }
 
-std::string SharePage::landing(std::string_view shareId, bool counted) {
+std::string SharePage::landing(std::string_view link, bool counted) {
     std::string body = "<h1>Rackmoor: a game of pool is waiting</h1>\n";
-    body += "<p>A friend shared this link to invite you to Rackmoor, a top-down pool game for the desktop: "
-            "eight-ball and nine-ball against the computer or players online, and sixty challenge tables.</p>\n";
+    body +=
+        "<p>A friend shared this link to invite you to Rackmoor, a top-down pool game for the desktop: "
+        "eight-ball and nine-ball against the computer or players online, and sixty challenge tables.</p>\n";
     body += counted ? "<p>Thanks for stopping by: your visit just earned your friend a coin.</p>\n"
                     : "<p>Thanks for stopping by.</p>\n";
-    body += "<h2>How to get the game</h2>\n<p>Rackmoor runs on Linux. Ask your friend where they got it, or take "
-            "the source and run <code>scripts/play</code>: it installs what the game needs and starts it.</p>\n";
-    body += "<p><small>Link " + escape(shareId) + "</small></p>\n";
+    body +=
+        "<h2>How to get the game</h2>\n<p>Rackmoor runs on Linux. Ask your friend where they got it, or take "
+        "the source and run <code>scripts/play</code>: it installs what the game needs and starts it.</p>\n";
+    body += "<p><small>" + escape(link) + "</small></p>\n";
     return page("Rackmoor: a friend invited you", body);
 }
 

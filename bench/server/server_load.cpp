@@ -38,13 +38,20 @@ struct ThreadResult {
 bool readArgs(int argc, char** argv, Settings& s) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i], value = argv[i + 1];
-        if (key == "--host") s.host = value;
-        else if (key == "--port") s.port = std::atoi(value.c_str());
-        else if (key == "--request") s.request = value;
-        else if (key == "--connections") s.connections = std::atoi(value.c_str());
-        else if (key == "--seconds") s.seconds = std::atof(value.c_str());
-        else if (key == "--warmup") s.warmup = std::atof(value.c_str());
-        else return false;
+        if (key == "--host")
+            s.host = value;
+        else if (key == "--port")
+            s.port = std::atoi(value.c_str());
+        else if (key == "--request")
+            s.request = value;
+        else if (key == "--connections")
+            s.connections = std::atoi(value.c_str());
+        else if (key == "--seconds")
+            s.seconds = std::atof(value.c_str());
+        else if (key == "--warmup")
+            s.warmup = std::atof(value.c_str());
+        else
+            return false;
     }
     return s.port > 0 && s.connections > 0 && s.seconds > 0 &&
            (s.request == "getPlayer" || s.request == "getRank" || s.request == "updatePlayer");
@@ -65,7 +72,8 @@ void run(const Settings& s, int index, std::chrono::steady_clock::time_point mea
     client.set_tcp_nodelay(true);
     client.set_read_timeout(10);
     // The requester exists before it asks for the ranking.
-    client.Post("/updatePlayer.php", protocol::buildProfileBody(me, constants), "application/x-www-form-urlencoded");
+    client.Post("/updatePlayer.php", protocol::buildProfileBody(me, constants),
+                "application/x-www-form-urlencoded");
     std::string path = "/" + s.request + ".php";
     std::string body = s.request == "getRank" ? protocol::buildDeviceBody(me.udid, constants)
                                               : protocol::buildProfileBody(me, constants);
@@ -110,7 +118,8 @@ int main(int argc, char** argv) {
     std::vector<ThreadResult> results(static_cast<std::size_t>(s.connections));
     std::vector<std::thread> threads;
     for (int i = 0; i < s.connections; ++i) {
-        threads.emplace_back(run, std::cref(s), i, measureFrom, until, std::ref(results[static_cast<std::size_t>(i)]));
+        threads.emplace_back(run, std::cref(s), i, measureFrom, until,
+                             std::ref(results[static_cast<std::size_t>(i)]));
     }
     for (auto& t : threads) t.join();
     std::vector<double> all;
@@ -124,10 +133,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(all.begin(), all.end());
-    auto at = [&](double q) { return all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))]; };
-    std::printf("{\"request\": \"%s\", \"connections\": %d, \"seconds\": %.1f, \"requests\": %zu, "
-                "\"rps\": %.0f, \"p50_ms\": %.3f, \"p99_ms\": %.3f, \"max_ms\": %.3f, \"failures\": %ld}\n",
-                s.request.c_str(), s.connections, s.seconds, all.size(), all.size() / s.seconds, at(0.50), at(0.99),
-                all.back(), failures);
+    auto at = [&](double q) {
+        return all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))];
+    };
+    std::printf(
+        "{\"request\": \"%s\", \"connections\": %d, \"seconds\": %.1f, \"requests\": %zu, "
+        "\"rps\": %.0f, \"p50_ms\": %.3f, \"p99_ms\": %.3f, \"max_ms\": %.3f, \"failures\": %ld}\n",
+        s.request.c_str(), s.connections, s.seconds, all.size(), all.size() / s.seconds, at(0.50), at(0.99),
+        all.back(), failures);
     return failures == 0 ? 0 : 1;
 }

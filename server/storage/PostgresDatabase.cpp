@@ -122,7 +122,9 @@ private:
 
 PostgresDatabase::PostgresDatabase(std::string uri) : _uri(std::move(uri)) {}
 
-std::unique_ptr<DbConnection> PostgresDatabase::connect() { return std::make_unique<PostgresConnection>(_uri); }
+std::unique_ptr<DbConnection> PostgresDatabase::connect() {
+    return std::make_unique<PostgresConnection>(_uri);
+}
 
 std::string PostgresDatabase::describe() const {
     // Only where the data is: host, port and database name, never the user's password.
@@ -141,7 +143,8 @@ std::string PostgresDatabase::describe() const {
         if (key == "dbname") db = o->val;
     }
     PQconninfoFree(options);
-    return "PostgreSQL " + (db.empty() ? std::string("(default db)") : db) + " on " + host + (port.empty() ? "" : ":" + port);
+    return "PostgreSQL " + (db.empty() ? std::string("(default db)") : db) + " on " + host +
+           (port.empty() ? "" : ":" + port);
 }
 
 }  // namespace server

@@ -51,7 +51,8 @@ public:
                 rc = sqlite3_bind_int64(statement, index, std::get<long long>(params[i]));
             } else if (std::holds_alternative<std::string>(params[i])) {
                 const auto& text = std::get<std::string>(params[i]);
-                rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
             } else {
                 rc = sqlite3_bind_null(statement, index);
             }
@@ -78,7 +79,8 @@ public:
                     row.cells.emplace_back(std::nullopt);
                 } else {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-                    row.cells.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, c))));
+                    row.cells.emplace_back(
+                        std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, c))));
                 }
             }
             rows.push_back(std::move(row));
@@ -103,8 +105,8 @@ private:
             return it->second;
         }
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &statement, nullptr) != SQLITE_OK) {
             throw DbError(sqlite3_errmsg(_db));
         }
         _statements.emplace(id, statement);
@@ -135,6 +137,8 @@ void SqliteDatabase::checkpoint(DbConnection& connection) {
     connection.execute("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
-std::unique_ptr<DbConnection> SqliteDatabase::connect() { return std::make_unique<SqliteConnection>(_path); }
+std::unique_ptr<DbConnection> SqliteDatabase::connect() {
+    return std::make_unique<SqliteConnection>(_path);
+}
 
 }  // namespace server

@@ -101,14 +101,18 @@ constexpr const char* kProfileColumns =
     "id, nickname, icon, score, hasbuygun, style, successtimes, failedtimes, escaperate";
 
 // Visitor addresses are kept only as digests: enough to tell two visitors apart.
-std::string addressKey(const std::string& address) { return protocol::MD5::hex("visitor address:" + address); }
+std::string addressKey(const std::string& address) {
+    return protocol::MD5::hex("visitor address:" + address);
+}
 
 long long randomPick() {
     thread_local std::mt19937_64 random{std::random_device{}()};
     return static_cast<long long>(random() >> 33);  // 31 bits: fits both engines' integers
 }
 
-int toInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+int toInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 Storage::Opponent opponentFrom(const DbRow& row) {
     Storage::Opponent opponent;
@@ -127,14 +131,17 @@ Storage::Opponent opponentFrom(const DbRow& row) {
 
 }  // namespace
 
-std::unique_ptr<Storage> Storage::open(const std::string& location, std::size_t connections, std::string* error) {
+std::unique_ptr<Storage> Storage::open(const std::string& location, std::size_t connections,
+                                       std::string* error) {
+    auto database = Database::forLocation(location);
+    std::string where = database->describe();
     try {
-        auto storage = std::make_unique<Storage>(Database::forLocation(location), connections);
+        auto storage = std::make_unique<Storage>(std::move(database), connections);
         storage->createSchema();
         return storage;
     } catch (const DbError& e) {
         if (error) {
-            *error = e.what();
+            *error = where + ": " + e.what();
         }
         return nullptr;
     }
@@ -171,7 +178,9 @@ Storage::Storage(std::unique_ptr<Database> database, std::size_t connections)
     }
 }
 
-Storage::~Storage() { close(); }
+Storage::~Storage() {
+    close();
+}
 
 void Storage::close() {
     {
@@ -222,12 +231,13 @@ bool Storage::seedOnce(const std::vector<protocol::Profile>& profiles) {
             return false;
         }
         for (const auto& p : profiles) {
-            connection->query(kSeedProfile,
-                              "INSERT INTO players (has_profile, nickname, icon, score, hasbuygun, style, "
-                              "successtimes, failedtimes, escaperate, pick) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                              {p.nickname, (long long)p.icon, (long long)p.score, (long long)p.hasbuygun,
-                               (long long)p.style, (long long)p.successtimes, (long long)p.failedtimes,
-                               (long long)p.escaperate, randomPick()});
+            connection->query(
+                kSeedProfile,
+                "INSERT INTO players (has_profile, nickname, icon, score, hasbuygun, style, "
+                "successtimes, failedtimes, escaperate, pick) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {p.nickname, (long long)p.icon, (long long)p.score, (long long)p.hasbuygun,
+                 (long long)p.style, (long long)p.successtimes, (long long)p.failedtimes,
+                 (long long)p.escaperate, randomPick()});
         }
         connection->query(kMarkSeeded, "INSERT INTO meta (key, value) VALUES ('seeded', ?)",
                           {std::to_string(profiles.size())});
@@ -247,9 +257,11 @@ std::optional<Storage::Stored> Storage::storeProfile(const protocol::Profile& p,
         // time each of them is found as often as the others.
         DbRows rows = connection->query(
             kUpsertProfile,
-            "INSERT INTO players (udid, share_id, has_profile, nickname, icon, score, hasbuygun, style, successtimes, "
+            "INSERT INTO players (udid, share_id, has_profile, nickname, icon, score, hasbuygun, style, "
+            "successtimes, "
             "failedtimes, escaperate, pick, last_addr) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT (udid) DO UPDATE SET has_profile = 1, nickname = excluded.nickname, icon = excluded.icon, "
+            "ON CONFLICT (udid) DO UPDATE SET has_profile = 1, nickname = excluded.nickname, icon = "
+            "excluded.icon, "
             "score = excluded.score, hasbuygun = excluded.hasbuygun, style = excluded.style, "
             "successtimes = excluded.successtimes, failedtimes = excluded.failedtimes, "
             "escaperate = excluded.escaperate, pick = excluded.pick, last_addr = excluded.last_addr "
@@ -266,11 +278,13 @@ std::optional<Storage::Stored> Storage::storeProfile(const protocol::Profile& p,
         if (newMatchNumber) {
             DbRows number =
                 dialect() == Dialect::Sqlite
-                    ? connection->query(kNextMatchSqlite,
-                                        "UPDATE counters SET value = value % 2147483647 + 1 WHERE name = 'match' "
-                                        "RETURNING value",
-                                        {})
-                    : connection->query(kNextMatchPostgres, "SELECT (nextval('match_numbers') - 1) % 2147483647 + 1", {});
+                    ? connection->query(
+                          kNextMatchSqlite,
+                          "UPDATE counters SET value = value % 2147483647 + 1 WHERE name = 'match' "
+                          "RETURNING value",
+                          {})
+                    : connection->query(kNextMatchPostgres,
+                                        "SELECT (nextval('match_numbers') - 1) % 2147483647 + 1", {});
             stored.matchNumber = number.at(0).integer(0);
         }
         return stored;
@@ -278,12 +292,14 @@ std::optional<Storage::Stored> Storage::storeProfile(const protocol::Profile& p,
 }
 
 std::optional<Storage::Opponent> Storage::findOpponent(long long selfId, int score, std::mt19937_64& random) {
-    static const std::string above = std::string("SELECT ") + kProfileColumns +
-                                     " FROM players WHERE has_profile = 1 AND (score, pick) >= (?, ?) AND score <= ? "
-                                     "AND id <> ? ORDER BY score, pick LIMIT 1";
-    static const std::string below = std::string("SELECT ") + kProfileColumns +
-                                     " FROM players WHERE has_profile = 1 AND (score, pick) < (?, ?) AND score >= ? "
-                                     "AND id <> ? ORDER BY score DESC, pick DESC LIMIT 1";
+    static const std::string above =
+        std::string("SELECT ") + kProfileColumns +
+        " FROM players WHERE has_profile = 1 AND (score, pick) >= (?, ?) AND score <= ? "
+        "AND id <> ? ORDER BY score, pick LIMIT 1";
+    static const std::string below =
+        std::string("SELECT ") + kProfileColumns +
+        " FROM players WHERE has_profile = 1 AND (score, pick) < (?, ?) AND score >= ? "
+        "AND id <> ? ORDER BY score DESC, pick DESC LIMIT 1";
     auto connection = _pool.acquire();
     // Start near the requester's score and widen the band while nobody is in it.
     for (long long band : {50LL, 150LL, 500LL, 1500LL, 5000LL, 15000LL, 50000LL}) {
@@ -316,11 +332,13 @@ std::optional<Storage::Opponent> Storage::findOpponent(long long selfId, int sco
     return opponentFrom(up[0]);
 }
 
-std::vector<Storage::RankEntry> Storage::ranking(const std::string& udid, const std::string& address, int top) {
+std::vector<Storage::RankEntry> Storage::ranking(const std::string& udid, const std::string& address,
+                                                 int top) {
     auto connection = _pool.acquire();
     std::vector<RankEntry> list;
     DbRows rows = connection->query(
-        kTop, "SELECT id, icon, nickname, score FROM players WHERE has_profile = 1 ORDER BY score DESC, id LIMIT ?",
+        kTop,
+        "SELECT id, icon, nickname, score FROM players WHERE has_profile = 1 ORDER BY score DESC, id LIMIT ?",
         {(long long)top});
     // The requester's row with its rank: one more than the players ahead of it.
     DbRows own = connection->query(
@@ -353,13 +371,15 @@ std::vector<Storage::RankEntry> Storage::ranking(const std::string& udid, const 
     std::string key = addressKey(address);
     if (!own.empty() && (own[0].isNull(5) || own[0].text(5) != key)) {
         writeTransaction(*connection, [&] {
-            connection->query(kTouchAddress, "UPDATE players SET last_addr = ? WHERE id = ?", {key, own[0].integer(0)});
+            connection->query(kTouchAddress, "UPDATE players SET last_addr = ? WHERE id = ?",
+                              {key, own[0].integer(0)});
         });
     }
     return list;
 }
 
-Storage::ShareTotals Storage::shareTotals(const std::string& udid, const std::string& address, long long day) {
+Storage::ShareTotals Storage::shareTotals(const std::string& udid, const std::string& address,
+                                          long long day) {
     auto connection = _pool.acquire();
     std::string shareId = protocol::shareIdForUdid(udid);
     DbRows rows = writeTransaction(*connection, [&] {
@@ -369,34 +389,37 @@ Storage::ShareTotals Storage::shareTotals(const std::string& udid, const std::st
                                  "RETURNING share_total",
                                  {udid, shareId, randomPick(), addressKey(address)});
     });
-    DbRows today = connection->query(kVisitsToday, "SELECT count(*) FROM share_visits WHERE share_id = ? AND day = ?",
-                                     {shareId, day});
+    DbRows today = connection->query(
+        kVisitsToday, "SELECT count(*) FROM share_visits WHERE share_id = ? AND day = ?", {shareId, day});
     return {toInt(rows.at(0).integer(0)), toInt(today.at(0).integer(0))};
 }
 
-Storage::Visit Storage::countVisit(const std::string& shareId, const std::string& visitorAddress, long long day) {
+Storage::Visit Storage::countVisit(const std::string& shareId, const std::string& visitorAddress,
+                                   long long day) {
     auto connection = _pool.acquire();
     std::string visitor = addressKey(visitorAddress);
     return writeTransaction(*connection, [&] {
-        DbRows owner = dialect() == Dialect::Sqlite
-                           ? connection->query(kLinkOwnerSqlite,
-                                               "SELECT id, last_addr FROM players WHERE share_id = ?", {shareId})
-                           : connection->query(kLinkOwnerPostgres,
-                                               "SELECT id, last_addr FROM players WHERE share_id = ? FOR UPDATE",
-                                               {shareId});
+        DbRows owner =
+            dialect() == Dialect::Sqlite
+                ? connection->query(kLinkOwnerSqlite, "SELECT id, last_addr FROM players WHERE share_id = ?",
+                                    {shareId})
+                : connection->query(kLinkOwnerPostgres,
+                                    "SELECT id, last_addr FROM players WHERE share_id = ? FOR UPDATE",
+                                    {shareId});
         if (owner.empty()) {
             return Visit::UnknownLink;
         }
         if (!owner[0].isNull(1) && owner[0].text(1) == visitor) {
             return Visit::OwnVisit;
         }
-        connection->query(kPruneVisits, "DELETE FROM share_visits WHERE share_id = ? AND day <= ?", {shareId, day - 7});
-        DbRows counts = connection->query(
-            kVisitCounts,
-            "SELECT COALESCE(SUM(CASE WHEN day = ? THEN 1 ELSE 0 END), 0), count(*), "
-            "COALESCE(SUM(CASE WHEN day = ? AND visitor = ? THEN 1 ELSE 0 END), 0) "
-            "FROM share_visits WHERE share_id = ? AND day > ?",
-            {day, day, visitor, shareId, day - 7});
+        connection->query(kPruneVisits, "DELETE FROM share_visits WHERE share_id = ? AND day <= ?",
+                          {shareId, day - 7});
+        DbRows counts =
+            connection->query(kVisitCounts,
+                              "SELECT COALESCE(SUM(CASE WHEN day = ? THEN 1 ELSE 0 END), 0), count(*), "
+                              "COALESCE(SUM(CASE WHEN day = ? AND visitor = ? THEN 1 ELSE 0 END), 0) "
+                              "FROM share_visits WHERE share_id = ? AND day > ?",
+                              {day, day, visitor, shareId, day - 7});
         if (counts.at(0).integer(2) > 0) {
             return Visit::AlreadyCounted;
         }
@@ -425,7 +448,9 @@ bool Storage::ping() {
 
 long long Storage::playerCount() {
     auto connection = _pool.acquire();
-    return connection->query(kPlayerCount, "SELECT count(*) FROM players WHERE has_profile = 1", {}).at(0).integer(0);
+    return connection->query(kPlayerCount, "SELECT count(*) FROM players WHERE has_profile = 1", {})
+        .at(0)
+        .integer(0);
 }
 
 }  // namespace server

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -26,7 +26,8 @@ class Storage {
 public:
     // Opens the database at location (see Database::forLocation), creates the tables if needed.
     // Gives null with a reason in *error when that fails.
-    static std::unique_ptr<Storage> open(const std::string& location, std::size_t connections, std::string* error);
+    static std::unique_ptr<Storage> open(const std::string& location, std::size_t connections,
+                                         std::string* error);
 
     explicit Storage(std::unique_ptr<Database> database, std::size_t connections);
     ~Storage();

@@ -56,7 +56,8 @@ std::optional<std::string> text(const Json& object, std::string_view key) {
 std::string buildOpponentAnswer(const OpponentAnswer& a, const SignatureConstants& c) {
     const Profile& p = a.profile;
     std::string id1 = formatDecimal(a.id1), id2 = formatDecimal(a.id2), nickname = urlEncode(p.nickname);
-    std::string icon = formatDecimal(p.icon), score = formatDecimal(p.score), gun = formatDecimal(p.hasbuygun);
+    std::string icon = formatDecimal(p.icon), score = formatDecimal(p.score),
+                gun = formatDecimal(p.hasbuygun);
     std::string style = formatDecimal(p.style), won = formatDecimal(p.successtimes);
     std::string lost = formatDecimal(p.failedtimes), fled = formatDecimal(p.escaperate);
     std::string out = "{";
@@ -101,8 +102,9 @@ OpponentResult readOpponentAnswer(std::string_view body, const SignatureConstant
     if (*res != kResOk) {
         return result;
     }
-    static constexpr const char* keys[] = {"id1",   "id2",          "nickname",    "icon",       "score", "hasbuygun",
-                                           "style", "successtimes", "failedtimes", "escaperate", "check"};
+    static constexpr const char* keys[] = {"id1",         "id2",        "nickname", "icon",
+                                           "score",       "hasbuygun",  "style",    "successtimes",
+                                           "failedtimes", "escaperate", "check"};
     std::string v[11];
     for (int i = 0; i < 11; ++i) {
         auto value = text(*json, keys[i]);
@@ -112,16 +114,22 @@ OpponentResult readOpponentAnswer(std::string_view body, const SignatureConstant
         v[i] = std::move(*value);
     }
     std::string nickname = urlDecode(v[2]);
-    std::string expected =
-        md5Of({c.response, v[0], v[1], urlEncode(nickname), v[3], v[4], v[5], v[6], v[7], v[8], v[9], c.suffix});
+    std::string expected = md5Of(
+        {c.response, v[0], v[1], urlEncode(nickname), v[3], v[4], v[5], v[6], v[7], v[8], v[9], c.suffix});
     if (v[10] != expected) {
         result.code = kCodeBadSignature;
         return result;
     }
     OpponentResult ok;
-    int* targets[] = {&ok.id1,          &ok.id2,           nullptr,
-                      &ok.info.icon,    &ok.info.score,    &ok.info.hasbuygun,
-                      &ok.info.style,   &ok.info.successtimes, &ok.info.failedtimes,
+    int* targets[] = {&ok.id1,
+                      &ok.id2,
+                      nullptr,
+                      &ok.info.icon,
+                      &ok.info.score,
+                      &ok.info.hasbuygun,
+                      &ok.info.style,
+                      &ok.info.successtimes,
+                      &ok.info.failedtimes,
                       &ok.info.escaperate};
     for (int i = 0; i < 10; ++i) {
         if (!targets[i]) {
@@ -164,7 +172,8 @@ int readUpdateAnswer(std::string_view body, const SignatureConstants& c) {
 }
 
 std::string buildRewardAnswer(const RewardAnswer& a, const SignatureConstants& c) {
-    std::string reward = formatDecimal(a.reward), total = formatDecimal(a.total), today = formatDecimal(a.today);
+    std::string reward = formatDecimal(a.reward), total = formatDecimal(a.total),
+                today = formatDecimal(a.today);
     std::string out = "{";
     member(out, "res", kResOk);
     member(out, "reward", reward);
@@ -259,7 +268,8 @@ RankResult readRankAnswer(std::string_view body, const SignatureConstants& c) {
     }
     auto count = parseDecimal(*num);
     const Json* players = json->find("players");
-    if (!count || !players || !players->isArray() || players->items().size() != static_cast<std::size_t>(*count)) {
+    if (!count || !players || !players->isArray() ||
+        players->items().size() != static_cast<std::size_t>(*count)) {
         return result;
     }
     std::vector<RankRow> list;

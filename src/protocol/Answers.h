@@ -75,11 +75,11 @@ RewardResult readRewardAnswer(std::string_view body, const SignatureConstants& c
 
 // --- ranking (getRank.php) ---
 struct RankRow {
-    bool me = false;      // the requester's own row
-    std::string rank;     // "1", "2", ...
+    bool me = false;   // the requester's own row
+    std::string rank;  // "1", "2", ...
     int icon = 0;
     std::string nickname;
-    int exp = 0;          // the player's score
+    int exp = 0;  // the player's score
 
     bool operator==(const RankRow&) const = default;
 };

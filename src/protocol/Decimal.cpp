@@ -5,7 +5,9 @@
 
 namespace protocol {
 
-std::string formatDecimal(int value) { return std::to_string(value); }
+std::string formatDecimal(int value) {
+    return std::to_string(value);
+}
 
 std::optional<int> parseDecimal(std::string_view text) {
     std::size_t digitsAt = (!text.empty() && text[0] == '-') ? 1 : 0;

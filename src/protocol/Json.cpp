@@ -49,8 +49,10 @@ private:
         }
         char c = _text[_pos];
         switch (c) {
-            case '{': return readObject(value, depth);
-            case '[': return readArray(value, depth);
+            case '{':
+                return readObject(value, depth);
+            case '[':
+                return readArray(value, depth);
             case '"':
                 value._type = Json::Type::String;
                 return readString(value._text);
@@ -64,7 +66,8 @@ private:
             case 'n':
                 value._type = Json::Type::Null;
                 return literal("null");
-            default: return readNumber(value);
+            default:
+                return readNumber(value);
         }
     }
 
@@ -201,14 +204,30 @@ private:
             }
             char e = _text[_pos++];
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     unsigned cp = 0;
                     if (!readHex4(cp)) {
@@ -226,7 +245,8 @@ private:
                     appendUtf8(out, cp);
                     break;
                 }
-                default: return false;
+                default:
+                    return false;
             }
         }
         return false;
@@ -266,7 +286,9 @@ private:
     std::size_t _pos = 0;
 };
 
-std::optional<Json> Json::parse(std::string_view text) { return JsonReader(text).document(); }
+std::optional<Json> Json::parse(std::string_view text) {
+    return JsonReader(text).document();
+}
 
 std::optional<int> Json::asInt() const {
     if (_type != Type::Number) {

@@ -20,9 +20,9 @@ struct ProfileTexts {
 };
 
 ProfileTexts textsOf(const Profile& p) {
-    return {{p.udid, urlEncode(p.nickname), formatDecimal(p.icon), formatDecimal(p.score), formatDecimal(p.hasbuygun),
-             formatDecimal(p.style), formatDecimal(p.successtimes), formatDecimal(p.failedtimes),
-             formatDecimal(p.escaperate)}};
+    return {{p.udid, urlEncode(p.nickname), formatDecimal(p.icon), formatDecimal(p.score),
+             formatDecimal(p.hasbuygun), formatDecimal(p.style), formatDecimal(p.successtimes),
+             formatDecimal(p.failedtimes), formatDecimal(p.escaperate)}};
 }
 
 std::string checkOver(const ProfileTexts& texts, const SignatureConstants& c) {
@@ -54,7 +54,9 @@ const std::string* field(const FormFields& fields, std::string_view key) {
 
 }  // namespace
 
-std::string formValue(std::string_view plain) { return urlEncode(base64Encode(plain)); }
+std::string formValue(std::string_view plain) {
+    return urlEncode(base64Encode(plain));
+}
 
 std::string profileCheck(const Profile& profile, const SignatureConstants& constants) {
     return checkOver(textsOf(profile), constants);
@@ -88,9 +90,12 @@ std::string buildDeviceBody(std::string_view udid, const SignatureConstants& con
 
 const char* requestErrorText(RequestError error) {
     switch (error) {
-        case RequestError::None: return "ok";
-        case RequestError::Malformed: return "malformed";
-        case RequestError::BadSignature: return "bad signature";
+        case RequestError::None:
+            return "ok";
+        case RequestError::Malformed:
+            return "malformed";
+        case RequestError::BadSignature:
+            return "bad signature";
     }
     return "unknown";
 }
@@ -127,7 +132,7 @@ RequestError parseProfileBody(std::string_view body, const SignatureConstants& c
         return RequestError::Malformed;
     }
     parsed.nickname = std::move(*nickname);
-    int* numbers[] = {&parsed.icon,  &parsed.score,        &parsed.hasbuygun,   &parsed.style,
+    int* numbers[] = {&parsed.icon,         &parsed.score,       &parsed.hasbuygun, &parsed.style,
                       &parsed.successtimes, &parsed.failedtimes, &parsed.escaperate};
     for (int i = 0; i < 7; ++i) {
         auto value = parseCanonicalDecimal(texts.values[2 + i]);

@@ -61,7 +61,8 @@ bool isValidUdid(std::string_view udid) {
         return false;
     }
     for (char c : udid) {
-        bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+        bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                  c == '-';
         if (!ok) {
             return false;
         }

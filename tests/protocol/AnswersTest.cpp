@@ -11,10 +11,13 @@ namespace {
 
 const SignatureConstants c;
 
-std::string b64(const std::string& s) { return base64Encode(s); }
+std::string b64(const std::string& s) {
+    return base64Encode(s);
+}
 
 // A JSON object of Base64 members, for answers the server would never build.
-std::string answer(std::initializer_list<std::pair<std::string, std::string>> members, std::string tail = "") {
+std::string answer(std::initializer_list<std::pair<std::string, std::string>> members,
+                   std::string tail = "") {
     std::string out = "{";
     for (const auto& [k, v] : members) {
         out += (out.size() > 1 ? "," : "") + ("\"" + k + "\":\"" + b64(v) + "\"");
@@ -47,17 +50,18 @@ TEST(Answers, OpponentCodes) {
     forged.replace(forged.find(b64("n")), b64("n").size(), b64("m"));
     const std::pair<std::string, int> cases[] = {
         {good, kCodeSuccess},
-        {buildResOnlyAnswer(kResNoOpponent), kCodeNoOpponent},       // -4 even without any check
+        {buildResOnlyAnswer(kResNoOpponent), kCodeNoOpponent},  // -4 even without any check
         {buildResOnlyAnswer(kResRefused), kCodeFailure},
-        {buildResOnlyAnswer(kResOk), kCodeFailure},                  // members missing
+        {buildResOnlyAnswer(kResOk), kCodeFailure},  // members missing
         {forged, kCodeBadSignature},
-        {buildOpponentAnswer({1, 2, {"", "n", 1, 2, 0, 3, 4, 5, 6}}, {"AAAA", "BBBBB", "CCCC"}), kCodeBadSignature},
-        {good.substr(0, good.size() - 1), kCodeFailure},              // truncated JSON
+        {buildOpponentAnswer({1, 2, {"", "n", 1, 2, 0, 3, 4, 5, 6}}, {"AAAA", "BBBBB", "CCCC"}),
+         kCodeBadSignature},
+        {good.substr(0, good.size() - 1), kCodeFailure},  // truncated JSON
         {"", kCodeFailure},
         {"[]", kCodeFailure},
-        {"{\"res\":0}", kCodeFailure},                               // wrong member type
-        {"{\"res\":\"M!==\"}", kCodeFailure},                        // bad Base64
-        {good + std::string(kMaxAnswerBytes, ' '), kCodeFailure},    // too large to read
+        {"{\"res\":0}", kCodeFailure},                             // wrong member type
+        {"{\"res\":\"M!==\"}", kCodeFailure},                      // bad Base64
+        {good + std::string(kMaxAnswerBytes, ' '), kCodeFailure},  // too large to read
     };
     for (const auto& [body, code] : cases) {
         EXPECT_EQ(readOpponentAnswer(body, c).code, code) << body.substr(0, 80);
@@ -65,9 +69,18 @@ TEST(Answers, OpponentCodes) {
     // A signed answer whose numbers are not numbers is unreadable, not forged.
     std::string id1 = "x1", id2 = "2", nick = "n", n = "1";
     std::string check = MD5::hex(c.response + id1 + id2 + nick + n + n + n + n + n + n + n + c.suffix);
-    std::string bad = answer({{"res", "0"}, {"id1", id1}, {"id2", id2}, {"nickname", nick}, {"icon", n}, {"score", n},
-                              {"hasbuygun", n}, {"style", n}, {"successtimes", n}, {"failedtimes", n},
-                              {"escaperate", n}, {"check", check}});
+    std::string bad = answer({{"res", "0"},
+                              {"id1", id1},
+                              {"id2", id2},
+                              {"nickname", nick},
+                              {"icon", n},
+                              {"score", n},
+                              {"hasbuygun", n},
+                              {"style", n},
+                              {"successtimes", n},
+                              {"failedtimes", n},
+                              {"escaperate", n},
+                              {"check", check}});
     EXPECT_EQ(readOpponentAnswer(bad, c).code, kCodeFailure);
 }
 
@@ -89,12 +102,15 @@ TEST(Answers, RewardCodes) {
     EXPECT_EQ(r.rewards.total, 57);
     EXPECT_EQ(r.rewards.today, 3);
     EXPECT_EQ(readRewardAnswer(answer({{"res", "1"}}), c).code, kCodeBadSignature);  // other members unread
-    EXPECT_EQ(readRewardAnswer(buildRewardAnswer({1, 57, 3}, {"AAAA", "BBBBB", "CCCC"}), c).code, kCodeBadSignature);
-    EXPECT_EQ(readRewardAnswer(answer({{"res", "0"}, {"reward", "1"}, {"total", "2"}}), c).code, kCodeFailure);
+    EXPECT_EQ(readRewardAnswer(buildRewardAnswer({1, 57, 3}, {"AAAA", "BBBBB", "CCCC"}), c).code,
+              kCodeBadSignature);
+    EXPECT_EQ(readRewardAnswer(answer({{"res", "0"}, {"reward", "1"}, {"total", "2"}}), c).code,
+              kCodeFailure);
 }
 
 TEST(Answers, RankingRoundTripsAndCodes) {
-    std::vector<RankRow> rows = {{false, "1", 3, "Top \"quoted\"", 900}, {true, "51", 246, "Me \\ \xc3\xa9", 10}};
+    std::vector<RankRow> rows = {{false, "1", 3, "Top \"quoted\"", 900},
+                                 {true, "51", 246, "Me \\ \xc3\xa9", 10}};
     RankResult r = readRankAnswer(buildRankAnswer(rows, c), c);
     ASSERT_EQ(r.code, kCodeSuccess);
     EXPECT_EQ(r.list, rows);
@@ -104,7 +120,8 @@ TEST(Answers, RankingRoundTripsAndCodes) {
     EXPECT_TRUE(empty.list.empty());
 
     std::string check4 = MD5::hex(c.response + "4" + c.suffix);
-    std::string three = ",\"players\":[" + std::string("{\"me\":0,\"icon\":1,\"nickname\":\"a\",\"rank\":\"1\",\"exp\":5},") +
+    std::string three = ",\"players\":[" +
+                        std::string("{\"me\":0,\"icon\":1,\"nickname\":\"a\",\"rank\":\"1\",\"exp\":5},") +
                         "{\"me\":0,\"icon\":1,\"nickname\":\"b\",\"rank\":\"2\",\"exp\":4}," +
                         "{\"me\":1,\"icon\":1,\"nickname\":\"c\",\"rank\":\"3\",\"exp\":3}]";
     RankResult mismatch = readRankAnswer(answer({{"res", "0"}, {"num", "4"}, {"check", check4}}, three), c);
@@ -121,10 +138,12 @@ TEST(Answers, RankingRoundTripsAndCodes) {
         "7",
     };
     for (const auto& row : badRows) {
-        std::string body = answer({{"res", "0"}, {"num", "1"}, {"check", check1}}, ",\"players\":[" + row + "]");
+        std::string body =
+            answer({{"res", "0"}, {"num", "1"}, {"check", check1}}, ",\"players\":[" + row + "]");
         EXPECT_EQ(readRankAnswer(body, c).code, kCodeFailure) << row;
     }
-    EXPECT_EQ(readRankAnswer(answer({{"res", "0"}, {"num", "1"}, {"check", check4}}), c).code, kCodeBadSignature);
+    EXPECT_EQ(readRankAnswer(answer({{"res", "0"}, {"num", "1"}, {"check", check4}}), c).code,
+              kCodeBadSignature);
     EXPECT_EQ(readRankAnswer(buildResOnlyAnswer(kResRefused), c).code, kCodeFailure);
 }
 
@@ -136,7 +155,8 @@ TEST(Answers, WireFormatOfTheDocumentedExamples) {
               "\"JUNFJTlEJUNFJUFGJUNFJUJBJUNFJUJGJUNGJTgyKzc=\",\"icon\":\"ODU=\",\"score\":\"NDUw\","
               "\"hasbuygun\":\"MQ==\",\"style\":\"Ng==\",\"successtimes\":\"NDU=\",\"failedtimes\":\"Mzg=\","
               "\"escaperate\":\"Mg==\",\"check\":\"MGVlYWFmMTZlNjhlMmRiYzFkNTM3NWFkMTYwNzI1OGY=\"}");
-    EXPECT_EQ(buildUpdateAnswer(kResOk, c), "{\"res\":\"MA==\",\"check\":\"Mjc3MTQ0NzcxYjNjOTI5MGQ0MzUxMTE2MWIxYjM5ZTA=\"}");
+    EXPECT_EQ(buildUpdateAnswer(kResOk, c),
+              "{\"res\":\"MA==\",\"check\":\"Mjc3MTQ0NzcxYjNjOTI5MGQ0MzUxMTE2MWIxYjM5ZTA=\"}");
     EXPECT_EQ(buildRewardAnswer({1, 57, 3}, c),
               "{\"res\":\"MA==\",\"reward\":\"MQ==\",\"total\":\"NTc=\",\"today\":\"Mw==\","
               "\"check\":\"NzdkNTRmZWM0NDViNGU4MmY3MjA1MjE1ZWI5MjQxNWQ=\"}");

@@ -38,10 +38,14 @@ TEST(MD5, PiecesGiveTheSameDigestAsOneCall) {
 }
 
 TEST(Base64, EncodesAndDecodesRfcVectors) {
-    const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+    const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                           {"f", "Zg=="},
+                                                           {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},
+                                                           {"foob", "Zm9vYg=="},
+                                                           {"fooba", "Zm9vYmE="},
+                                                           {"foobar", "Zm9vYmFy"},
+                                                           {std::string("\xff\xfe\x00", 3), "//4A"}};
     for (const auto& [plain, coded] : vectors) {
         EXPECT_EQ(base64Encode(plain), coded);
         EXPECT_EQ(base64Decode(coded), plain);
@@ -49,8 +53,8 @@ TEST(Base64, EncodesAndDecodesRfcVectors) {
 }
 
 TEST(Base64, StrictDecoderRefusesEverythingElse) {
-    for (const char* bad : {"Zg=", "Zg", "Z", "Zm9v\n", " Zm9v", "Zm=v", "Zg==Zg==", "Zh==", "Zm9=", "====",
-                            "Zm9-", "Zm9_", "Zm\x80v", "A==="}) {
+    for (const char* bad : {"Zg=", "Zg", "Z", "Zm9v\n", " Zm9v", "Zm=v",
+                            "Zg==Zg==", "Zh==", "Zm9=", "====", "Zm9-", "Zm9_", "Zm\x80v", "A==="}) {
         EXPECT_FALSE(base64Decode(bad).has_value()) << bad;
     }
 }
@@ -61,7 +65,7 @@ TEST(UrlCoding, EncodesAsTheFormExpects) {
     EXPECT_EQ(urlEncode("+/=&%"), "%2B%2F%3D%26%25");
     EXPECT_EQ(urlEncode("\xc3\xa9"), "%C3%A9");
     EXPECT_EQ(urlDecode("a+b%c3%A9"), "a b\xc3\xa9");
-    EXPECT_EQ(urlDecode("100%"), "100%");   // lenient: a stray "%" is copied
+    EXPECT_EQ(urlDecode("100%"), "100%");  // lenient: a stray "%" is copied
     EXPECT_EQ(urlDecode("%zz%4"), "%zz%4");
     EXPECT_FALSE(urlDecodeStrict("100%").has_value());
     EXPECT_FALSE(urlDecodeStrict("%4g").has_value());

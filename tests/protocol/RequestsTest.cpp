@@ -46,10 +46,11 @@ TEST(Requests, ProfileBodyIsTheAgreedWireFormat) {
               "udid=ZGV2aWNlMDE%3D&check=6b23526ec0f757f3c05f850351d509f4");
     // The example of docs/server-protocol.md.
     Profile documented{"3f2b9c1e8a7d4e60", "Zoë B", 84, 120, 0, 3, 12, 7, 1};
-    EXPECT_EQ(buildProfileBody(documented, SignatureConstants{}),
-              "udid=M2YyYjljMWU4YTdkNGU2MA%3D%3D&nickname=Wm8lQzMlQUIrQg%3D%3D&icon=ODQ%3D&score=MTIw"
-              "&hasbuygun=MA%3D%3D&style=Mw%3D%3D&successtimes=MTI%3D&failedtimes=Nw%3D%3D&escaperate=MQ%3D%3D"
-              "&check=10d38aa52777ec281a7d78e99f3988d2");
+    EXPECT_EQ(
+        buildProfileBody(documented, SignatureConstants{}),
+        "udid=M2YyYjljMWU4YTdkNGU2MA%3D%3D&nickname=Wm8lQzMlQUIrQg%3D%3D&icon=ODQ%3D&score=MTIw"
+        "&hasbuygun=MA%3D%3D&style=Mw%3D%3D&successtimes=MTI%3D&failedtimes=Nw%3D%3D&escaperate=MQ%3D%3D"
+        "&check=10d38aa52777ec281a7d78e99f3988d2");
 }
 
 TEST(Requests, BodiesReadBackToWhatWasBuilt) {
@@ -73,8 +74,10 @@ TEST(Requests, ForgedBodiesFailTheSignature) {
     Profile read = sample();
     read.nickname = "untouched";
     // A changed value with the old check, and a right body under other constants.
-    EXPECT_EQ(parseProfileBody(withField(body, "score", formValue("9999")), c, read), RequestError::BadSignature);
-    EXPECT_EQ(parseProfileBody(withField(body, "check", std::string(32, '0')), c, read), RequestError::BadSignature);
+    EXPECT_EQ(parseProfileBody(withField(body, "score", formValue("9999")), c, read),
+              RequestError::BadSignature);
+    EXPECT_EQ(parseProfileBody(withField(body, "check", std::string(32, '0')), c, read),
+              RequestError::BadSignature);
     EXPECT_EQ(parseProfileBody(withField(body, "check", MD5::hex("x")), c, read), RequestError::BadSignature);
     SignatureConstants other{"AAAA", "BBBBB", "CCCC"};
     EXPECT_EQ(parseProfileBody(body, other, read), RequestError::BadSignature);
@@ -86,7 +89,8 @@ TEST(Requests, ForgedBodiesFailTheSignature) {
 
     std::string udid = "untouched";
     std::string device = buildDeviceBody("device01", c);
-    EXPECT_EQ(parseDeviceBody(withField(device, "udid", formValue("device02")), c, udid), RequestError::BadSignature);
+    EXPECT_EQ(parseDeviceBody(withField(device, "udid", formValue("device02")), c, udid),
+              RequestError::BadSignature);
     EXPECT_EQ(udid, "untouched");
 }
 
@@ -96,22 +100,23 @@ TEST(Requests, MalformedBodiesAreRefused) {
     const std::string cases[] = {
         "",
         "garbage",
-        body + "&extra=MA%3D%3D",                              // unknown field
-        body.substr(0, body.find("&check=")),                  // no check
-        withField(body, "icon", "NQ%3D"),                      // bad Base64 length
-        withField(body, "icon", "%%%"),                        // broken URL coding
-        withField(body, "icon", formValue("05")),              // not canonical decimal
+        body + "&extra=MA%3D%3D",                  // unknown field
+        body.substr(0, body.find("&check=")),      // no check
+        withField(body, "icon", "NQ%3D"),          // bad Base64 length
+        withField(body, "icon", "%%%"),            // broken URL coding
+        withField(body, "icon", formValue("05")),  // not canonical decimal
         withField(body, "icon", formValue("+5")),
         withField(body, "icon", formValue("5 ")),
-        withField(body, "icon", formValue("99999999999")),     // out of int range
-        withField(body, "nickname", formValue("a b")),         // nickname must arrive URL-encoded ("a+b")
-        withField(body, "nickname", formValue("a%2b")),        // lower-case escape: not the one encoding
-        body + "&udid=ZGV2aWNlMDE%3D",                         // a field twice
-        body + std::string(5000, 'x'),                         // oversized
+        withField(body, "icon", formValue("99999999999")),  // out of int range
+        withField(body, "nickname", formValue("a b")),      // nickname must arrive URL-encoded ("a+b")
+        withField(body, "nickname", formValue("a%2b")),     // lower-case escape: not the one encoding
+        body + "&udid=ZGV2aWNlMDE%3D",                      // a field twice
+        body + std::string(5000, 'x'),                      // oversized
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         Profile read;
-        EXPECT_EQ(parseProfileBody(cases[i], c, read), RequestError::Malformed) << i << ": " << cases[i].substr(0, 80);
+        EXPECT_EQ(parseProfileBody(cases[i], c, read), RequestError::Malformed)
+            << i << ": " << cases[i].substr(0, 80);
     }
     std::string udid;
     EXPECT_EQ(parseDeviceBody("udid=ZGV2aWNlMDE%3D", c, udid), RequestError::Malformed);

@@ -12,8 +12,12 @@ TEST(Validation, Udid) {
     EXPECT_TRUE(isValidUdid("abcd1234"));
     EXPECT_TRUE(isValidUdid(std::string(64, 'Z')));
     EXPECT_TRUE(isValidUdid("a-b_c-D9"));
-    for (std::string bad : {std::string("abc1234"), std::string(65, 'a'), std::string("abcd 1234"),
-                            std::string("abcd'1234"), std::string("abcd\x00" "1234", 9), std::string("abcd\xc3\xa9zz")}) {
+    for (std::string bad :
+         {std::string("abc1234"), std::string(65, 'a'), std::string("abcd 1234"), std::string("abcd'1234"),
+          std::string("abcd\x00"
+                      "1234",
+                      9),
+          std::string("abcd\xc3\xa9zz")}) {
         EXPECT_FALSE(isValidUdid(bad)) << bad;
     }
 }
@@ -24,15 +28,19 @@ TEST(Validation, Nickname) {
     }
     EXPECT_TRUE(isValidNickname(std::string(64, 'n')));
     const std::string bad[] = {
-        "", std::string(65, 'n'),
-        "tab\there", "nl\n", std::string("nul\0", 4), "del\x7f",
-        "c1\xc2\x85",                  // U+0085, a C1 control
-        "bidi\xe2\x80\xae",            // U+202E
-        "iso\xe2\x81\xa6",             // U+2066
-        "\xc3",                        // truncated
-        "\xc0\xaf",                    // overlong
-        "\xed\xa0\x80",                // surrogate
-        "\xf4\x90\x80\x80",            // above U+10FFFF
+        "",
+        std::string(65, 'n'),
+        "tab\there",
+        "nl\n",
+        std::string("nul\0", 4),
+        "del\x7f",
+        "c1\xc2\x85",        // U+0085, a C1 control
+        "bidi\xe2\x80\xae",  // U+202E
+        "iso\xe2\x81\xa6",   // U+2066
+        "\xc3",              // truncated
+        "\xc0\xaf",          // overlong
+        "\xed\xa0\x80",      // surrogate
+        "\xf4\x90\x80\x80",  // above U+10FFFF
         "\xff",
     };
     for (const auto& name : bad) {
@@ -71,8 +79,8 @@ TEST(Json, ReadsStrictDocuments) {
     EXPECT_EQ(doc->find("b")->items()[1].asInt(), -2);
     EXPECT_FALSE(doc->find("b")->items()[2].asInt());
     EXPECT_EQ(doc->find("zz"), nullptr);
-    for (const char* bad : {"", "{", "{\"a\":1,}", "{\"a\":1}x", "{\"a\":1,\"a\":2}", "{'a':1}", "[01]", "[1.]",
-                            "\"\x01\"", "\"\\ud800\"", "\"\\x\"", "[-]", "nul", "{\"a\" 1}"}) {
+    for (const char* bad : {"", "{", "{\"a\":1,}", "{\"a\":1}x", "{\"a\":1,\"a\":2}", "{'a':1}", "[01]",
+                            "[1.]", "\"\x01\"", "\"\\ud800\"", "\"\\x\"", "[-]", "nul", "{\"a\" 1}"}) {
         EXPECT_FALSE(Json::parse(bad).has_value()) << bad;
     }
     EXPECT_FALSE(Json::parse(std::string(100, '[') + std::string(100, ']')).has_value());  // too deep
@@ -87,8 +95,8 @@ TEST(SignatureConstants, ParseAndValidate) {
     auto parsed = SignatureConstants::parse("abcd,efghi,jklm");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->response, "efghi");
-    for (const char* bad : {"abcd,efgh,jklm", "abcd,efghi", "abc,efghi,jklm", "abcd,efghi,jklmn", "ab d,efghi,jklm",
-                            "abcd,efghi,jkl\xc3", ""}) {
+    for (const char* bad : {"abcd,efgh,jklm", "abcd,efghi", "abc,efghi,jklm", "abcd,efghi,jklmn",
+                            "ab d,efghi,jklm", "abcd,efghi,jkl\xc3", ""}) {
         EXPECT_FALSE(SignatureConstants::parse(bad)) << bad;
     }
 }
@@ -99,7 +107,8 @@ TEST(ShareId, OneWayStableAndShaped) {
     EXPECT_NE(shareIdForUdid("device02"), shareIdForUdid("device01"));
     EXPECT_TRUE(isValidShareId(shareIdForUdid("anything-at-all")));
     EXPECT_EQ(shareIdForUdid("device01").find("device01"), std::string::npos);
-    for (const char* bad : {"", "b45572bce833c8e", "B45572BCE833C8E3", "b45572bce833c8e3x", "<script>alert(1)</s"}) {
+    for (const char* bad :
+         {"", "b45572bce833c8e", "B45572BCE833C8E3", "b45572bce833c8e3x", "<script>alert(1)</s"}) {
         EXPECT_FALSE(isValidShareId(bad)) << bad;
     }
 }

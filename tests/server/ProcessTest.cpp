@@ -1,15 +1,15 @@
 // The rackmoor-server program itself: options, exit statuses, signals, several processes.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <thread>
 
 #include "server/support/ChildProcess.h"
@@ -121,9 +121,10 @@ TEST(ServerProgram, FinishesARequestInFlightBeforeStopping) {
     ASSERT_GT(port, 0) << readFile(server.err);
     protocol::Profile me{"in-flight-player", "Late", 3, 0, 0, 1, 0, 0, 0};
     std::string body = protocol::buildProfileBody(me, {});
-    std::string request = "POST /updatePlayer.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string request =
+        "POST /updatePlayer.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
     int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -138,7 +139,8 @@ TEST(ServerProgram, FinishesARequestInFlightBeforeStopping) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server.process->signal(SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(send(sock, request.data() + half, request.size() - half, 0), static_cast<ssize_t>(request.size() - half));
+    ASSERT_EQ(send(sock, request.data() + half, request.size() - half, 0),
+              static_cast<ssize_t>(request.size() - half));
     std::string answer;
     char buffer[4096];
     for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, 0)) > 0;) {

@@ -9,6 +9,7 @@
 #include "server/RateLimiter.h"
 #include "server/ServerCommandLine.h"
 #include "server/SharePage.h"
+#include "server/storage/Database.h"
 
 using namespace server;
 
@@ -31,8 +32,9 @@ TEST(RateLimiter, AllowsABurstThenRefillsOverAMinute) {
 
 TEST(ServerCommandLine, ReadsEveryOption) {
     auto r = ServerCommandLine::parse({"--listen", "[::1]:9000", "--db", "postgresql://u@h/db", "--constants",
-                                       "abcd,efghi,jklm", "--share-base", "https://pool.example/s/", "--seed-profiles",
-                                       "10", "--threads", "8", "--rate-limit", "0", "--trusted-proxy", "10.0.0.9"});
+                                       "abcd,efghi,jklm", "--share-base", "https://pool.example/s/",
+                                       "--seed-profiles", "10", "--threads", "8", "--rate-limit", "0",
+                                       "--trusted-proxy", "10.0.0.9"});
     ASSERT_EQ(r.action, ServerCommandLine::Action::Run) << r.error;
     EXPECT_EQ(r.options.host, "::1");
     EXPECT_EQ(r.options.port, 9000);
@@ -81,9 +83,20 @@ TEST(ProfileSeeder, GeneratesPlausibleVariedOpponents) {
 }
 
 TEST(SharePage, EscapesWhatItShows) {
-    EXPECT_EQ(SharePage::escape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+    EXPECT_EQ(SharePage::escape("<a href=\"x\">'&'</a>"),
+              "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
     std::string page = SharePage::unknown("<img src=x onerror=alert(1)>");
     EXPECT_EQ(page.find("<img"), std::string::npos);
-    EXPECT_NE(SharePage::landing("0123456789abcdef", true).find("earned your friend a coin"), std::string::npos);
+    EXPECT_NE(SharePage::landing("0123456789abcdef", true).find("earned your friend a coin"),
+              std::string::npos);
     EXPECT_EQ(SharePage::landing("0123456789abcdef", false).find("earned"), std::string::npos);
+}
+
+TEST(Database, DescriptionsNeverShowAPassword) {
+    auto postgres = Database::forLocation("postgresql://player:s3cret@db.example:5433/game?sslmode=require");
+    EXPECT_EQ(postgres->dialect(), Dialect::Postgres);
+    EXPECT_EQ(postgres->describe(), "PostgreSQL game on db.example:5433");
+    auto keyword = Database::forLocation("postgres://db.example/game?password=s3cret");
+    EXPECT_EQ(keyword->describe().find("s3cret"), std::string::npos);
+    EXPECT_EQ(Database::forLocation("/var/lib/rackmoor/server.db")->dialect(), Dialect::Sqlite);
 }

@@ -4,10 +4,12 @@
 #include <mutex>
 
 #include "protocol/Base64.h"
+#include "protocol/MD5.h"
 #include "protocol/ShareId.h"
 #include "protocol/UrlCoding.h"
 #include "protocol/Validation.h"
 #include "server/GameServer.h"
+#include "server/ServerCommandLine.h"
 #include "server/support/ServerClient.h"
 #include "server/support/StorageEngines.h"
 
@@ -68,7 +70,8 @@ TEST_P(ServerTest, FreshDatabaseIsSeededAndEveryRequestSucceeds) {
     auto opponent = client->getPlayer(me);
     ASSERT_EQ(opponent.code, protocol::kCodeSuccess);
     EXPECT_TRUE(opponent.info.udid.empty());
-    EXPECT_TRUE(protocol::profileError(opponent.info, false).empty()) << protocol::profileError(opponent.info, false);
+    EXPECT_TRUE(protocol::profileError(opponent.info, false).empty())
+        << protocol::profileError(opponent.info, false);
     EXPECT_GT(opponent.id1, 0);
     EXPECT_GT(opponent.id2, 0);
     EXPECT_EQ(client->updatePlayer(me), protocol::kCodeSuccess);
@@ -124,19 +127,29 @@ TEST_P(ServerTest, RefusedRequestsChangeNothingAndTheServerKeepsServing) {
         "",
         "udid=&check=",
         good.substr(0, good.size() / 2),
-        withField("score", protocol::formValue("999")),                          // forged: old check
-        protocol::buildProfileBody(me, {"AAAA", "BBBBB", "CCCC"}),              // other constants
+        withField("score", protocol::formValue("999")),             // forged: old check
+        protocol::buildProfileBody(me, {"AAAA", "BBBBB", "CCCC"}),  // other constants
         signedWith([](auto& p) { p.icon = 255; }),
         signedWith([](auto& p) { p.style = -1; }),
         signedWith([](auto& p) { p.hasbuygun = 2; }),
         signedWith([](auto& p) { p.failedtimes = -5; }),
-        signedWith([](auto& p) { p.score = 100000; }),                           // implausible for 10 wins
+        signedWith([](auto& p) { p.score = 100000; }),  // implausible for 10 wins
         signedWith([](auto& p) { p.nickname = "bad\xff\xfe utf8"; }),
-        signedWith([](auto& p) { p.nickname = "\xe2\x80\xae" "reversed"; }),
+        signedWith([](auto& p) {
+            p.nickname =
+                "\xe2\x80\xae"
+                "reversed";
+        }),
         signedWith([](auto& p) { p.nickname = std::string(65, 'n'); }),
-        signedWith([&](auto& p) { p.nickname = injection; p.udid = "victim-udid'--"; }),
+        signedWith([&](auto& p) {
+            p.nickname = injection;
+            p.udid = "victim-udid'--";
+        }),
         signedWith([&](auto& p) { p.udid = "' OR 1=1 --"; }),
-        signedWith([](auto& p) { p.score = 90; p.successtimes = 9; }),           // older state: a replay
+        signedWith([](auto& p) {
+            p.score = 90;
+            p.successtimes = 9;
+        }),  // older state: a replay
     };
     for (const auto& body : bodies) {
         for (const char* path : {protocol::kGetPlayerPath, protocol::kUpdatePlayerPath}) {
@@ -158,7 +171,8 @@ TEST_P(ServerTest, RefusedRequestsChangeNothingAndTheServerKeepsServing) {
                       .code,
                   protocol::kCodeSuccess);
     }
-    std::string forgedDevice = "udid=" + protocol::formValue("victim-udid") + "&check=" + std::string(32, 'a');
+    std::string forgedDevice =
+        "udid=" + protocol::formValue("victim-udid") + "&check=" + std::string(32, 'a');
     EXPECT_EQ(client->post(protocol::kGetRankPath, forgedDevice).status, 403);
     // Oversized bodies are refused unread.
     EXPECT_EQ(client->post(protocol::kUpdatePlayerPath, good + "&pad=" + std::string(5000, 'x')).status, 413);
@@ -176,6 +190,41 @@ TEST_P(ServerTest, RefusedRequestsChangeNothingAndTheServerKeepsServing) {
     EXPECT_NE(text.find("POST /updatePlayer.php 413"), std::string::npos);
 }
 
+TEST_P(ServerTest, InjectionTextIsStoredAsTextOrRefusedNeverRun) {
+    startServer();
+    const protocol::SignatureConstants c = options.constants;
+    // A body signed over arbitrary plain texts, as a hostile client with the public constants can.
+    auto signedTexts = [&](const std::vector<std::string>& plain) {
+        static const char* keys[] = {"udid",  "nickname",     "icon",        "score",     "hasbuygun",
+                                     "style", "successtimes", "failedtimes", "escaperate"};
+        std::string body, signedText = c.request;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            body += std::string(keys[i]) + "=" + protocol::formValue(plain[i]) + "&";
+            signedText += plain[i];
+        }
+        return body + "check=" + protocol::MD5::hex(signedText + c.suffix);
+    };
+    const std::vector<std::string> honest = {"inject-test-1", "Name", "3", "0", "0", "1", "0", "0", "0"};
+    ASSERT_EQ(client->post(protocol::kUpdatePlayerPath, signedTexts(honest)).status, 200);
+    for (std::size_t field = 2; field < honest.size(); ++field) {
+        for (const char* attack : {"0 OR 1=1", "1; DROP TABLE players; --", "0x10", "1e3"}) {
+            std::vector<std::string> plain = honest;
+            plain[field] = attack;
+            EXPECT_EQ(client->post(protocol::kUpdatePlayerPath, signedTexts(plain)).status, 400)
+                << field << " " << attack;
+        }
+    }
+    // Quotes and SQL in a nickname are just letters: stored and shown exactly as sent.
+    const std::string sql = "Bob'); DROP TABLE players;--";
+    protocol::Profile bobby = player("inject-test-2", 0, sql);
+    ASSERT_EQ(client->updatePlayer(bobby), protocol::kCodeSuccess);
+    auto rank = client->getRank("inject-test-2");
+    ASSERT_EQ(rank.code, protocol::kCodeSuccess);
+    ASSERT_EQ(rank.list.size(), 2u);
+    EXPECT_EQ(rank.list[1].nickname, sql);
+    EXPECT_EQ(rank.list[0].nickname, "Name");
+}
+
 TEST_P(ServerTest, ShareLinkPageCountsDistinctVisitorsThroughATrustedProxy) {
     options.trustedProxies = {"127.0.0.1"};
     startServer();
@@ -183,16 +232,21 @@ TEST_P(ServerTest, ShareLinkPageCountsDistinctVisitorsThroughATrustedProxy) {
     const std::string link = "/s/" + protocol::shareIdForUdid(udid);
     // The owner's requests come through the proxy from 10.0.0.1.
     httplib::Headers owner = {{"X-Forwarded-For", "10.0.0.1"}};
-    auto registered = client->post(protocol::kGetShareRewardPath, protocol::buildDeviceBody(udid, options.constants), owner);
+    auto registered = client->post(protocol::kGetShareRewardPath,
+                                   protocol::buildDeviceBody(udid, options.constants), owner);
     ASSERT_EQ(registered.status, 200);
-    auto visit = [&](const std::string& address) { return client->get(link, {{"X-Forwarded-For", address}}); };
+    auto visit = [&](const std::string& address) {
+        return client->get(link, {{"X-Forwarded-For", address}});
+    };
     auto page = visit("203.0.113.7");
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("<title>"), std::string::npos);
     EXPECT_NE(page.body.find("How to get the game"), std::string::npos);
-    EXPECT_NE(page.body.find(protocol::shareIdForUdid(udid)), std::string::npos);
-    EXPECT_EQ(visit("203.0.113.7").status, 200);               // same visitor, same day: no coin
-    EXPECT_EQ(visit("spoofed, 10.0.0.1").status, 200);          // the owner (last hop counts)
+    EXPECT_NE(page.body.find(ServerCommandLine::defaultShareBase("127.0.0.1", gameServer->port()) +
+                             protocol::shareIdForUdid(udid)),
+              std::string::npos);
+    EXPECT_EQ(visit("203.0.113.7").status, 200);        // same visitor, same day: no coin
+    EXPECT_EQ(visit("spoofed, 10.0.0.1").status, 200);  // the owner (last hop counts)
     EXPECT_EQ(visit("198.51.100.1").status, 200);
     auto rewards = client->getRewards(udid);
     ASSERT_EQ(rewards.code, protocol::kCodeSuccess);
@@ -221,8 +275,9 @@ TEST_P(ServerTest, RateLimitsPerAddressAndTheirOff) {
     startServer();
     int refused = 0;
     for (int i = 0; i < 8; ++i) {
-        refused += client->post(protocol::kGetRankPath, protocol::buildDeviceBody("busy-player", options.constants))
-                       .status == 429;
+        refused +=
+            client->post(protocol::kGetRankPath, protocol::buildDeviceBody("busy-player", options.constants))
+                .status == 429;
     }
     EXPECT_EQ(refused, 3);
     EXPECT_EQ(client->getRank("busy-player").code, protocol::kCodeFailure);
@@ -230,9 +285,10 @@ TEST_P(ServerTest, RateLimitsPerAddressAndTheirOff) {
     options.rateLimit = 0;
     startServer();
     for (int i = 0; i < 50; ++i) {
-        ASSERT_EQ(client->post(protocol::kGetRankPath, protocol::buildDeviceBody("busy-player", options.constants))
-                      .status,
-                  200);
+        ASSERT_EQ(
+            client->post(protocol::kGetRankPath, protocol::buildDeviceBody("busy-player", options.constants))
+                .status,
+            200);
     }
 }
 
@@ -247,6 +303,10 @@ TEST_P(ServerTest, OwnConstantsAreHonoured) {
 TEST_P(ServerTest, StopsTwiceAndRestartsOnTheSameData) {
     startServer();
     ASSERT_EQ(client->updatePlayer(player("kept-player", 50)), protocol::kCodeSuccess);
+    std::string error;
+    EXPECT_FALSE(gameServer->start(&error));  // already running: it keeps serving
+    EXPECT_NE(error.find("already running"), std::string::npos);
+    EXPECT_EQ(client->get("/healthz").status, 200);
     gameServer->stop();
     gameServer->stop();
     EXPECT_EQ(client->get("/healthz").status, 0);
@@ -261,10 +321,32 @@ RACKMOOR_BOTH_ENGINES(ServerTest);
 TEST(GameServer, ReportsWhatKeepsItFromStarting) {
     servertest::TempFolder folder;
     const std::pair<std::string, ServerOptions> cases[] = {
-        {"database", [&] { ServerOptions o; o.db = folder.file("missing/dir/db.sqlite"); return o; }()},
-        {"database", [&] { ServerOptions o; o.db = "postgresql://nobody@/x?host=" + folder.file("none"); return o; }()},
-        {"constants", [&] { ServerOptions o; o.db = folder.file("a.sqlite"); o.constants.request = "toolong"; return o; }()},
-        {"listen", [&] { ServerOptions o; o.db = folder.file("b.sqlite"); o.host = "203.0.113.250"; return o; }()},
+        {"database",
+         [&] {
+             ServerOptions o;
+             o.db = folder.file("missing/dir/db.sqlite");
+             return o;
+         }()},
+        {"database",
+         [&] {
+             ServerOptions o;
+             o.db = "postgresql://nobody@/x?host=" + folder.file("none");
+             return o;
+         }()},
+        {"constants",
+         [&] {
+             ServerOptions o;
+             o.db = folder.file("a.sqlite");
+             o.constants.request = "toolong";
+             return o;
+         }()},
+        {"listen",
+         [&] {
+             ServerOptions o;
+             o.db = folder.file("b.sqlite");
+             o.host = "203.0.113.250";
+             return o;
+         }()},
     };
     for (const auto& [expected, options] : cases) {
         GameServer gameServer(options);

@@ -112,7 +112,8 @@ TEST_P(StorageTest, VariesAmongPlayersOfTheSameScore) {
 
 TEST_P(StorageTest, RanksTheTopAndAddsTheRequesterWithItsRealRank) {
     for (int i = 0; i < 60; ++i) {
-        ASSERT_TRUE(storage->storeProfile(player("udid-rank-" + std::to_string(i), 1000 + 10 * i), "b", false));
+        ASSERT_TRUE(
+            storage->storeProfile(player("udid-rank-" + std::to_string(i), 1000 + 10 * i), "b", false));
     }
     ASSERT_TRUE(storage->storeProfile(player("udid-low", 5), "c", false));
     ASSERT_TRUE(storage->storeProfile(player("udid-tie", 1000), "c", false));  // ties: the earlier first

@@ -1,13 +1,15 @@
 #include "server/support/ChildProcess.h"
 
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
-#include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
 
 namespace servertest {
 
@@ -52,6 +54,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (drop && (setgid(gid) != 0 || setuid(uid) != 0)) {
             _exit(126);
+        }
+        // A test program that dies (a crash, a kill) takes its servers with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1) {
+            _exit(125);
         }
         execv(args[0], args.data());
         _exit(127);

@@ -39,7 +39,8 @@ fs::path binFolder() {
 }
 
 void handOver(const fs::path& path) {
-    if (geteuid() == 0 && chown(path.c_str(), ChildProcess::unprivilegedUid(), ChildProcess::unprivilegedGid()) != 0) {
+    if (geteuid() == 0 &&
+        chown(path.c_str(), ChildProcess::unprivilegedUid(), ChildProcess::unprivilegedGid()) != 0) {
         throw std::runtime_error("cannot hand " + path.string() + " to the unprivileged account");
     }
 }
@@ -47,7 +48,8 @@ void handOver(const fs::path& path) {
 // An initdb'd data folder shared by all test programs of this machine: made once, copied after.
 bool templateCluster(const fs::path& bin, fs::path& data, std::string* error) {
     std::string version = bin.parent_path().filename().string();
-    fs::path root = "/tmp/rackmoor-pg-template-" + version + "-" + std::to_string(ChildProcess::unprivilegedUid());
+    fs::path root =
+        "/tmp/rackmoor-pg-template-" + version + "-" + std::to_string(ChildProcess::unprivilegedUid());
     data = root / "data";
     std::string lockPath = root.string() + ".lock";
     int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
@@ -64,8 +66,8 @@ bool templateCluster(const fs::path& bin, fs::path& data, std::string* error) {
         ChildProcess::Options options;
         options.dropRoot = true;
         options.stderrFile = root.string() + "/initdb.log";
-        int status = ChildProcess::run({(bin / "initdb").string(), "-D", data.string(), "-U", "rackmoor", "-A",
-                                        "trust", "-E", "UTF8", "--no-sync", "--no-instructions"},
+        int status = ChildProcess::run({(bin / "initdb").string(), "-D", data.string(), "-U", "rackmoor",
+                                        "-A", "trust", "-E", "UTF8", "--no-sync", "--no-instructions"},
                                        options, 120000);
         if (status != 0) {
             *error = "initdb failed (" + std::to_string(status) + "), see " + options.stderrFile;
@@ -96,7 +98,9 @@ PostgresCluster* PostgresCluster::shared(std::string* error) {
     return gShared.get();
 }
 
-void PostgresCluster::stopShared() { gShared.reset(); }
+void PostgresCluster::stopShared() {
+    gShared.reset();
+}
 
 bool PostgresCluster::start(std::string* error) {
     fs::path bin = binFolder();
@@ -120,9 +124,10 @@ bool PostgresCluster::start(std::string* error) {
     options.stderrFile = _folder->file("postgres.log");
     // Only a socket in the private folder; durability is not needed by tests.
     _postgres = std::make_unique<ChildProcess>(
-        std::vector<std::string>{(bin / "postgres").string(), "-D", data.string(), "-k", _folder->path().string(),
-                                 "-c", "listen_addresses=", "-F", "-c", "synchronous_commit=off", "-c",
-                                 "full_page_writes=off", "-c", "max_connections=60", "-c", "shared_buffers=16MB"},
+        std::vector<std::string>{(bin / "postgres").string(), "-D", data.string(), "-k",
+                                 _folder->path().string(), "-c", "listen_addresses=", "-F", "-c",
+                                 "synchronous_commit=off", "-c", "full_page_writes=off", "-c",
+                                 "max_connections=60", "-c", "shared_buffers=16MB"},
         options);
     std::string ping = "host=" + _folder->path().string() + " dbname=postgres user=rackmoor";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -34,16 +34,16 @@ public:
     }
 
     protocol::OpponentResult getPlayer(const protocol::Profile& me) {
-        return protocol::readOpponentAnswer(post(protocol::kGetPlayerPath, buildProfileBody(me, _constants)).body,
-                                            _constants);
+        return protocol::readOpponentAnswer(
+            post(protocol::kGetPlayerPath, buildProfileBody(me, _constants)).body, _constants);
     }
     int updatePlayer(const protocol::Profile& me) {
-        return protocol::readUpdateAnswer(post(protocol::kUpdatePlayerPath, buildProfileBody(me, _constants)).body,
-                                          _constants);
+        return protocol::readUpdateAnswer(
+            post(protocol::kUpdatePlayerPath, buildProfileBody(me, _constants)).body, _constants);
     }
     protocol::RewardResult getRewards(const std::string& udid) {
-        return protocol::readRewardAnswer(post(protocol::kGetShareRewardPath, buildDeviceBody(udid, _constants)).body,
-                                          _constants);
+        return protocol::readRewardAnswer(
+            post(protocol::kGetShareRewardPath, buildDeviceBody(udid, _constants)).body, _constants);
     }
     protocol::RankResult getRank(const std::string& udid) {
         return protocol::readRankAnswer(post(protocol::kGetRankPath, buildDeviceBody(udid, _constants)).body,

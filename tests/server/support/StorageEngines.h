@@ -30,8 +30,9 @@ private:
     int _files = 0;
 };
 
-#define RACKMOOR_BOTH_ENGINES(Suite) \
-    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(servertest::Engine::Sqlite, servertest::Engine::Postgres), \
+#define RACKMOOR_BOTH_ENGINES(Suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(, Suite,                                                                     \
+                             ::testing::Values(servertest::Engine::Sqlite, servertest::Engine::Postgres), \
                              servertest::engineName)
 
 }  // namespace servertest
