@@ -139,7 +139,8 @@ void failLater(Tool::ServerCallback callback, Tool::Owner owner) {
         });
 }
 
-void post(const char* path, std::string body, Reader reader, Tool::ServerCallback callback, Tool::Owner owner) {
+void post(const char* path, std::string body, Reader reader, Tool::ServerCallback callback,
+          Tool::Owner owner) {
     ServerState& state = serverState();
     if (state.unavailable) {
         failLater(std::move(callback), std::move(owner));
@@ -252,7 +253,8 @@ void Tool::updatePlayer(const PlayerInfo& me, ServerCallback callback, Owner own
 }
 
 void Tool::getRewards(const std::string& udid, ServerCallback callback, Owner owner) {
-    post(protocol::kGetShareRewardPath, deviceBody(udid), &readRewards, std::move(callback), std::move(owner));
+    post(protocol::kGetShareRewardPath, deviceBody(udid), &readRewards, std::move(callback),
+         std::move(owner));
 }
 
 void Tool::getRankList(const std::string& udid, ServerCallback callback, Owner owner) {
