@@ -118,8 +118,7 @@ const std::vector<OptionSpec>& optionTable() {
              return std::string();
          }},
         {"setting", "KEY=VALUE",
-         "store a game-server setting (server_base, server_constants, share_link_base; an empty VALUE "
-         "removes "
+         "store a game-server setting (server_base, server_constants, share_link_base; an empty VALUE removes "
          "it) and exit; may be given more than once",
          [](LaunchOptions& o, const std::string& v) {
              const size_t eq = v.find('=');

@@ -12,36 +12,39 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
-#include "engine/net/HttpClient.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/EmbeddedServer.h"
-#include "game/app/LiveBotMatch.h"
 #include "game/app/ServerProbe.h"
 #include "game/config/Config.h"
+#include "game/app/LiveBotMatch.h"
+#include "game/persistence/RecordsDump.h"
+#include "game/persistence/PlayerInfoSaveData.h"
+#include "game/persistence/Save.h"
+#include "game/scenes/ShowcaseScene.h"
+#include "game/rules/GameManager.h"
 #include "game/match/Game.h"
 #include "game/match/ShotRunner.h"
 #include "game/match/ShotScript.h"
-#include "game/persistence/PlayerInfoSaveData.h"
-#include "game/persistence/RecordsDump.h"
-#include "game/persistence/Save.h"
-#include "game/rules/GameManager.h"
-#include "game/scenes/ShowcaseScene.h"
+#include "engine/net/HttpClient.h"
 #include "game/services/ServerSettings.h"
 #include "game/services/Tool.h"
 
 namespace {
 
-std::string executableFolder() {
+std::string executableFolder()
+{
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec).string();
+    if (ec)
+        return std::filesystem::current_path(ec).string();
     return exe.parent_path().string();
 }
 
 // Points the settings store and the writable folder at dataDir; false + message when unusable.
-bool openDataFolder(const std::string& dataDir) {
+bool openDataFolder(const std::string& dataDir)
+{
     std::string error;
     if (!engine::FileUtils::getInstance().setWritablePath(dataDir, &error) ||
         !engine::SettingsStore::getInstance().open(dataDir, &error)) {
@@ -52,16 +55,18 @@ bool openDataFolder(const std::string& dataDir) {
 }
 
 // The game server this run talks to: --server, the stored address, or the game's own.
-std::unique_ptr<EmbeddedServer> connectServer(const LaunchOptions& options, bool inBackground) {
-    const ServerSettings settings =
-        ServerSettings::read(engine::SettingsStore::getInstance(), options.server);
-    for (const std::string& warning : settings.warnings) std::cerr << "rackmoor: " << warning << "\n";
-    return EmbeddedServer::connectTool(options.dataDir, settings.base, settings.constants,
-                                       settings.shareLinkBase, inBackground);
+std::unique_ptr<EmbeddedServer> connectServer(const LaunchOptions& options, bool inBackground)
+{
+    const ServerSettings settings = ServerSettings::read(engine::SettingsStore::getInstance(), options.server);
+    for (const std::string& warning : settings.warnings)
+        std::cerr << "rackmoor: " << warning << "\n";
+    return EmbeddedServer::connectTool(options.dataDir, settings.base, settings.constants, settings.shareLinkBase,
+                                       inBackground);
 }
 
 // --probe: this install's profile, as the game would send it, against the server.
-int runProbe(const LaunchOptions& options) {
+int runProbe(const LaunchOptions& options)
+{
     std::unique_ptr<EmbeddedServer> embedded = connectServer(options, false);
     PlayerInfoSaveData saved;
     Save::loadData(&saved, PlayerInfoSaveData::KEY);
@@ -74,21 +79,26 @@ int runProbe(const LaunchOptions& options) {
     return status;
 }
 
-uint32_t entropySeed() {
+uint32_t entropySeed()
+{
     std::random_device device;
     return device();
 }
 
-}  // namespace
+} // namespace
 
-std::string Launcher::resourceFolder() {
+std::string Launcher::resourceFolder()
+{
     const char* overridden = std::getenv("RACKMOOR_RES");
-    if (overridden && *overridden) return overridden;
+    if (overridden && *overridden)
+        return overridden;
     return executableFolder() + "/res";
 }
 
-int Launcher::run(const LaunchOptions& options) {
-    if (options.records) return printRecordsJson(std::cout, options.dataDir);
+int Launcher::run(const LaunchOptions& options)
+{
+    if (options.records)
+        return printRecordsJson(std::cout, options.dataDir);
 
     std::string error;
     engine::InputScript script;
@@ -102,14 +112,14 @@ int Launcher::run(const LaunchOptions& options) {
         return 2;
     }
     std::ofstream trace;
-    if (!options.traceFile.empty() &&
-        (trace.open(options.traceFile, std::ios::binary | std::ios::trunc), !trace)) {
+    if (!options.traceFile.empty() && (trace.open(options.traceFile, std::ios::binary | std::ios::trunc), !trace)) {
         std::cerr << "rackmoor: cannot write the trace " << options.traceFile << "\n";
         return 1;
     }
 
     if (!options.settings.empty()) {
-        if (!openDataFolder(options.dataDir)) return 1;
+        if (!openDataFolder(options.dataDir))
+            return 1;
         for (const auto& [key, value] : options.settings) {
             std::string problem;
             if (!ServerSettings::write(engine::SettingsStore::getInstance(), key, value, &problem)) {
@@ -120,8 +130,10 @@ int Launcher::run(const LaunchOptions& options) {
         return 0;
     }
     if (options.probe) {
-        if (!openDataFolder(options.dataDir)) return 1;
-        if (options.seed) engine::Random::shared().seed(*options.seed);
+        if (!openDataFolder(options.dataDir))
+            return 1;
+        if (options.seed)
+            engine::Random::shared().seed(*options.seed);
         return runProbe(options);
     }
 
@@ -132,9 +144,11 @@ int Launcher::run(const LaunchOptions& options) {
                   << " (build the game, or set RACKMOOR_RES to the folder holding its resources)\n";
         return 1;
     }
-    if (!res.has_filename()) res = res.parent_path();
+    if (!res.has_filename())
+        res = res.parent_path();
 
-    if (!openDataFolder(options.dataDir)) return 1;
+    if (!openDataFolder(options.dataDir))
+        return 1;
 
     const uint32_t seed = options.seed ? *options.seed : entropySeed();
     engine::Random::shared().seed(seed);
@@ -151,20 +165,16 @@ int Launcher::run(const LaunchOptions& options) {
 
     engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
     AppDelegate app(res.filename().string());
-    if (options.window)
-        app.setWindowSize(static_cast<float>((*options.window)[0]), static_cast<float>((*options.window)[1]));
-    if (options.showcase)
-        app.setStepListener([](const std::string& step) {
-            if (step == "firstScene") ShowcaseScene::show();
-        });
+    if (options.window) app.setWindowSize(static_cast<float>((*options.window)[0]), static_cast<float>((*options.window)[1]));
+    if (options.showcase) app.setStepListener([](const std::string& step) { if (step == "firstScene") ShowcaseScene::show(); });
     engine::Platform::RunOptions runOptions;
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
     // With nothing else asked for, the game opens an eight-ball match against the computer.
     MatchSetup setup;
-    const bool versus = options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
-                        options.bots || (options.rule == 0 && options.level == 0 && !options.showcase);
+    const bool versus = options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() || options.bots ||
+                        (options.rule == 0 && options.level == 0 && !options.showcase);
     if (versus) {
         Config::gMode = 2;
         Config::gRule = options.rule == 2 ? 2 : 1;
@@ -174,25 +184,14 @@ int Launcher::run(const LaunchOptions& options) {
         setup.twoHumans = options.opponent == "human" || !options.shotsFile.empty() || options.aim;
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
-        const int level = options.opponent == "easy"     ? 0
-                          : options.opponent == "medium" ? 1
-                          : options.opponent == "hard"   ? 2
-                                                         : -1;
+        const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
         if (!options.showcase && options.shotsFile.empty() && !options.bots)
-            app.setStepListener([level, aim = options.aim, setup](const std::string& step) {
-                if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level;
-                if (step == "firstScene") {
-                    engine::Director::getInstance()->replaceScene(Game::createScene(setup));
-                    if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1]));
-                }
-            });
+            app.setStepListener([level, aim = options.aim, setup](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene(setup)); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
     }
     std::ostream& traceOut = options.traceFile.empty() ? std::cout : trace;
     int status = 0;
     if (options.bots)
-        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed},
-                                   std::max(1, options.games), std::cout,
-                                   options.traceFile.empty() ? nullptr : &trace);
+        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), std::cout, options.traceFile.empty() ? nullptr : &trace);
     else if (!options.shotsFile.empty())
         status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut, setup);
     else

@@ -1,19 +1,21 @@
-#include <gtest/gtest.h>
+#include "game/app/CommandLine.h"
 
 #include <cstdlib>
-
-#include "game/app/CommandLine.h"
+#include <gtest/gtest.h>
 
 namespace {
 
-CommandLineResult parseArgs(std::vector<std::string> args) {
+CommandLineResult parseArgs(std::vector<std::string> args)
+{
     return CommandLine::parse(args);
 }
 
-TEST(CommandLineTest, EveryOptionIsStored) {
-    CommandLineResult r = parseArgs({"--frames", "120", "--seed=7", "--data-dir", "/tmp/d", "--server",
-                                     "http://127.0.0.1:8080", "--screenshot", "s.png", "--rule", "2",
-                                     "--opponent", "hard", "--input", "in.txt", "--window", "1600x600"});
+TEST(CommandLineTest, EveryOptionIsStored)
+{
+    CommandLineResult r = parseArgs({"--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
+                                     "--server", "http://127.0.0.1:8080", "--screenshot", "s.png",
+                                     "--rule", "2", "--opponent", "hard", "--input", "in.txt", "--window",
+                                     "1600x600"});
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_EQ(r.exitCode, 0);
     const LaunchOptions& o = r.options;
@@ -32,7 +34,8 @@ TEST(CommandLineTest, EveryOptionIsStored) {
     EXPECT_FALSE(o.records);
 }
 
-TEST(CommandLineTest, FlagsAndRecords) {
+TEST(CommandLineTest, FlagsAndRecords)
+{
     CommandLineResult r = parseArgs({"--headless", "--records"});
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_TRUE(r.options.headless);
@@ -44,16 +47,15 @@ TEST(CommandLineTest, FlagsAndRecords) {
     EXPECT_EQ(probe.options.server, "http://127.0.0.1:9");
     EXPECT_FALSE(parseArgs({}).options.probe);
 
-    CommandLineResult set =
-        parseArgs({"--setting", "server_base=https://a.example/", "--setting=share_link_base="});
+    CommandLineResult set = parseArgs({"--setting", "server_base=https://a.example/", "--setting=share_link_base="});
     ASSERT_TRUE(set.run) << set.err;
     ASSERT_EQ(set.options.settings.size(), 2u);
-    EXPECT_EQ(set.options.settings[0],
-              std::make_pair(std::string("server_base"), std::string("https://a.example/")));
+    EXPECT_EQ(set.options.settings[0], std::make_pair(std::string("server_base"), std::string("https://a.example/")));
     EXPECT_EQ(set.options.settings[1], std::make_pair(std::string("share_link_base"), std::string()));
 }
 
-TEST(CommandLineTest, DefaultsWithoutOptions) {
+TEST(CommandLineTest, DefaultsWithoutOptions)
+{
     CommandLineResult r = parseArgs({});
     ASSERT_TRUE(r.run);
     EXPECT_FALSE(r.options.headless);
@@ -62,7 +64,8 @@ TEST(CommandLineTest, DefaultsWithoutOptions) {
     EXPECT_EQ(r.options.dataDir, CommandLine::defaultDataDir());
 }
 
-TEST(CommandLineTest, DefaultDataDirFollowsXdg) {
+TEST(CommandLineTest, DefaultDataDirFollowsXdg)
+{
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     std::string saved = oldXdg ? oldXdg : "";
     setenv("XDG_DATA_HOME", "/srv/xdg", 1);
@@ -82,14 +85,14 @@ TEST(CommandLineTest, DefaultDataDirFollowsXdg) {
         unsetenv("XDG_DATA_HOME");
 }
 
-TEST(CommandLineTest, HelpAndVersionExitZero) {
+TEST(CommandLineTest, HelpAndVersionExitZero)
+{
     CommandLineResult help = parseArgs({"--frames", "3", "--help"});
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: rackmoor"), std::string::npos);
-    for (const char* name :
-         {"--headless", "--frames", "--seed", "--data-dir", "--server", "--screenshot", "--rule", "--level",
-          "--opponent", "--records", "--input", "--version", "--probe"})
+    for (const char* name : {"--headless", "--frames", "--seed", "--data-dir", "--server", "--screenshot",
+                             "--rule", "--level", "--opponent", "--records", "--input", "--version", "--probe"})
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
 
     CommandLineResult version = parseArgs({"--version"});
@@ -103,7 +106,8 @@ struct BadCase {
     std::string message;
 };
 
-TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage) {
+TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
+{
     const std::vector<BadCase> cases = {
         {{"--bogus"}, "rackmoor: unknown option '--bogus'"},
         {{"-x"}, "rackmoor: unexpected argument '-x'"},
@@ -136,11 +140,9 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage) {
         {{"--window", "100x100"}, "rackmoor: bad value '100x100' for '--window'"},
         {{"--probe", "--records"}, "rackmoor: '--probe' runs on its own"},
         {{"--probe=1"}, "rackmoor: option '--probe' takes no value"},
-        {{"--setting", "server_base"},
-         "rackmoor: bad value 'server_base' for '--setting': expects KEY=VALUE"},
+        {{"--setting", "server_base"}, "rackmoor: bad value 'server_base' for '--setting': expects KEY=VALUE"},
         {{"--setting", "server_base=ftp://x"}, "rackmoor: bad value 'server_base=ftp://x' for '--setting'"},
-        {{"--setting", "server_constants=a,b,c"},
-         "rackmoor: bad value 'server_constants=a,b,c' for '--setting'"},
+        {{"--setting", "server_constants=a,b,c"}, "rackmoor: bad value 'server_constants=a,b,c' for '--setting'"},
         {{"--setting", "volume=3"}, "rackmoor: bad value 'volume=3' for '--setting': unknown setting"},
         {{"--setting", "server_base=", "--probe"}, "rackmoor: '--setting' runs on its own"},
     };
@@ -157,4 +159,4 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage) {
     }
 }
 
-}  // namespace
+} // namespace
