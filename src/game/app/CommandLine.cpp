@@ -1,10 +1,14 @@
 #include "game/app/CommandLine.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
 
+#include "engine/core/TextExcerpt.h"
 #include "game/services/ServerSettings.h"
 
 #ifndef RACKMOOR_VERSION
@@ -193,11 +197,36 @@ const OptionSpec* findOption(std::string_view name) {
     return nullptr;
 }
 
+// One line saying what is wrong and a pointer to the help: the whole usage would bury the line.
 CommandLineResult failure(const std::string& message) {
     CommandLineResult result;
     result.exitCode = 2;
-    result.err = "rackmoor: " + message + "\n" + CommandLine::usage();
+    result.err = "rackmoor: " + message + "\ntry 'rackmoor --help'\n";
     return result;
+}
+
+// What the user typed, as a message may quote it.
+std::string shown(const std::string& text) {
+    return engine::TextExcerpt::of(text);
+}
+
+// The first option of a run that --records (which only reads) would silently ignore, or "".
+std::string firstRunOption(const LaunchOptions& o) {
+    if (o.frames) return "--frames";
+    if (!o.inputFile.empty()) return "--input";
+    if (!o.shotsFile.empty()) return "--shots";
+    if (o.bots) return "--bots";
+    if (!o.screenshot.empty()) return "--screenshot";
+    if (o.showcase) return "--showcase";
+    if (o.aim) return "--aim";
+    if (o.rule) return "--rule";
+    if (o.level) return "--level";
+    if (!o.opponent.empty()) return "--opponent";
+    if (o.seed) return "--seed";
+    if (!o.traceFile.empty()) return "--trace";
+    if (!o.server.empty()) return "--server";
+    if (o.window) return "--window";
+    return "";
 }
 
 }  // namespace
@@ -212,7 +241,7 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     CommandLineResult result;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2) return failure("unexpected argument '" + arg + "'");
+        if (arg.rfind("--", 0) != 0 || arg.size() == 2) return failure("unexpected argument '" + shown(arg) + "'");
         std::string name = arg.substr(2);
         std::optional<std::string> inlineValue;
         if (size_t eq = name.find('='); eq != std::string::npos) {
@@ -220,7 +249,7 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
             name.resize(eq);
         }
         const OptionSpec* spec = findOption(name);
-        if (!spec) return failure("unknown option '--" + name + "'");
+        if (!spec) return failure("unknown option '--" + shown(name) + "'");
         if (name == "help") {
             result.out = usage();
             return result;
@@ -239,10 +268,10 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
                 value = args[++i];
             }
         } else if (inlineValue) {
-            return failure("option '--" + name + "' takes no value");
+            return failure("option '--" + shown(name) + "' takes no value");
         }
         std::string problem = spec->apply(result.options, value);
-        if (!problem.empty()) return failure("bad value '" + value + "' for '--" + name + "': " + problem);
+        if (!problem.empty()) return failure("bad value '" + shown(value) + "' for '--" + name + "': " + problem);
     }
     if (result.options.headless && !result.options.screenshot.empty())
         return failure("'--screenshot' needs the window: leave out '--headless'");
@@ -269,7 +298,28 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
         (result.options.probe || result.options.records || result.options.showcase || result.options.bots ||
          !result.options.shotsFile.empty() || !result.options.screenshot.empty() || result.options.frames))
         return failure("'--setting' runs on its own: only '--data-dir' goes with it");
-    if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir();
+    const LaunchOptions& o = result.options;
+    const bool scripted = o.bots || !o.shotsFile.empty();
+    // A bots or shots run plays by itself from its first frame to its last shot: keys, a frame
+    // limit, the showcase or a chosen opponent would be ignored or break it.
+    if (scripted && !o.inputFile.empty()) return failure("'--input' cannot be used with '--bots' or '--shots'");
+    if (scripted && o.frames) return failure("'--frames' cannot be used with '--bots' or '--shots'");
+    if (scripted && o.showcase) return failure("'--showcase' cannot be used with '--bots' or '--shots'");
+    if (scripted && !o.opponent.empty()) return failure("'--opponent' cannot be used with '--bots' or '--shots'");
+    if (scripted && !o.screenshot.empty()) return failure("'--screenshot' cannot be used with '--bots' or '--shots'");
+    if (o.showcase && (o.rule || !o.opponent.empty()))
+        return failure("'--showcase' opens the renderer showcase: it cannot be used with '--rule' or '--opponent'");
+    if (o.records) {
+        if (const std::string other = firstRunOption(o); !other.empty())
+            return failure("'--records' only reads the records: it cannot be used with '" + other + "'");
+    }
+    if (result.options.dataDir.empty()) {
+        result.options.dataDir = defaultDataDir();
+        if (result.options.dataDir.empty())
+            return failure(
+                "no home folder to keep the records in (HOME is not set and the user has none): give "
+                "'--data-dir DIR'");
+    }
     result.run = true;
     return result;
 }
@@ -292,5 +342,10 @@ std::string CommandLine::defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/rackmoor";
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/rackmoor";
+    if (home && *home == '/') return std::string(home) + "/.local/share/rackmoor";
+    // No HOME (a service, a cron job): the user's home from the password database, never the
+    // current folder.
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
+        return std::string(entry->pw_dir) + "/.local/share/rackmoor";
+    return "";
 }

@@ -44,7 +44,9 @@ struct CommandLineResult {
 
 // CommandLine turns the arguments of `rackmoor` into LaunchOptions. The options are one table, so
 // adding one is one entry. Both "--opt VALUE" and "--opt=VALUE" are accepted; an unknown option,
-// a missing value or a bad value gives exit status 2 with one error line followed by the usage.
+// a missing value, a bad value or options that do not go together give exit status 2 with one
+// error line (quoting at most a short, printable excerpt of what was typed) and a pointer to
+// --help.
 class CommandLine {
 public:
     // argv[0] is the program name and is skipped.
@@ -52,6 +54,7 @@ public:
     static CommandLineResult parse(const std::vector<std::string>& args);
     // The usage text listing every option.
     static std::string usage();
-    // The default data folder: $XDG_DATA_HOME/rackmoor, else $HOME/.local/share/rackmoor.
+    // The default data folder: $XDG_DATA_HOME/rackmoor, else $HOME/.local/share/rackmoor, else the
+    // same under the home folder of the password database; "" when there is no home at all.
     static std::string defaultDataDir();
 };

@@ -1,16 +1,22 @@
 #include "game/app/Launcher.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
 
 #include "engine/core/Director.h"
+#include "engine/core/FdStreamBuffer.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/Random.h"
+#include "engine/core/ReplacingFile.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
@@ -42,12 +48,19 @@ std::string executableFolder()
     return exe.parent_path().string();
 }
 
-// Points the settings store and the writable folder at dataDir; false + message when unusable.
-bool openDataFolder(const std::string& dataDir)
+// Points the settings store and the writable folder at dataDir, holding lock on it so that no
+// second game overwrites this one's results; false + message when unusable or in use.
+bool openDataFolder(const std::string& dataDir, engine::FolderLock& lock)
 {
     std::string error;
-    if (!engine::FileUtils::getInstance().setWritablePath(dataDir, &error) ||
-        !engine::SettingsStore::getInstance().open(dataDir, &error)) {
+    engine::FolderLock::Result locked = engine::FolderLock::Result::Failed;
+    if (engine::FileUtils::getInstance().setWritablePath(dataDir, &error))
+        locked = lock.lock(dataDir, &error);
+    if (locked == engine::FolderLock::Result::Busy) {
+        std::cerr << "rackmoor: the data folder " << dataDir << " is in use by another game\n";
+        return false;
+    }
+    if (locked != engine::FolderLock::Result::Locked || !engine::SettingsStore::getInstance().open(dataDir, &error)) {
         std::cerr << "rackmoor: cannot use the data folder " << dataDir << ": " << error << "\n";
         return false;
     }
@@ -65,7 +78,7 @@ std::unique_ptr<EmbeddedServer> connectServer(const LaunchOptions& options, bool
 }
 
 // --probe: this install's profile, as the game would send it, against the server.
-int runProbe(const LaunchOptions& options)
+int runProbe(const LaunchOptions& options, std::ostream& out)
 {
     std::unique_ptr<EmbeddedServer> embedded = connectServer(options, false);
     PlayerInfoSaveData saved;
@@ -74,9 +87,43 @@ int runProbe(const LaunchOptions& options)
     PlayerInfo me;
     saved.convertToPlayerInfo(&me);
     me.udid = Tool::getUDID();
-    const int status = ServerProbe::run(me, std::cout);
+    const int status = ServerProbe::run(me, out);
     engine::HttpClient::getInstance().cancelAll();
     return status;
+}
+
+// Standard output through a buffer that keeps the first write error: output that did not arrive
+// whole (a full disk, a closed pipe) is a failure, not a silent success.
+class CheckedStdout {
+public:
+    CheckedStdout() : _stream(&_buffer) {}
+    std::ostream& stream() { return _stream; }
+    // Writes what is left; false + message naming `what` when anything was lost.
+    bool finish(const char* what)
+    {
+        _stream.flush();
+        if (const int error = _buffer.finish()) {
+            std::cerr << "rackmoor: cannot write the " << what << ": " << std::strerror(error) << "\n";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    engine::FdStreamBuffer _buffer{STDOUT_FILENO, false};
+    std::ostream _stream;
+};
+
+const char* signalName(int signal)
+{
+    switch (signal) {
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "SIGTERM";
+    }
 }
 
 uint32_t entropySeed()
@@ -95,10 +142,18 @@ std::string Launcher::resourceFolder()
     return executableFolder() + "/res";
 }
 
+void Launcher::catchTerminationSignals()
+{
+    engine::Platform::installTerminationHandlers();
+}
+
 int Launcher::run(const LaunchOptions& options)
 {
-    if (options.records)
-        return printRecordsJson(std::cout, options.dataDir);
+    CheckedStdout out;
+    if (options.records) {
+        const int status = printRecordsJson(out.stream(), options.dataDir);
+        return out.finish("records") ? status : 1;
+    }
 
     std::string error;
     engine::InputScript script;
@@ -111,14 +166,11 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << error << "\n";
         return 2;
     }
-    std::ofstream trace;
-    if (!options.traceFile.empty() && (trace.open(options.traceFile, std::ios::binary | std::ios::trunc), !trace)) {
-        std::cerr << "rackmoor: cannot write the trace " << options.traceFile << "\n";
-        return 1;
-    }
 
+    // Held until the process ends: one game per data folder.
+    engine::FolderLock dataLock;
     if (!options.settings.empty()) {
-        if (!openDataFolder(options.dataDir))
+        if (!openDataFolder(options.dataDir, dataLock))
             return 1;
         for (const auto& [key, value] : options.settings) {
             std::string problem;
@@ -130,11 +182,12 @@ int Launcher::run(const LaunchOptions& options)
         return 0;
     }
     if (options.probe) {
-        if (!openDataFolder(options.dataDir))
+        if (!openDataFolder(options.dataDir, dataLock))
             return 1;
         if (options.seed)
             engine::Random::shared().seed(*options.seed);
-        return runProbe(options);
+        const int status = runProbe(options, out.stream());
+        return out.finish("probe") ? status : 1;
     }
 
     std::filesystem::path res = std::filesystem::absolute(resourceFolder()).lexically_normal();
@@ -147,8 +200,15 @@ int Launcher::run(const LaunchOptions& options)
     if (!res.has_filename())
         res = res.parent_path();
 
-    if (!openDataFolder(options.dataDir))
+    if (!openDataFolder(options.dataDir, dataLock))
         return 1;
+    // The trace goes to a temporary file renamed at the end: a run that fails, or writes nothing,
+    // leaves an earlier trace as it was.
+    engine::ReplacingFile trace;
+    if (!options.traceFile.empty() && !trace.open(options.traceFile, &error)) {
+        std::cerr << "rackmoor: cannot write the trace " << options.traceFile << ": " << error << "\n";
+        return 1;
+    }
 
     const uint32_t seed = options.seed ? *options.seed : entropySeed();
     engine::Random::shared().seed(seed);
@@ -159,6 +219,12 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << "rackmoor: cannot open the window: " << error << "\n";
         return 1;
     }
+    // A lost display leaves no way back into the frame loop: what was played is saved there
+    // (records not read yet are not overwritten with the defaults).
+    engine::Platform::setDisplayLostHandler([] {
+        if (Config::isDataLoaded()) Config::saveData();
+        Save::drain();
+    });
 
     // The server starts beside the first frames; requests made before it listens wait for it.
     std::unique_ptr<EmbeddedServer> embedded = connectServer(options, true);
@@ -188,18 +254,38 @@ int Launcher::run(const LaunchOptions& options)
         if (!options.showcase && options.shotsFile.empty() && !options.bots)
             app.setStepListener([level, aim = options.aim, setup](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene(setup)); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
     }
-    std::ostream& traceOut = options.traceFile.empty() ? std::cout : trace;
+    const bool scripted = options.bots || !options.shotsFile.empty();
+    // A bots or shots run stops at the end of a shot when told to end, not in the middle of one.
+    platform->setTerminationDeferred(scripted);
+    std::ostream& traceOut = options.traceFile.empty() ? out.stream() : trace.stream();
     int status = 0;
     if (options.bots)
-        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), std::cout, options.traceFile.empty() ? nullptr : &trace);
+        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), out.stream(), options.traceFile.empty() ? nullptr : &trace.stream());
     else if (!options.shotsFile.empty())
         status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut, setup);
     else
         status = platform->run(app, runOptions);
+    const int signal = scripted ? engine::Platform::pendingTerminationSignal() : 0;
     platform.reset();
     // No answer is wanted any more; the server finishes what it serves and closes its database.
     engine::HttpClient::getInstance().cancelAll();
     embedded.reset();
+    engine::Platform::setDisplayLostHandler({});
+
+    if (signal && status == 128 + signal) {
+        // What was played is kept, and marked as cut short.
+        const std::string mark = std::string("{\"interrupted\":\"") + signalName(signal) + "\"}\n";
+        if (!options.traceFile.empty() || !options.bots) traceOut << mark;
+        status = 128 + signal;
+    }
+    // A run that wrote no line replaces nothing either.
+    if (!options.traceFile.empty() && (status == 0 || status == 128 + signal) && trace.hasContent() &&
+        !trace.commit(&error)) {
+        std::cerr << "rackmoor: cannot write the trace " << options.traceFile << ": " << error << "\n";
+        status = status == 0 ? 1 : status;
+    }
+    if (!out.finish(options.bots ? "summary" : "trace to standard output"))
+        status = status == 0 ? 1 : status;
 
     if (!Save::drain()) {
         std::cerr << "rackmoor: the records could not be written: "

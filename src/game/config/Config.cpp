@@ -24,6 +24,14 @@ PlayerInfoSaveData Config::opponentInfo;
 float Config::gMusicVolume = 0.5f;
 float Config::gEffectsVolume = 0.5f;
 
+namespace {
+bool gDataLoaded = false;
+}  // namespace
+
+bool Config::isDataLoaded() {
+    return gDataLoaded;
+}
+
 void Config::loadData() {
     // The default style is drawn now rather than during static start-up, so that it follows the
     // seed the application gave the generator.
@@ -41,6 +49,7 @@ void Config::loadData() {
     levelSaveData.sanitize(LevelSaveData::LEVEL_COUNT);
     playerInfoSaveData.sanitize();
 
+    gDataLoaded = true;
     applyVolumes();
     if (firstRun) saveData();
 }

@@ -55,6 +55,9 @@ public:
     // (the profile with a style freshly drawn from the engine's random generator); on a first run
     // (no record stored at all) the defaults are saved at once.
     static void loadData();
+    // Whether loadData has run in this process: before it, the records in memory are defaults,
+    // and saving them would overwrite the stored ones.
+    static bool isDataLoaded();
     // Queues a save of copies of the three records (Save; returns at once).
     static void saveData();
     // Hands the saved music and effects volumes to the audio engine (no music is started); the

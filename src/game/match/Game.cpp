@@ -253,16 +253,6 @@ Game::~Game() {
     Config::saveData();
 }
 
-// --- Plain access ---------------------------------------------------------------------------
-
-b2World* Game::getWorld() {
-    return _tableWorld ? _tableWorld->getWorld() : nullptr;
-}
-
-b2Body* Game::getTableBody() {
-    return _tableWorld ? _tableWorld->getTableBody() : nullptr;
-}
-
 // --- Operations of the managers -------------------------------------------------------------
 
 BallSprite2D* Game::addBall(int number, const engine::Vec2& position) {

@@ -171,6 +171,11 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
     bool nextGame = false;  // the coming shot is the first of a further game
     game->setShotEndObserver([&](const Game& ended) { traced = traceOf(ended, index, 0); });
     for (const ScriptedShot& shot : script.getShots()) {
+        // Told to end, the run stops between lines: the shots so far are traced whole.
+        if (const int signal = engine::Platform::pendingTerminationSignal()) {
+            platform.shutdown();
+            return 128 + signal;
+        }
         // Every line waits until the referee has handed the turn over (after a foul, only once
         // its penalty has shown); after a finished match the result dialog's retry starts the
         // next game, as a player would press it.
