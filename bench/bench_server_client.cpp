@@ -50,8 +50,11 @@ void timeRequests(benchmark::State& state, FakeHttpServer& server, Send send) {
         while (!done) {
             const auto frame = Clock::now();
             scheduler->update(0.0f);
-            if (done) spent += Clock::now() - frame;
-            else std::this_thread::sleep_for(std::chrono::microseconds(20));
+            if (done) {
+                spent += Clock::now() - frame;
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
         }
         if (code != 1) ++failures;
         state.SetIterationTime(std::chrono::duration<double>(spent).count());
@@ -67,7 +70,8 @@ void BM_GetPlayerMainThread(benchmark::State& state) {
     opponent.profile = {"", "Ana María", 34, 1520, 1, 5, 40, 12, 2};
     server.setAnswer(200, protocol::buildOpponentAnswer(opponent, protocol::SignatureConstants{}));
     const PlayerInfo me = profile();
-    timeRequests(state, server, [&](auto done) { Tool::getPlayer(me, [done](CallBack r) { done(r.code); }); });
+    timeRequests(state, server,
+                 [&](auto done) { Tool::getPlayer(me, [done](CallBack r) { done(r.code); }); });
 }
 BENCHMARK(BM_GetPlayerMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -76,7 +80,8 @@ void BM_GetRankListMainThread(benchmark::State& state) {
     FakeHttpServer server;
     std::vector<protocol::RankRow> rows;
     for (int i = 1; i <= 51; ++i)
-        rows.push_back({i == 51, std::to_string(i), i % 255, "Player number " + std::to_string(i), 100000 - i * 10});
+        rows.push_back(
+            {i == 51, std::to_string(i), i % 255, "Player number " + std::to_string(i), 100000 - i * 10});
     server.setAnswer(200, protocol::buildRankAnswer(rows, protocol::SignatureConstants{}));
     const std::string udid = profile().udid;
     timeRequests(state, server,

@@ -23,18 +23,18 @@
 class FakeHttpServer {
 public:
     struct Script {
-        std::string response;           // raw bytes sent back: status line, headers, body
-        size_t dripBytes = 0;           // > 0: send this many bytes per dripIntervalMs
+        std::string response;  // raw bytes sent back: status line, headers, body
+        size_t dripBytes = 0;  // > 0: send this many bytes per dripIntervalMs
         int dripIntervalMs = 0;
-        bool neverAnswer = false;       // read the request, then keep the connection open, silent
+        bool neverAnswer = false;                  // read the request, then keep the connection open, silent
         size_t cutAfterBytes = std::string::npos;  // reset the connection after this many bytes
     };
 
     // A whole answer with a Content-Length header.
-    static std::string answer(int status, const std::string& body,
-                              const std::string& extraHeaders = "") {
-        return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+    static std::string answer(int status, const std::string& body, const std::string& extraHeaders = "") {
+        return "HTTP/1.1 " + std::to_string(status) +
+               " X\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
     }
 
     FakeHttpServer() {
@@ -45,7 +45,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        if (::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listen, SOMAXCONN) != 0)
+        if (::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(_listen, SOMAXCONN) != 0)
             std::abort();
         socklen_t length = sizeof address;
         ::getsockname(_listen, reinterpret_cast<sockaddr*>(&address), &length);
@@ -151,7 +152,8 @@ private:
             std::lock_guard<std::mutex> lock(_mutex);
             script = _script;
             const size_t pathStart = request.find(' ');
-            const size_t pathEnd = pathStart == std::string::npos ? pathStart : request.find(' ', pathStart + 1);
+            const size_t pathEnd =
+                pathStart == std::string::npos ? pathStart : request.find(' ', pathStart + 1);
             std::string path;
             if (pathEnd != std::string::npos) {
                 path = request.substr(pathStart + 1, pathEnd - pathStart - 1);

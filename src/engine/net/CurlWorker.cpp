@@ -108,7 +108,8 @@ HttpResponse finish(CURL* easy, CURLcode code, bool tooLarge, const char* errorT
         return response;
     }
     if (code == CURLE_OK) {
-        response.outcome = status >= 200 && status < 300 ? HttpResponse::Outcome::Ok : HttpResponse::Outcome::HttpError;
+        response.outcome =
+            status >= 200 && status < 300 ? HttpResponse::Outcome::Ok : HttpResponse::Outcome::HttpError;
         response.body = std::move(body);
         if (!response.succeeded()) response.error = "HTTP status " + std::to_string(status);
         return response;
@@ -204,7 +205,8 @@ void CurlWorker::run() {
             curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
             if (request.method == HttpRequest::Method::Post) {
                 curl_easy_setopt(easy, CURLOPT_POST, 1L);
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                 static_cast<curl_off_t>(request.body.size()));
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
             }
             curl_multi_add_handle(multi, easy);

@@ -46,11 +46,11 @@ private:
     void wake();
 
     Done _done;
-    std::mutex _mutex;             // guards the three members below and _multi's existence
+    std::mutex _mutex;  // guards the three members below and _multi's existence
     std::vector<Job> _incoming;
     std::vector<uint64_t> _aborts;
     bool _stopping = false;
-    void* _multi = nullptr;        // CURLM*, owned by the worker thread; set before the thread starts
+    void* _multi = nullptr;  // CURLM*, owned by the worker thread; set before the thread starts
     std::thread _thread;
 };
 

@@ -48,12 +48,13 @@ HttpClient::RequestId HttpClient::send(HttpRequest request, Callback callback) {
     return enqueue(std::move(request), std::move(callback), {}, false);
 }
 
-HttpClient::RequestId HttpClient::send(HttpRequest request, Callback callback, std::weak_ptr<const void> owner) {
+HttpClient::RequestId HttpClient::send(HttpRequest request, Callback callback,
+                                       std::weak_ptr<const void> owner) {
     return enqueue(std::move(request), std::move(callback), std::move(owner), true);
 }
 
-HttpClient::RequestId HttpClient::enqueue(HttpRequest request, Callback callback, std::weak_ptr<const void> owner,
-                                          bool owned) {
+HttpClient::RequestId HttpClient::enqueue(HttpRequest request, Callback callback,
+                                          std::weak_ptr<const void> owner, bool owned) {
     if (!_worker) {
         // The worker only posts to the scheduler's thread-safe queue; everything else happens here.
         std::weak_ptr<Shared> shared = _shared;

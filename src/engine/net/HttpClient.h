@@ -72,7 +72,7 @@ private:
 
     Scheduler& _scheduler;
     Limits _limits;
-    std::shared_ptr<Shared> _shared;    // main-thread state; queued deliveries hold it weakly
+    std::shared_ptr<Shared> _shared;  // main-thread state; queued deliveries hold it weakly
     std::unique_ptr<CurlWorker> _worker;
     RequestId _nextId = 1;
 };

@@ -7,12 +7,12 @@ namespace engine {
 // HttpResponse is how one request of the HttpClient ended. Only Ok carries a body to read.
 struct HttpResponse {
     enum class Outcome {
-        Ok,              // the server answered with a 2xx status and a body under the limit
-        HttpError,       // the server answered with another status (a redirect is not followed)
-        TooLarge,        // the answer's body reached the client's limit
-        CouldNotConnect, // refused, unknown host, no route, or the connect time-out passed
-        TimedOut,        // connected, but the whole-request time-out passed first
-        Failed,          // anything else: broken connection, TLS failure, refused URL
+        Ok,               // the server answered with a 2xx status and a body under the limit
+        HttpError,        // the server answered with another status (a redirect is not followed)
+        TooLarge,         // the answer's body reached the client's limit
+        CouldNotConnect,  // refused, unknown host, no route, or the connect time-out passed
+        TimedOut,         // connected, but the whole-request time-out passed first
+        Failed,           // anything else: broken connection, TLS failure, refused URL
     };
 
     Outcome outcome = Outcome::Failed;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/TextExcerpt.h"
+#include "game/services/ServerSettings.h"
 
 #ifndef RACKMOOR_VERSION
 #define RACKMOOR_VERSION "unknown"
@@ -118,6 +119,18 @@ const std::vector<OptionSpec>& optionTable() {
         {"records", nullptr, "print the saved records as JSON and exit",
          [](LaunchOptions& o, const std::string&) {
              o.records = true;
+             return std::string();
+         }},
+        {"setting", "KEY=VALUE",
+         "store a game-server setting (server_base, server_constants, share_link_base; an empty VALUE removes "
+         "it) and exit; may be given more than once",
+         [](LaunchOptions& o, const std::string& v) {
+             const size_t eq = v.find('=');
+             if (eq == std::string::npos || eq == 0) return std::string("expects KEY=VALUE");
+             const std::string key = v.substr(0, eq), value = v.substr(eq + 1);
+             std::string problem = ServerSettings::check(key, value);
+             if (!problem.empty()) return problem;
+             o.settings.emplace_back(key, value);
              return std::string();
          }},
         {"probe", nullptr,
@@ -330,6 +343,10 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
                        "'--showcase', '--shots' or '--bots'");
     if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
         return failure("'--trace' needs '--shots' or '--bots'");
+    if (!result.options.settings.empty() &&
+        (result.options.probe || result.options.records || result.options.showcase || result.options.bots ||
+         !result.options.shotsFile.empty() || !result.options.screenshot.empty() || result.options.frames))
+        return failure("'--setting' runs on its own: only '--data-dir' goes with it");
     const bool scripted = o.bots || !o.shotsFile.empty();
     // A bots or shots run plays by itself from its first frame to its last shot: keys, a frame
     // limit, the showcase or a chosen opponent would be ignored or break it.

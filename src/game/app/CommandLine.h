@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // LaunchOptions is what the `rackmoor` command was asked to do. Fields that later subsystems
@@ -20,6 +21,7 @@ struct LaunchOptions {
     std::string opponent;           // "": not given; human, easy, medium, hard or online
     bool records = false;           // print the saved records and exit
     bool probe = false;             // send the four server requests, print them as JSON lines, exit
+    std::vector<std::pair<std::string, std::string>> settings; // --setting KEY=VALUE: store them, exit
     std::string inputFile;          // injected keys and touches
     std::string shotsFile;          // shot script played headless (docs/shot-script.md)
     std::string traceFile;          // where the shot trace goes; "": standard output

@@ -50,20 +50,24 @@ void EmbeddedServer::startInBackground(Done done) {
     _starter = std::thread([this, scheduler, done = std::move(done)]() mutable {
         std::string error;
         std::string base = start(&error);
-        scheduler->runOnMainThread([done = std::move(done), base = std::move(base), error = std::move(error)] {
-            if (done) done(base, error);
-        });
+        scheduler->runOnMainThread(
+            [done = std::move(done), base = std::move(base), error = std::move(error)] {
+                if (done) done(base, error);
+            });
     });
 }
 
-std::unique_ptr<EmbeddedServer> EmbeddedServer::connectTool(const std::string& dataDir, const std::string& base,
+std::unique_ptr<EmbeddedServer> EmbeddedServer::connectTool(const std::string& dataDir,
+                                                            const std::string& base,
                                                             const protocol::SignatureConstants& constants,
-                                                            const std::string& shareLinkBase, bool inBackground) {
+                                                            const std::string& shareLinkBase,
+                                                            bool inBackground) {
     Tool::setSignatureConstants(constants);
     auto point = [shareLinkBase](const std::string& serverBase, const std::string& error) {
         if (serverBase.empty()) {
             // The game still plays offline; online features say the network failed.
-            std::fprintf(stderr, "rackmoor: the game's own server could not start (%s); playing offline\n",
+            std::fprintf(stderr,
+                         "rackmoor: the game's own server could not start (%s); online features are off\n",
                          error.c_str());
             Tool::setServerUnavailable();
             return;

@@ -21,9 +21,9 @@
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
-#include "game/config/Config.h"
 #include "game/app/EmbeddedServer.h"
 #include "game/app/ServerProbe.h"
+#include "game/config/Config.h"
 #include "game/app/LiveBotMatch.h"
 #include "game/app/OnlineBotRun.h"
 #include "game/app/OnlineLaunch.h"
@@ -82,7 +82,7 @@ std::unique_ptr<EmbeddedServer> connectServer(const LaunchOptions& options, bool
 }
 
 // --probe: this install's profile, as the game would send it, against the server.
-int runProbe(const LaunchOptions& options)
+int runProbe(const LaunchOptions& options, std::ostream& out)
 {
     std::unique_ptr<EmbeddedServer> embedded = connectServer(options, false);
     PlayerInfoSaveData saved;
@@ -91,10 +91,7 @@ int runProbe(const LaunchOptions& options)
     PlayerInfo me;
     saved.convertToPlayerInfo(&me);
     me.udid = Tool::getUDID();
-    // Before the first choice of a flag the profile has none; the server takes the neutral one.
-    if (me.icon < 0)
-        me.icon = 246;
-    const int status = ServerProbe::run(me, std::cout);
+    const int status = ServerProbe::run(me, out);
     engine::HttpClient::getInstance().cancelAll();
     return status;
 }
@@ -174,13 +171,27 @@ int Launcher::run(const LaunchOptions& options)
         return 2;
     }
 
+    // Held until the process ends: one game per data folder.
+    engine::FolderLock dataLock;
+    if (!options.settings.empty()) {
+        if (!openDataFolder(options.dataDir, dataLock))
+            return 1;
+        for (const auto& [key, value] : options.settings) {
+            std::string problem;
+            if (!ServerSettings::write(engine::SettingsStore::getInstance(), key, value, &problem)) {
+                std::cerr << "rackmoor: cannot store " << key << ": " << problem << "\n";
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (options.probe) {
-        engine::FolderLock probeLock;
-        if (!openDataFolder(options.dataDir, probeLock))
+        if (!openDataFolder(options.dataDir, dataLock))
             return 1;
         if (options.seed)
             engine::Random::shared().seed(*options.seed);
-        return runProbe(options);
+        const int status = runProbe(options, out.stream());
+        return out.finish("probe") ? status : 1;
     }
 
     std::filesystem::path res = std::filesystem::absolute(resourceFolder()).lexically_normal();
@@ -193,8 +204,6 @@ int Launcher::run(const LaunchOptions& options)
     if (!res.has_filename())
         res = res.parent_path();
 
-    // Held until the process ends: one game per data folder.
-    engine::FolderLock dataLock;
     if (!openDataFolder(options.dataDir, dataLock))
         return 1;
     // The trace goes to a temporary file renamed at the end: a run that fails, or writes nothing,

@@ -20,7 +20,7 @@ struct CallBack {
     int reward = 0;   // share rewards
     int total = 0;
     int today = 0;
-    int id1 = 0;      // opponent search: the match's server numbers
+    int id1 = 0;  // opponent search: the match's server numbers
     int id2 = 0;
     std::vector<RankItem> list;  // ranking, in server order
 };

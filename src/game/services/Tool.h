@@ -59,7 +59,8 @@ public:
     static void setServerUnavailable();
     static void setSignatureConstants(const protocol::SignatureConstants& constants);
     static const protocol::SignatureConstants& getSignatureConstants();
-    // The request bodies as sent (form-encoded, signed), public for tests and tools.
+    // The request bodies as sent (form-encoded, signed), public for tests and tools. A flag index
+    // outside 0–254 (−1: none chosen yet) goes out as the neutral flag 246.
     static std::string profileBody(const PlayerInfo& me);
     static std::string deviceBody(const std::string& udid);
 

@@ -37,11 +37,15 @@ PlayerInfo toPlayerInfo(const protocol::Profile& profile) {
     return info;
 }
 
+// The neutral flag, sent for a profile without a flag of its own (icon −1 before the first choice):
+// the server takes flags 0 to 254 only.
+constexpr int kNeutralFlag = 246;
+
 protocol::Profile toProfile(const PlayerInfo& me) {
     protocol::Profile profile;
     profile.udid = me.udid;
     profile.nickname = me.nickname;
-    profile.icon = me.icon;
+    profile.icon = me.icon >= 0 && me.icon <= 254 ? me.icon : kNeutralFlag;
     profile.score = me.score;
     profile.hasbuygun = me.hasbuygun;
     profile.style = me.style;
@@ -135,7 +139,8 @@ void failLater(Tool::ServerCallback callback, Tool::Owner owner) {
         });
 }
 
-void post(const char* path, std::string body, Reader reader, Tool::ServerCallback callback, Tool::Owner owner) {
+void post(const char* path, std::string body, Reader reader, Tool::ServerCallback callback,
+          Tool::Owner owner) {
     ServerState& state = serverState();
     if (state.unavailable) {
         failLater(std::move(callback), std::move(owner));
@@ -248,7 +253,8 @@ void Tool::updatePlayer(const PlayerInfo& me, ServerCallback callback, Owner own
 }
 
 void Tool::getRewards(const std::string& udid, ServerCallback callback, Owner owner) {
-    post(protocol::kGetShareRewardPath, deviceBody(udid), &readRewards, std::move(callback), std::move(owner));
+    post(protocol::kGetShareRewardPath, deviceBody(udid), &readRewards, std::move(callback),
+         std::move(owner));
 }
 
 void Tool::getRankList(const std::string& udid, ServerCallback callback, Owner owner) {

@@ -256,11 +256,14 @@ TEST_F(HttpClientTest, GoneOwnersCancelledRequestsAndAGoneClientCallNothing) {
     server.setAnswer(200, "{}");
     int calls = 0;
     auto owner = std::make_shared<int>(1);
-    client->send(post(server.url("a"), "x"), [&](const HttpResponse&) { ++calls; }, owner);
-    const HttpClient::RequestId cancelled = client->send(post(server.url("b"), "x"), [&](const HttpResponse&) { ++calls; });
+    client->send(
+        post(server.url("a"), "x"), [&](const HttpResponse&) { ++calls; }, owner);
+    const HttpClient::RequestId cancelled =
+        client->send(post(server.url("b"), "x"), [&](const HttpResponse&) { ++calls; });
     int kept = 0;
     auto keptOwner = std::make_shared<int>(2);
-    client->send(post(server.url("c"), "x"), [&](const HttpResponse&) { ++kept; }, keptOwner);
+    client->send(
+        post(server.url("c"), "x"), [&](const HttpResponse&) { ++kept; }, keptOwner);
     owner.reset();  // the scene that asked has gone
     client->cancel(cancelled);
     client->cancel(cancelled);  // twice is harmless
@@ -290,7 +293,8 @@ TEST_F(HttpClientTest, DestroyingTheClientAbortsHangingTransfersAtOnce) {
     patient.totalTimeoutMs = 60000;
     client->setLimits(patient);
     int calls = 0;
-    for (int i = 0; i < 3; ++i) client->send(post(server.url("x"), "x"), [&](const HttpResponse&) { ++calls; });
+    for (int i = 0; i < 3; ++i)
+        client->send(post(server.url("x"), "x"), [&](const HttpResponse&) { ++calls; });
     pumpUntil([&] { return server.requests() == 3; });
     const auto start = std::chrono::steady_clock::now();
     client.reset();
@@ -307,7 +311,8 @@ TEST_F(HttpClientTest, ManyRequestsAtOnceEachEndOnce) {
     for (size_t i = 0; i < calls.size(); ++i)
         client->send(post(server.url("r"), std::to_string(i)), [&calls, &outcomes, i](const HttpResponse& r) {
             ++calls[i];
-            outcomes[i] = r.succeeded() && r.body == "ok" ? "ok" : std::string(describe(r.outcome)) + ": " + r.error;
+            outcomes[i] =
+                r.succeeded() && r.body == "ok" ? "ok" : std::string(describe(r.outcome)) + ": " + r.error;
         });
     pumpUntil([&] { return client->pendingCount() == 0; }, 5000);
     pumpFor(50);
@@ -320,8 +325,9 @@ TEST_F(HttpClientTest, ManyRequestsAtOnceEachEndOnce) {
 TEST_F(HttpClientTest, HttpsRefusesACertificateItCannotVerify) {
     // A TLS server with a self-signed certificate: reachable, but not to be trusted.
     TempDir dir;
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
-                             dir.file("key.pem") + " -out " + dir.file("cert.pem") + " >/dev/null 2>&1";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
+        dir.file("key.pem") + " -out " + dir.file("cert.pem") + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl is installed by scripts/setup";
     const int port = closedPort();
     const pid_t child = ::fork();

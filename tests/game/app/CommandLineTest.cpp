@@ -61,6 +61,12 @@ TEST(CommandLineTest, FlagsAndRecords)
     EXPECT_TRUE(probe.options.probe);
     EXPECT_EQ(probe.options.server, "http://127.0.0.1:9");
     EXPECT_FALSE(parseArgs({}).options.probe);
+
+    CommandLineResult set = parseArgs({"--setting", "server_base=https://a.example/", "--setting=share_link_base="});
+    ASSERT_TRUE(set.run) << set.err;
+    ASSERT_EQ(set.options.settings.size(), 2u);
+    EXPECT_EQ(set.options.settings[0], std::make_pair(std::string("server_base"), std::string("https://a.example/")));
+    EXPECT_EQ(set.options.settings[1], std::make_pair(std::string("share_link_base"), std::string()));
 }
 
 TEST(CommandLineTest, DefaultsWithoutOptions)
@@ -174,6 +180,13 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
         // Messages show a short, printable excerpt of what was given.
         {{"--frames", std::string("\xEF\xBB\xBF" "12")}, "rackmoor: bad value '\\xef\\xbb\\xbf12' for '--frames'"},
         {{"--" + std::string(100000, 'z')}, "rackmoor: unknown option '--" + std::string(40, 'z') + "...'"},
+        {{"--probe", "--records"}, "rackmoor: '--probe' runs on its own"},
+        {{"--probe=1"}, "rackmoor: option '--probe' takes no value"},
+        {{"--setting", "server_base"}, "rackmoor: bad value 'server_base' for '--setting': expects KEY=VALUE"},
+        {{"--setting", "server_base=ftp://x"}, "rackmoor: bad value 'server_base=ftp://x' for '--setting'"},
+        {{"--setting", "server_constants=a,b,c"}, "rackmoor: bad value 'server_constants=a,b,c' for '--setting'"},
+        {{"--setting", "volume=3"}, "rackmoor: bad value 'volume=3' for '--setting': unknown setting"},
+        {{"--setting", "server_base=", "--probe"}, "rackmoor: '--setting' runs on its own"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);

@@ -104,3 +104,12 @@ TEST_F(EmbeddedServerTest, AServerThatCannotStartLeavesTheGameOffline) {
     ASSERT_TRUE(pumpUntil([&] { return later.code != 0; }));
     EXPECT_EQ(later.code, -1);
 }
+
+TEST_F(EmbeddedServerTest, StoppingRightAfterTheStartNeverHangs) {
+    // A game that ends in its first frames stops the server just after it started listening.
+    for (int i = 0; i < 30; ++i) {
+        EmbeddedServer server(dir.path(), protocol::SignatureConstants{});
+        std::string error;
+        ASSERT_NE(server.start(&error), "") << error;
+    }
+}

@@ -51,7 +51,7 @@ std::vector<std::pair<std::string, std::string>> opponentMembers(const std::vect
     std::string signedText = kConstants.response + v[0] + v[1] + protocol::urlEncode(v[2]);
     for (size_t i = 3; i < v.size(); ++i) signedText += v[i];
     signedText += kConstants.suffix;
-    const char* names[] = {"id1",   "id2",          "nickname",    "icon",      "score",
+    const char* names[] = {"id1",       "id2",   "nickname",     "icon",        "score",
                            "hasbuygun", "style", "successtimes", "failedtimes", "escaperate"};
     std::vector<std::pair<std::string, std::string>> members = {{"res", str(b64("0"))}};
     for (size_t i = 0; i < v.size(); ++i)
@@ -60,7 +60,8 @@ std::vector<std::pair<std::string, std::string>> opponentMembers(const std::vect
     return members;
 }
 
-const std::vector<std::string> kOpponent = {"812", "77", "Ana María", "34", "1520", "1", "5", "40", "12", "2"};
+const std::vector<std::string> kOpponent = {"812", "77", "Ana María", "34", "1520",
+                                            "1",   "5",  "40",        "12", "2"};
 
 class ToolServerTest : public ::testing::Test {
 protected:
@@ -171,6 +172,17 @@ TEST_F(ToolServerTest, RequestsSendTheSignedBodiesToTheirPaths) {
     EXPECT_EQ(sent.escaperate, 1);
     EXPECT_EQ(server.lastBody(), Tool::profileBody(me()));
     EXPECT_EQ(server.lastBody().find("coins"), std::string::npos) << "coins never leave the device";
+    // The nickname enters the signature URL-encoded ("a b" as "a+b"), integers as signed decimals.
+    const std::string check = protocol::MD5::hex(kConstants.request + me().udid + "a+b+%C3%A9" + "12" +
+                                                 "250" + "1" + "3" + "20" + "7" + "1" + kConstants.suffix);
+    EXPECT_NE(server.lastBody().find("&check=" + check), std::string::npos) << server.lastBody();
+
+    // A profile without a flag yet goes out with the neutral one, which the server accepts.
+    PlayerInfo noFlag = me();
+    noFlag.icon = -1;
+    ASSERT_EQ(protocol::parseProfileBody(Tool::profileBody(noFlag), kConstants, sent),
+              protocol::RequestError::None);
+    EXPECT_EQ(sent.icon, 246);
 
     server.setAnswer(200, protocol::buildRankAnswer({}, kConstants));
     EXPECT_EQ(call(getRankList()).code, 2);
@@ -262,8 +274,8 @@ TEST_F(ToolServerTest, UpdateRewardAndRankingAnswers) {
         return object({{"res", str(b64(res))}, {"check", str(b64(protocol::MD5::hex(checkOver)))}});
     };
     const std::string req = kConstants.request, resp = kConstants.response, suf = kConstants.suffix;
-    std::vector<protocol::RankRow> rows = {{false, "1", 20, "Zoë", 9000}, {false, "2", 246, "bo b", 8000},
-                                           {true, "57", 12, "a b é", 250}};
+    std::vector<protocol::RankRow> rows = {
+        {false, "1", 20, "Zoë", 9000}, {false, "2", 246, "bo b", 8000}, {true, "57", 12, "a b é", 250}};
     const std::string ranking = protocol::buildRankAnswer(rows, kConstants);
     auto rankWith = [&](const std::string& num, const std::string& players) {
         return object({{"res", str(b64("0"))},
@@ -288,11 +300,16 @@ TEST_F(ToolServerTest, UpdateRewardAndRankingAnswers) {
         {"rewards", getRewards(), protocol::buildRewardAnswer({1, 17, 4}, kConstants), 1},
         {"rewards res not 0", getRewards(), object({{"res", str(b64("1"))}}), -2},
         {"rewards wrong signature", getRewards(),
-         object({{"res", str(b64("0"))}, {"reward", str(b64("1"))}, {"total", str(b64("999"))},
-                 {"today", str(b64("4"))}, {"check", str(b64(protocol::MD5::hex(resp + "1174" + suf)))}}),
+         object({{"res", str(b64("0"))},
+                 {"reward", str(b64("1"))},
+                 {"total", str(b64("999"))},
+                 {"today", str(b64("4"))},
+                 {"check", str(b64(protocol::MD5::hex(resp + "1174" + suf)))}}),
          -2},
         {"rewards missing today", getRewards(),
-         object({{"res", str(b64("0"))}, {"reward", str(b64("1"))}, {"total", str(b64("17"))},
+         object({{"res", str(b64("0"))},
+                 {"reward", str(b64("1"))},
+                 {"total", str(b64("17"))},
                  {"check", str(b64(protocol::MD5::hex(resp + "117" + suf)))}}),
          -1},
         {"ranking", getRankList(), ranking, 1},
@@ -305,8 +322,10 @@ TEST_F(ToolServerTest, UpdateRewardAndRankingAnswers) {
          rankWith("1", "[{\"me\":0,\"icon\":3,\"nickname\":\"x\",\"rank\":\"1\"}]"), -1},
         {"ranking negative count", getRankList(), rankWith("-1", "[]"), -1},
         {"ranking wrong signature", getRankList(),
-         object({{"res", str(b64("0"))}, {"num", str(b64("1"))},
-                 {"check", str(b64(protocol::MD5::hex(resp + "2" + suf)))}, {"players", "[" + row + "]"}}),
+         object({{"res", str(b64("0"))},
+                 {"num", str(b64("1"))},
+                 {"check", str(b64(protocol::MD5::hex(resp + "2" + suf)))},
+                 {"players", "[" + row + "]"}}),
          -2},
         {"ranking res not 0", getRankList(), object({{"res", str(b64("-1"))}}), -1},
     };
@@ -406,10 +425,12 @@ TEST_F(ToolServerTest, AnOwnerThatHasGoneHearsNothing) {
     server.setAnswer(200, protocol::buildRankAnswer({}, kConstants));
     int calls = 0;
     auto panel = std::make_shared<int>(0);
-    Tool::getRankList(me().udid, [&](CallBack) { ++calls; }, panel);
+    Tool::getRankList(
+        me().udid, [&](CallBack) { ++calls; }, panel);
     auto kept = std::make_shared<int>(0);
     int keptCalls = 0;
-    Tool::getRankList(me().udid, [&](CallBack) { ++keptCalls; }, kept);
+    Tool::getRankList(
+        me().udid, [&](CallBack) { ++keptCalls; }, kept);
     panel.reset();  // the panel closed before the answer
     pumpUntil([&] { return keptCalls > 0; });
     EXPECT_EQ(calls, 0);
@@ -418,7 +439,8 @@ TEST_F(ToolServerTest, AnOwnerThatHasGoneHearsNothing) {
     // Also when no server is there at all.
     Tool::setServerUnavailable();
     auto scene = std::make_shared<int>(0);
-    Tool::getPlayer(me(), [&](CallBack) { ++calls; }, scene);
+    Tool::getPlayer(
+        me(), [&](CallBack) { ++calls; }, scene);
     scene.reset();
     pumpUntil([] { return false; }, 150);
     EXPECT_EQ(calls, 0);
