@@ -218,6 +218,10 @@ void GameManagerLevel::initPlayer() {
     }
     if (auto* help = _header->getChildByName<engine::Button*>("btn_help"))
         help->addClickEventListener([this](engine::Ref*) { openHelp(false); });
+    // The header names this level from the first frame, also behind the help shown at entry.
+    if (auto* mission = _header->getChildByName<engine::TextWidget*>("fnt_mission"))
+        mission->setString(missionText(_levelIndex));
+    showCues();
 }
 
 void GameManagerLevel::updateBallList() {

@@ -75,6 +75,17 @@ TEST_F(GameManagerLevelTest, ALevelStandsAsItsTableSays) {
     EXPECT_EQ(Config::levelSaveData.currentLevel, 0);
 }
 
+// The header names the saved level as soon as it is built: the help shown at entry holds the
+// level's start, and the header behind it must not read as another level.
+TEST_F(GameManagerLevelTest, TheHeaderNamesTheLevelBeforeItStarts) {
+    game = start(4);
+    Config::levelSaveData.currentLevel = 24;
+    auto m = std::make_unique<GameManagerLevel>(game);
+    m->initGame();
+    EXPECT_EQ(headerText(m.get(), "fnt_mission"), "MISSION  25");
+    EXPECT_EQ(headerText(m.get(), "fnt_cue"), "CUE  0 / 2");
+}
+
 struct Attempt {
     const char* name;
     int level;  // 0-based
