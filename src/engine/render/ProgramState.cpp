@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/GLIncludes.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture2D.h"
 
@@ -33,10 +34,12 @@ ProgramState::Uniform& ProgramState::slot(const std::string& name, Kind kind) {
                 u.texture->release();
                 u.texture = nullptr;
             }
+            if (u.kind != kind) Renderer::noteContentChanged();
             u.kind = kind;
             return u;
         }
     }
+    Renderer::noteContentChanged();
     _uniforms.push_back(Uniform{name, kind, {}, nullptr});
     return _uniforms.back();
 }
@@ -48,35 +51,39 @@ const ProgramState::Uniform* ProgramState::findUniform(const std::string& name) 
     return nullptr;
 }
 
+void ProgramState::setValues(const std::string& name, Kind kind, const float* values, size_t count) {
+    Uniform& u = slot(name, kind);
+    // A new value may change the screen without moving a vertex; the same value again does not.
+    if (!std::equal(values, values + count, u.values.begin())) Renderer::noteContentChanged();
+    std::copy(values, values + count, u.values.begin());
+}
+
 void ProgramState::setUniformFloat(const std::string& name, float value) {
-    slot(name, Kind::Float).values[0] = value;
+    setValues(name, Kind::Float, &value, 1);
 }
 
 void ProgramState::setUniformVec2(const std::string& name, float x, float y) {
-    Uniform& u = slot(name, Kind::Vec2);
-    u.values[0] = x;
-    u.values[1] = y;
+    const float v[2] = {x, y};
+    setValues(name, Kind::Vec2, v, 2);
 }
 
 void ProgramState::setUniformVec3(const std::string& name, float x, float y, float z) {
-    Uniform& u = slot(name, Kind::Vec3);
-    u.values[0] = x;
-    u.values[1] = y;
-    u.values[2] = z;
+    const float v[3] = {x, y, z};
+    setValues(name, Kind::Vec3, v, 3);
 }
 
 void ProgramState::setUniformVec4(const std::string& name, float x, float y, float z, float w) {
-    Uniform& u = slot(name, Kind::Vec4);
-    u.values = {x, y, z, w};
+    const float v[4] = {x, y, z, w};
+    setValues(name, Kind::Vec4, v, 4);
 }
 
 void ProgramState::setUniformMat4(const std::string& name, const float* columnMajor16) {
-    Uniform& u = slot(name, Kind::Mat4);
-    std::copy(columnMajor16, columnMajor16 + 16, u.values.begin());
+    setValues(name, Kind::Mat4, columnMajor16, 16);
 }
 
 void ProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
     Uniform& u = slot(name, Kind::Texture);
+    if (u.texture != texture) Renderer::noteContentChanged();
     if (texture) texture->retain();
     if (u.texture) u.texture->release();
     u.texture = texture;

@@ -58,6 +58,7 @@ private:
         Texture2D* texture;
     };
     Uniform& slot(const std::string& name, Kind kind);
+    void setValues(const std::string& name, Kind kind, const float* values, size_t count);
     const Uniform* findUniform(const std::string& name) const;
 
     ShaderProgram* _program;

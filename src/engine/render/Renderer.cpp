@@ -24,6 +24,9 @@ namespace {
 constexpr size_t kMaxBatchVertices = 65535;
 
 Renderer* gCurrent = nullptr;
+uint64_t gContentGeneration = 0;
+
+constexpr uint64_t kHashSeed = 1469598103934665603ull;
 
 void ortho(float left, float right, float bottom, float top, float out[16]) {
     std::memset(out, 0, sizeof(float) * 16);
@@ -116,13 +119,89 @@ void Renderer::setClearColor(const Color4F& color) {
     _clearColor = color;
 }
 
-void Renderer::beginFrame() {
+void Renderer::noteContentChanged() {
+    ++gContentGeneration;
+}
+
+uint64_t Renderer::getContentGeneration() {
+    return gContentGeneration;
+}
+
+bool Renderer::Signature::operator==(const Signature& o) const {
+    return hash == o.hash && generation == o.generation && width == o.width && height == o.height &&
+           std::memcmp(visible, o.visible, sizeof visible) == 0 && std::memcmp(clear, o.clear, sizeof clear) == 0;
+}
+
+Renderer::Signature Renderer::signature() const {
+    Signature s;
+    s.hash = _frameHash;
+    s.generation = gContentGeneration;
+    s.width = _fbWidth;
+    s.height = _fbHeight;
+    const float visible[4] = {_visibleOrigin.x, _visibleOrigin.y, _visibleSize.width, _visibleSize.height};
+    const float clear[4] = {_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a};
+    std::memcpy(s.visible, visible, sizeof visible);
+    std::memcpy(s.clear, clear, sizeof clear);
+    return s;
+}
+
+// A multiply-xor mix of 8-byte words: the frame's bytes are hashed every frame, so it must be
+// cheap; it only has to tell one frame from the next.
+void Renderer::hashWords(const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint64_t h = _frameHash;
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    if (bytes) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, bytes);
+        h = (h ^ w ^ (static_cast<uint64_t>(bytes) << 56)) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    _frameHash = h;
+}
+
+void Renderer::hashBatch() {
+    const void* state[4] = {_batchState.texture, _batchState.program, _batchState.state, nullptr};
+    hashWords(state, sizeof state);
+    hashWords(&_batchState.blend, sizeof _batchState.blend);
+    hashWords(_vertices.data(), _vertices.size() * sizeof(Vertex));
+    hashWords(_indices.data(), _indices.size() * sizeof(uint16_t));
+    if (_merged) {
+        hashWords(_members.data(), _members.size() * sizeof(ProgramState*));
+        hashWords(_memberUnits.data(), _memberUnits.size() * sizeof(int));
+        hashWords(_memberTextures.data(), _memberTextures.size() * sizeof(Texture2D*));
+    }
+}
+
+bool Renderer::drawFrameIfChanged(Node* scene) {
+    _probing = true;
+    drawFrame(scene);
+    _probing = false;
+    --_framesDrawn;  // the walk above drew nothing
+    const Signature now = signature();
+    if (_hasDrawn && !_redrawRequested && now == _lastDrawn) return false;
+    drawFrame(scene);
+    return true;
+}
+
+void Renderer::resetCounters() {
     _drawCalls.clear();
+    _work = Work();
+}
+
+void Renderer::beginFrame() {
+    resetCounters();
     _vertices.clear();
     _indices.clear();
     // A frame always starts on the screen, even if a render target was left open.
     _targets.resize(1);
-    if (_mode == Mode::Headless || !_initialised) return;
+    _frameHash = kHashSeed;
+    if (_mode == Mode::Headless || !_initialised || _probing) return;
     bindTarget(_targets.front());
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -134,6 +213,11 @@ void Renderer::renderScene(Node* scene) {
 
 void Renderer::endFrame() {
     flush();
+    ++_framesDrawn;
+    if (_probing || _mode != Mode::OpenGL || !_initialised) return;
+    _lastDrawn = signature();
+    _hasDrawn = true;
+    _redrawRequested = false;
 }
 
 void Renderer::drawFrame(Node* scene) {
@@ -227,15 +311,43 @@ void Renderer::flush() {
     _drawCalls.push_back(DrawCall{_batchState, static_cast<int>(_vertices.size()),
                                   static_cast<int>(_indices.size()),
                                   _merged ? static_cast<int>(_members.size()) : 1});
-    if (_mode == Mode::OpenGL && _initialised) {
+    if (_measuring) measureBatch();
+    hashBatch();
+    if (_mode == Mode::OpenGL && _initialised && !_probing) {
         if (_merged)
             issueMerged();
         else
             issue();
+        // Drawing into a render texture changes what its sprites show.
+        if (_targets.back().framebuffer != 0) noteContentChanged();
     }
     _vertices.clear();
     _indices.clear();
     _merged = false;
+}
+
+void Renderer::measureBatch() {
+    const Target& target = _targets.back();
+    // Design units to target pixels along each axis, from the projection.
+    const double sx = target.projection[0] * 0.5 * target.width;
+    const double sy = target.projection[5] * 0.5 * target.height;
+    double area = 0.0;
+    for (size_t i = 0; i + 2 < _indices.size(); i += 3) {
+        const Vertex& a = _vertices[_indices[i]];
+        const Vertex& b = _vertices[_indices[i + 1]];
+        const Vertex& c = _vertices[_indices[i + 2]];
+        const double cross = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        area += (cross < 0 ? -cross : cross) * 0.5;
+    }
+    area *= (sx < 0 ? -sx : sx) * (sy < 0 ? -sy : sy);
+    _work.pixels += area;
+    if (!(_batchState.blend == BlendFunc::DISABLE)) _work.blendedPixels += area;
+    const void* program = _merged ? static_cast<const void*>(_batchState.state ? _batchState.state->getProgram() : nullptr)
+                                  : static_cast<const void*>(resolveProgram(_batchState));
+    if (_merged) program = static_cast<const char*>(program) + 1;  // the merged variant is its own program
+    for (int i = 0; i < _work.programs; ++i)
+        if (_programsSeen[i] == program) return;
+    if (_work.programs < kMaxCountedPrograms) _programsSeen[_work.programs++] = program;
 }
 
 ShaderProgram* Renderer::resolveProgram(const DrawState& state) const {
@@ -302,13 +414,27 @@ void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height) {
     Target target{framebuffer, width, height, {}};
     ortho(0, static_cast<float>(width), 0, static_cast<float>(height), target.projection);
     _targets.push_back(target);
-    if (_mode == Mode::OpenGL && _initialised) bindTarget(target);
+    const int mark[3] = {static_cast<int>(framebuffer), width, height};
+    hashWords(mark, sizeof mark);
+    if (_mode == Mode::OpenGL && _initialised && !_probing) bindTarget(target);
 }
 
 void Renderer::popRenderTarget() {
     flush();
     if (_targets.size() > 1) _targets.pop_back();
-    if (_mode == Mode::OpenGL && _initialised) bindTarget(_targets.back());
+    const int mark = -1;
+    hashWords(&mark, sizeof mark);
+    if (_mode == Mode::OpenGL && _initialised && !_probing) bindTarget(_targets.back());
+}
+
+void Renderer::clearTarget(float r, float g, float b, float a) {
+    flush();
+    const float colour[4] = {r, g, b, a};
+    hashWords(colour, sizeof colour);
+    if (_mode != Mode::OpenGL || !_initialised || _probing) return;
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (_targets.back().framebuffer != 0) noteContentChanged();
 }
 
 void Renderer::bindTarget(const Target& target) {
@@ -365,6 +491,8 @@ void Renderer::rebuild(bool contextAlive) {
         _targets.resize(1);
         bindTarget(_targets.front());
     }
+    // The new context's screen holds nothing yet.
+    requestRedraw();
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kEventRendererRecreated);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/GLIncludes.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {
@@ -91,6 +92,7 @@ bool ShaderProgram::build() {
     }
     _program = program;
     ++_generation;
+    Renderer::noteContentChanged();
     // The node texture always sits on unit 0.
     glUseProgram(program);
     GLint sampler = glGetUniformLocation(program, kUniformTexture);

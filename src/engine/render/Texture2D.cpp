@@ -4,6 +4,7 @@
 
 #include "engine/render/GLIncludes.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -85,6 +86,7 @@ bool Texture2D::updatePixels(const Image& image) {
     if (_name) {
         glBindTexture(GL_TEXTURE_2D, _name);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.getData());
+        Renderer::noteContentChanged();
     }
     return true;
 }
@@ -101,6 +103,7 @@ void Texture2D::upload(const unsigned char* pixels) {
         pixels = zeros.data();
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    Renderer::noteContentChanged();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     applyFilter();
@@ -108,6 +111,7 @@ void Texture2D::upload(const unsigned char* pixels) {
 
 void Texture2D::applyFilter() {
     GLint mode = _filter == Filter::Linear ? GL_LINEAR : GL_NEAREST;
+    Renderer::noteContentChanged();
     glBindTexture(GL_TEXTURE_2D, _name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
