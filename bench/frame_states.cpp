@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         reached = run.stepUntil([] { return false; }, 60) || true;
     } else {
         reached = run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200);
-        if (reached && state == "idle") reached = run.stepUntil([] { return false; }, 60) || true;
+        if (reached && state == "idle") reached = run.stepUntil([] { return false; }, 240) || true;
         if (reached && state == "pause") {
             platform->keyPress('\x1b');
             reached = run.stepUntil([] { return runningGame()->isPaused(); }, 60);

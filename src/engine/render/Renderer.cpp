@@ -3,11 +3,15 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Node.h"
 #include "engine/render/GLIncludes.h"
+#include "engine/render/FrameDamage.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
 #include "engine/render/MergedProgram.h"
@@ -25,8 +29,14 @@ constexpr size_t kMaxBatchVertices = 65535;
 
 Renderer* gCurrent = nullptr;
 uint64_t gContentGeneration = 0;
+const std::vector<ProgramState*> kNoMembers;
+const std::vector<int> kNoUnits;
+const std::vector<Texture2D*> kNoTextures;
 
-constexpr uint64_t kHashSeed = 1469598103934665603ull;
+// A changed area larger than this share of the screen is drawn as a whole frame.
+constexpr double kMostOfTheScreen = 0.6;
+// Pixels added around a changed area: linear filtering and edge smoothing reach that far.
+constexpr int kDamageMargin = 2;
 
 void ortho(float left, float right, float bottom, float top, float out[16]) {
     std::memset(out, 0, sizeof(float) * 16);
@@ -40,7 +50,7 @@ void ortho(float left, float right, float bottom, float top, float out[16]) {
 
 }  // namespace
 
-Renderer::Renderer(Mode mode) : _mode(mode), _clearColor(0, 0, 0, 1) {
+Renderer::Renderer(Mode mode) : _mode(mode), _clearColor(0, 0, 0, 1), _damage(std::make_unique<FrameDamage>()) {
     _targets.push_back(Target{0, 0, 0, {}});
     setVisibleRect(Vec2(0, 0), Size(1, 1));
 }
@@ -50,6 +60,7 @@ Renderer::~Renderer() {
     _mergedPrograms.clear();
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(true);
+        deleteFrameTarget(true);
         // What outlives the renderer lets go of this context's objects while it is still current
         // (the next renderer's init builds them again), and must not call GL once it is gone.
         GraphicsResource::releaseAll(true);
@@ -128,13 +139,12 @@ uint64_t Renderer::getContentGeneration() {
 }
 
 bool Renderer::Signature::operator==(const Signature& o) const {
-    return hash == o.hash && generation == o.generation && width == o.width && height == o.height &&
+    return generation == o.generation && width == o.width && height == o.height &&
            std::memcmp(visible, o.visible, sizeof visible) == 0 && std::memcmp(clear, o.clear, sizeof clear) == 0;
 }
 
 Renderer::Signature Renderer::signature() const {
     Signature s;
-    s.hash = _frameHash;
     s.generation = gContentGeneration;
     s.width = _fbWidth;
     s.height = _fbHeight;
@@ -145,48 +155,122 @@ Renderer::Signature Renderer::signature() const {
     return s;
 }
 
-// A multiply-xor mix of 8-byte words: the frame's bytes are hashed every frame, so it must be
-// cheap; it only has to tell one frame from the next.
-void Renderer::hashWords(const void* data, size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    uint64_t h = _frameHash;
-    for (; bytes >= 8; bytes -= 8, p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    if (bytes) {
-        uint64_t w = 0;
-        std::memcpy(&w, p, bytes);
-        h = (h ^ w ^ (static_cast<uint64_t>(bytes) << 56)) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    _frameHash = h;
-}
-
-void Renderer::hashBatch() {
-    const void* state[4] = {_batchState.texture, _batchState.program, _batchState.state, nullptr};
-    hashWords(state, sizeof state);
-    hashWords(&_batchState.blend, sizeof _batchState.blend);
-    hashWords(_vertices.data(), _vertices.size() * sizeof(Vertex));
-    hashWords(_indices.data(), _indices.size() * sizeof(uint16_t));
-    if (_merged) {
-        hashWords(_members.data(), _members.size() * sizeof(ProgramState*));
-        hashWords(_memberUnits.data(), _memberUnits.size() * sizeof(int));
-        hashWords(_memberTextures.data(), _memberTextures.size() * sizeof(Texture2D*));
-    }
-}
-
 bool Renderer::drawFrameIfChanged(Node* scene) {
+    // The walk without GL: batches are formed and recorded, nothing is drawn.
     _probing = true;
+    _damage->begin();
     drawFrame(scene);
     _probing = false;
-    --_framesDrawn;  // the walk above drew nothing
+    --_framesDrawn;
     const Signature now = signature();
-    if (_hasDrawn && !_redrawRequested && now == _lastDrawn) return false;
-    drawFrame(scene);
+    const FrameDamage::Result change = _damage->compare();
+    bool whole = !_hasDrawn || _redrawRequested || !(now == _lastDrawn) || change.kind == FrameDamage::Kind::Full;
+    if (!whole && change.kind == FrameDamage::Kind::None) return false;
+
+    // The changed areas in framebuffer pixels (GL's origin: bottom-left).
+    _scissorCount = 0;
+    if (!whole) {
+        const float sx = _visibleSize.width > 0 ? _fbWidth / _visibleSize.width : 1.0f;
+        const float sy = _visibleSize.height > 0 ? _fbHeight / _visibleSize.height : 1.0f;
+        double covered = 0.0;
+        for (int i = 0; i < change.areaCount; ++i) {
+            const FrameDamage::Box& box = change.areas[i];
+            const int x0 = std::max(0, static_cast<int>(std::floor((box.minX - _visibleOrigin.x) * sx)) - kDamageMargin);
+            const int y0 = std::max(0, static_cast<int>(std::floor((box.minY - _visibleOrigin.y) * sy)) - kDamageMargin);
+            const int x1 = std::min(_fbWidth, static_cast<int>(std::ceil((box.maxX - _visibleOrigin.x) * sx)) + kDamageMargin);
+            const int y1 = std::min(_fbHeight, static_cast<int>(std::ceil((box.maxY - _visibleOrigin.y) * sy)) + kDamageMargin);
+            if (x1 <= x0 || y1 <= y0) continue;  // off the screen
+            _scissor[_scissorCount++] = ScissorRect{x0, y0, x1 - x0, y1 - y0};
+            covered += static_cast<double>(x1 - x0) * (y1 - y0);
+        }
+        if (_scissorCount == 0) {
+            // Changed only off the screen.
+            _damage->commit();
+            return false;
+        }
+        whole = covered > kMostOfTheScreen * _fbWidth * _fbHeight;
+    }
+    if (whole) _scissorCount = 0;
+
+    if (_mode == Mode::OpenGL && _initialised) {
+        checkBackBuffer();
+        // A part of the frame can be drawn again only where the rest stays as it was: in the
+        // window's back buffer when the driver keeps it across swaps (checked once), else in a
+        // frame texture of our own that is then copied to the window.
+        const bool ownTarget = _backBuffer == BackBuffer::Lost && prepareFrameTarget();
+        if (!ownTarget && _backBuffer != BackBuffer::Kept) _scissorCount = 0;
+        _targets.front().framebuffer = ownTarget ? _frameBuffer : 0;
+        if (_scissorCount) glEnable(GL_SCISSOR_TEST);
+        drawFrame(scene);
+        if (_scissorCount) glDisable(GL_SCISSOR_TEST);
+        _targets.front().framebuffer = 0;
+        if (ownTarget) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, _frameBuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, _fbWidth, _fbHeight, 0, 0, _fbWidth, _fbHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            bindTarget(_targets.front());
+            if (_measuring) _work.pixels += static_cast<double>(_fbWidth) * _fbHeight;
+        }
+        if (_backBuffer == BackBuffer::Unknown && change.kind == FrameDamage::Kind::Area && !ownTarget) {
+            // This frame differs from the one before it: if the back buffer still holds it after
+            // the swap, the driver keeps the back buffer.
+            _backBufferReferenceStore = std::make_unique<Image>();
+            if (readPixels(*_backBufferReferenceStore)) _backBuffer = BackBuffer::Testing;
+        }
+    } else {
+        drawFrame(scene);
+    }
+    _scissorCount = 0;
+    _damage->commit();
+    _lastDrawn = signature();
+    _hasDrawn = true;
+    _redrawRequested = false;
     return true;
+}
+
+void Renderer::checkBackBuffer() {
+    if (_backBuffer != BackBuffer::Testing) return;
+    Image now;
+    const Image& reference = *_backBufferReferenceStore;
+    const bool kept = readPixels(now) && now.getWidth() == reference.getWidth() &&
+                      now.getHeight() == reference.getHeight() &&
+                      std::memcmp(now.getData(), reference.getData(), now.getDataSize()) == 0;
+    _backBuffer = kept ? BackBuffer::Kept : BackBuffer::Lost;
+    _backBufferReferenceStore.reset();
+}
+
+bool Renderer::prepareFrameTarget() {
+    if (_fbWidth <= 0 || _fbHeight <= 0) return false;
+    if (_frameBuffer && _frameWidth == _fbWidth && _frameHeight == _fbHeight) return true;
+    deleteFrameTarget(true);
+    glGenTextures(1, &_frameTexture);
+    glBindTexture(GL_TEXTURE_2D, _frameTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _fbWidth, _fbHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &_frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _frameTexture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!complete) {
+        deleteFrameTarget(true);
+        return false;
+    }
+    _frameWidth = _fbWidth;
+    _frameHeight = _fbHeight;
+    return true;
+}
+
+void Renderer::deleteFrameTarget(bool contextAlive) {
+    if (contextAlive) {
+        if (_frameBuffer) glDeleteFramebuffers(1, &_frameBuffer);
+        if (_frameTexture) glDeleteTextures(1, &_frameTexture);
+    }
+    _frameBuffer = 0;
+    _frameTexture = 0;
+    _frameWidth = _frameHeight = 0;
 }
 
 void Renderer::resetCounters() {
@@ -200,11 +284,14 @@ void Renderer::beginFrame() {
     _indices.clear();
     // A frame always starts on the screen, even if a render target was left open.
     _targets.resize(1);
-    _frameHash = kHashSeed;
     if (_mode == Mode::Headless || !_initialised || _probing) return;
     bindTarget(_targets.front());
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (_scissorCount == 0) glClear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < _scissorCount; ++i) {
+        glScissor(_scissor[i].x, _scissor[i].y, _scissor[i].width, _scissor[i].height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 }
 
 void Renderer::renderScene(Node* scene) {
@@ -214,10 +301,9 @@ void Renderer::renderScene(Node* scene) {
 void Renderer::endFrame() {
     flush();
     ++_framesDrawn;
-    if (_probing || _mode != Mode::OpenGL || !_initialised) return;
-    _lastDrawn = signature();
-    _hasDrawn = true;
-    _redrawRequested = false;
+    // A frame drawn outside drawFrameIfChanged (a screenshot) went straight to the screen: the
+    // kept frame no longer matches it.
+    if (!_probing && _targets.front().framebuffer == 0) _redrawRequested = true;
 }
 
 void Renderer::drawFrame(Node* scene) {
@@ -312,7 +398,9 @@ void Renderer::flush() {
                                   static_cast<int>(_indices.size()),
                                   _merged ? static_cast<int>(_members.size()) : 1});
     if (_measuring) measureBatch();
-    hashBatch();
+    if (_probing)
+        _damage->record(_batchState, _vertices, _indices, _merged ? _members : kNoMembers,
+                       _merged ? _memberUnits : kNoUnits, _merged ? _memberTextures : kNoTextures);
     if (_mode == Mode::OpenGL && _initialised && !_probing) {
         if (_merged)
             issueMerged();
@@ -340,6 +428,23 @@ void Renderer::measureBatch() {
         area += (cross < 0 ? -cross : cross) * 0.5;
     }
     area *= (sx < 0 ? -sx : sx) * (sy < 0 ? -sy : sy);
+    if (_scissorCount > 0 && _targets.size() == 1) {
+        // Only the changed areas are rasterised: count the share of the batch's box inside them.
+        double bx0 = 1e30, by0 = 1e30, bx1 = -1e30, by1 = -1e30;
+        for (const Vertex& v : _vertices) {
+            const double px = (target.projection[0] * v.x + target.projection[12] + 1.0) * 0.5 * target.width;
+            const double py = (target.projection[5] * v.y + target.projection[13] + 1.0) * 0.5 * target.height;
+            bx0 = std::min(bx0, px), by0 = std::min(by0, py), bx1 = std::max(bx1, px), by1 = std::max(by1, py);
+        }
+        const double box = (bx1 - bx0) * (by1 - by0);
+        double inside = 0.0;
+        for (int i = 0; i < _scissorCount; ++i) {
+            const ScissorRect& r = _scissor[i];
+            inside += std::max(0.0, std::min(bx1, double(r.x + r.width)) - std::max(bx0, double(r.x))) *
+                      std::max(0.0, std::min(by1, double(r.y + r.height)) - std::max(by0, double(r.y)));
+        }
+        area = box > 0 ? area * std::min(1.0, inside / box) : 0.0;
+    }
     _work.pixels += area;
     if (!(_batchState.blend == BlendFunc::DISABLE)) _work.blendedPixels += area;
     const void* program = _merged ? static_cast<const void*>(_batchState.state ? _batchState.state->getProgram() : nullptr)
@@ -406,7 +511,15 @@ void Renderer::drawBuffers() {
                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(ShaderProgram::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    if (_scissorCount == 0 || _targets.size() > 1) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        return;
+    }
+    // A partial frame: the batch again for every changed area, only inside it.
+    for (int i = 0; i < _scissorCount; ++i) {
+        glScissor(_scissor[i].x, _scissor[i].y, _scissor[i].width, _scissor[i].height);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    }
 }
 
 void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height) {
@@ -414,23 +527,19 @@ void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height) {
     Target target{framebuffer, width, height, {}};
     ortho(0, static_cast<float>(width), 0, static_cast<float>(height), target.projection);
     _targets.push_back(target);
-    const int mark[3] = {static_cast<int>(framebuffer), width, height};
-    hashWords(mark, sizeof mark);
+    if (_probing) _damage->recordOffscreen();
     if (_mode == Mode::OpenGL && _initialised && !_probing) bindTarget(target);
 }
 
 void Renderer::popRenderTarget() {
     flush();
     if (_targets.size() > 1) _targets.pop_back();
-    const int mark = -1;
-    hashWords(&mark, sizeof mark);
     if (_mode == Mode::OpenGL && _initialised && !_probing) bindTarget(_targets.back());
 }
 
 void Renderer::clearTarget(float r, float g, float b, float a) {
     flush();
-    const float colour[4] = {r, g, b, a};
-    hashWords(colour, sizeof colour);
+    if (_probing) _damage->recordOffscreen();
     if (_mode != Mode::OpenGL || !_initialised || _probing) return;
     glClearColor(r, g, b, a);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -485,14 +594,17 @@ void Renderer::rebuild(bool contextAlive) {
     _indices.clear();
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(contextAlive);
+        deleteFrameTarget(contextAlive);
         GraphicsResource::releaseAll(contextAlive);
         GraphicsResource::recreateAll();
         createBuffers();
         _targets.resize(1);
         bindTarget(_targets.front());
     }
-    // The new context's screen holds nothing yet.
+    // The new context's screen holds nothing yet, and its back buffer is checked afresh.
     requestRedraw();
+    _backBuffer = BackBuffer::Unknown;
+    _backBufferReferenceStore.reset();
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kEventRendererRecreated);
 }
 

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class FrameDamage;
 class Image;
 class MergedProgram;
 class Node;
@@ -189,8 +190,9 @@ private:
     int mergeSlot(const DrawState& state);
     void issueMerged();
     void measureBatch();
-    void hashBatch();
-    void hashWords(const void* data, size_t bytes);
+    bool prepareFrameTarget();
+    void checkBackBuffer();
+    void deleteFrameTarget(bool contextAlive);
 
     Mode _mode;
     bool _initialised = false;
@@ -218,10 +220,8 @@ private:
 
     uint64_t _framesDrawn = 0;
 
-    // Still-screen detection: the running hash of the frame being formed, and what the last
-    // drawn frame looked like.
+    // Still screens: what the last drawn frame drew (FrameDamage) and drew with.
     struct Signature {
-        uint64_t hash = 0;
         uint64_t generation = 0;
         int width = 0, height = 0;
         float visible[4] = {};
@@ -230,10 +230,25 @@ private:
     };
     Signature signature() const;
     bool _probing = false;  // walking without GL to see whether the frame changed
-    uint64_t _frameHash = 0;
+    std::unique_ptr<FrameDamage> _damage;
     Signature _lastDrawn;
     bool _hasDrawn = false;
     bool _redrawRequested = true;
+    // The kept frame (drawFrameIfChanged draws into it, then copies it to the window).
+    unsigned _frameBuffer = 0;
+    unsigned _frameTexture = 0;
+    int _frameWidth = 0, _frameHeight = 0;
+    // The changed areas of a partial frame (pixels); none while a whole frame is drawn.
+    struct ScissorRect {
+        int x, y, width, height;
+    };
+    ScissorRect _scissor[8] = {};
+    int _scissorCount = 0;
+    // Whether the window's back buffer still holds the last frame after a swap: checked once
+    // by reading back a frame before its swap and again at the next frame.
+    enum class BackBuffer { Unknown, Testing, Kept, Lost };
+    BackBuffer _backBuffer = BackBuffer::Unknown;
+    std::unique_ptr<Image> _backBufferReferenceStore;
     bool _measuring = false;
     Work _work;
     static constexpr int kMaxCountedPrograms = 32;
