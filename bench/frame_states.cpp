@@ -29,6 +29,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/Config.h"
@@ -255,6 +256,27 @@ int main(int argc, char** argv) {
         static_cast<double>(allocations) / n, static_cast<double>(files) / n, statusKb("VmRSS") / 1024.0,
         statusKb("VmHWM") / 1024.0, run.firstFrameMs);
     std::fflush(stdout);
+
+    // What the window shows (the back buffer keeps the last frame when the driver keeps it) against
+    // the same scene drawn afresh: skipped and partial frames must leave exactly the full picture.
+    engine::Image shown, fresh;
+    if (renderer->readPixels(shown)) {
+        renderer->drawFrame(engine::Director::getInstance()->getRunningScene());
+        if (renderer->readPixels(fresh) && fresh.getDataSize() == shown.getDataSize()) {
+            size_t differing = 0;
+            for (size_t i = 0; i < fresh.getDataSize(); i += 4)
+                for (size_t c = 0; c < 3; ++c)
+                    if (std::abs(int(fresh.getData()[i + c]) - int(shown.getData()[i + c])) > 2) {
+                        ++differing;
+                        break;
+                    }
+            std::fprintf(stderr, "frame_states: %zu pixels of the shown frame differ from a fresh drawing\n", differing);
+        }
+        if (const char* prefix = std::getenv("FRAME_STATES_PICTURES")) {
+            shown.saveToPng(std::string(prefix) + state + "-shown.png");
+            fresh.saveToPng(std::string(prefix) + state + "-fresh.png");
+        }
+    }
     platform->shutdown();
     platform.reset();
     std::filesystem::remove_all(folder, ec);

@@ -1,7 +1,11 @@
 #include "engine/render/FrameDamage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "engine/render/MergedProgram.h"
+#include "engine/render/ProgramState.h"
 
 namespace engine {
 
@@ -74,6 +78,7 @@ void FrameDamage::Frame::clear() {
     vertices.clear();
     indices.clear();
     members.clear();
+    memberVersions.clear();
     units.clear();
     textures.clear();
     offscreen = false;
@@ -90,7 +95,9 @@ void FrameDamage::record(const DrawState& state, const std::vector<Vertex>& vert
     f.calls.push_back(Call{state, static_cast<uint32_t>(f.vertices.size()), static_cast<uint32_t>(vertices.size()),
                            static_cast<uint32_t>(f.indices.size()), static_cast<uint32_t>(indices.size()),
                            static_cast<uint32_t>(f.members.size()), static_cast<uint32_t>(members.size()),
-                           static_cast<uint32_t>(f.textures.size()), static_cast<uint32_t>(textures.size())});
+                           static_cast<uint32_t>(f.textures.size()), static_cast<uint32_t>(textures.size()),
+                           state.state ? state.state->getVersion() : 0});
+    for (const ProgramState* member : members) f.memberVersions.push_back(member->getVersion());
     f.vertices.insert(f.vertices.end(), vertices.begin(), vertices.end());
     f.indices.insert(f.indices.end(), indices.begin(), indices.end());
     f.members.insert(f.members.end(), members.begin(), members.end());
@@ -125,6 +132,31 @@ FrameDamage::Result FrameDamage::compare() const {
                                std::equal(ia, ia + a.indexCount, ib);
         if (!sameShape || !sameState(a, now, b, old)) {
             // The call changed as a whole: wherever it was and wherever it is now.
+            Box box;
+            for (uint32_t i = 0; i < a.vertexCount; ++i) box.add(va[i]);
+            for (uint32_t i = 0; i < b.vertexCount; ++i) box.add(vb[i]);
+            addArea(result, box);
+            continue;
+        }
+        if (a.memberCount > 0) {
+            // A merged run: a sprite whose state's values changed, wherever its vertices are
+            // (each carries its place in the run in u: twice the place, plus 0..1).
+            Box changed[MergedProgram::kMaxMembers];
+            bool any = false;
+            for (uint32_t m = 0; m < a.memberCount && m < MergedProgram::kMaxMembers; ++m)
+                any |= now.memberVersions[a.firstMember + m] != old.memberVersions[b.firstMember + m];
+            if (any) {
+                for (uint32_t i = 0; i < a.vertexCount; ++i) {
+                    const uint32_t m = static_cast<uint32_t>(std::max(0.0f, std::floor(va[i].u * 0.5f)));
+                    if (m < a.memberCount && m < MergedProgram::kMaxMembers &&
+                        now.memberVersions[a.firstMember + m] != old.memberVersions[b.firstMember + m]) {
+                        changed[m].add(va[i]);
+                        changed[m].add(vb[i]);
+                    }
+                }
+                for (const Box& box : changed) addArea(result, box);
+            }
+        } else if (a.stateVersion != b.stateVersion) {
             Box box;
             for (uint32_t i = 0; i < a.vertexCount; ++i) box.add(va[i]);
             for (uint32_t i = 0; i < b.vertexCount; ++i) box.add(vb[i]);

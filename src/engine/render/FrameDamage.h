@@ -12,8 +12,9 @@ namespace engine {
 // state, vertices and indices, in order) and tells the next frame what part of the screen it
 // changes: nothing (a still screen), a rectangle (a pulsing mark, a moving ball), or everything
 // (the calls no longer line up, something was drawn into a render texture during the walk, or
-// the frame was invalidated). The rectangle covers every triangle that differs, at its old and
-// its new place. Positions are the vertices' own (design units, world space).
+// the frame was invalidated). The areas cover every triangle that differs, at its old and its
+// new place; a program state whose values changed counts as a change of the sprites drawn with
+// it. Positions are the vertices' own (design units, world space).
 // Owned by the renderer; main thread only. Vectors keep their capacity, so a steady frame
 // allocates nothing.
 class FrameDamage {
@@ -57,12 +58,14 @@ private:
         uint32_t firstIndex, indexCount;
         uint32_t firstMember, memberCount;
         uint32_t firstTexture, textureCount;
+        uint64_t stateVersion;  // of state.state (0 without one)
     };
     struct Frame {
         std::vector<Call> calls;
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
         std::vector<ProgramState*> members;
+        std::vector<uint64_t> memberVersions;
         std::vector<int> units;
         std::vector<Texture2D*> textures;
         bool offscreen = false;

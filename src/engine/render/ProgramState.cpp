@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/render/GLIncludes.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture2D.h"
 
@@ -34,12 +33,12 @@ ProgramState::Uniform& ProgramState::slot(const std::string& name, Kind kind) {
                 u.texture->release();
                 u.texture = nullptr;
             }
-            if (u.kind != kind) Renderer::noteContentChanged();
+            if (u.kind != kind) ++_version;
             u.kind = kind;
             return u;
         }
     }
-    Renderer::noteContentChanged();
+    ++_version;
     _uniforms.push_back(Uniform{name, kind, {}, nullptr});
     return _uniforms.back();
 }
@@ -54,7 +53,7 @@ const ProgramState::Uniform* ProgramState::findUniform(const std::string& name) 
 void ProgramState::setValues(const std::string& name, Kind kind, const float* values, size_t count) {
     Uniform& u = slot(name, kind);
     // A new value may change the screen without moving a vertex; the same value again does not.
-    if (!std::equal(values, values + count, u.values.begin())) Renderer::noteContentChanged();
+    if (!std::equal(values, values + count, u.values.begin())) ++_version;
     std::copy(values, values + count, u.values.begin());
 }
 
@@ -83,7 +82,7 @@ void ProgramState::setUniformMat4(const std::string& name, const float* columnMa
 
 void ProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
     Uniform& u = slot(name, Kind::Texture);
-    if (u.texture != texture) Renderer::noteContentChanged();
+    if (u.texture != texture) ++_version;
     if (texture) texture->retain();
     if (u.texture) u.texture->release();
     u.texture = texture;

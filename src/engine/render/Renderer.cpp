@@ -166,6 +166,7 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
     const FrameDamage::Result change = _damage->compare();
     bool whole = !_hasDrawn || _redrawRequested || !(now == _lastDrawn) || change.kind == FrameDamage::Kind::Full;
     if (!whole && change.kind == FrameDamage::Kind::None) return false;
+    if (std::getenv("RM_DEBUG_DIRTY")) std::fprintf(stderr, "redraw: whole %d drawn %d req %d gen %d kind %d areas %d\n", whole, _hasDrawn, _redrawRequested, now.generation != _lastDrawn.generation, (int)change.kind, change.areaCount);
 
     // The changed areas in framebuffer pixels (GL's origin: bottom-left).
     _scissorCount = 0;
@@ -189,6 +190,7 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
             return false;
         }
         whole = covered > kMostOfTheScreen * _fbWidth * _fbHeight;
+        if (std::getenv("RM_DEBUG_DIRTY")) for (int i = 0; i < _scissorCount; ++i) std::fprintf(stderr, "  area %d %d %d %d\n", _scissor[i].x, _scissor[i].y, _scissor[i].width, _scissor[i].height);
     }
     if (whole) _scissorCount = 0;
 
