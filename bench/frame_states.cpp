@@ -10,6 +10,7 @@
 // bench/frame_states.sh runs every state several times under Xvfb and prints the medians.
 // Unlike the other programs here this is not a Google Benchmark: each state needs a fresh
 // process (resident memory and the start-up time are per process).
+#include <execinfo.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -43,10 +44,27 @@
 // Every C++ allocation of the process is counted (the GL driver allocates with malloc and is not).
 namespace {
 std::atomic<uint64_t> gAllocations{0};
+// FRAME_STATES_ALLOCS=1: where the measured frames allocate (call sites of the first ones).
+constexpr int kTraced = 400;
+constexpr int kDepth = 6;
+void* gTrace[kTraced][kDepth];
+std::atomic<int> gTracedCount{0};
+bool gTracing = false;
+thread_local bool gInTrace = false;
 }
 
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gTracing && !gInTrace) {
+        const int slot = gTracedCount.fetch_add(1);
+        if (slot < kTraced) {
+            gInTrace = true;
+            void* frames[kDepth + 1];
+            const int n = backtrace(frames, kDepth + 1);
+            for (int i = 0; i < kDepth; ++i) gTrace[slot][i] = i + 1 < n ? frames[i + 1] : nullptr;
+            gInTrace = false;
+        }
+    }
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -212,6 +230,12 @@ int main(int argc, char** argv) {
         if (Player* attacker = game->getGameManager()->getAttacker()) attacker->attackDone = true;
     }
     const uint64_t drawnBefore = renderer->getFramesDrawn();
+    const bool traceAllocations = std::getenv("FRAME_STATES_ALLOCS") != nullptr;
+    if (traceAllocations) {
+        void* warm[2];
+        backtrace(warm, 2);  // loads what backtrace needs before tracing starts
+        gTracing = true;
+    }
     const uint64_t allocBefore = gAllocations.load();
     const uint64_t filesBefore = engine::FileUtils::getFileSystemCallCount();
     const double cpuBefore = processCpuMs();
@@ -236,7 +260,12 @@ int main(int argc, char** argv) {
             programs = std::max(programs, renderer->getWork().programs);
         }
     }
+    gTracing = false;
     const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - wallBefore).count();
+    for (int i = 0; traceAllocations && i < std::min<int>(kTraced, gTracedCount.load()); ++i) {
+        backtrace_symbols_fd(gTrace[i], kDepth, 2);
+        std::fputs("--\n", stderr);
+    }
     const double cpuMs = processCpuMs() - cpuBefore;
     const uint64_t allocations = gAllocations.load() - allocBefore;
     const uint64_t files = engine::FileUtils::getFileSystemCallCount() - filesBefore;

@@ -40,6 +40,9 @@ public:
     Texture2D* getUniformTexture(const std::string& name) const;
     // Whether any texture was set (such states always draw on their own).
     bool hasTextureUniforms() const;
+    // The values of the uniform `name` when it holds exactly `floats` floats, else null; valid
+    // until the uniform is next set. Allocates nothing.
+    const float* findValues(const std::string& name, int floats) const;
     // Counts the changes of any value (setting the same value again is no change), so the
     // renderer can tell a frame whose uniforms moved from a still one.
     uint64_t getVersion() const { return _version; }
