@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
     // Nobody shoots on their own: the bench strikes every shot itself.
     GameManager::setTwoHumans(true);
     app.setStepListener([showcase](const std::string& step) {
+        if (std::getenv("FRAME_STATES_STEPS"))
+            std::fprintf(stderr, "frame_states: after %s: VmRSS %.1f MB\n", step.c_str(), statusKb("VmRSS") / 1024.0);
         if (step != "firstScene") return;
         if (showcase)
             ShowcaseScene::show();

@@ -166,10 +166,11 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
     const FrameDamage::Result change = _damage->compare();
     bool whole = !_hasDrawn || _redrawRequested || !(now == _lastDrawn) || change.kind == FrameDamage::Kind::Full;
     if (!whole && change.kind == FrameDamage::Kind::None) return false;
-    if (std::getenv("RM_DEBUG_DIRTY")) std::fprintf(stderr, "redraw: whole %d drawn %d req %d gen %d kind %d areas %d\n", whole, _hasDrawn, _redrawRequested, now.generation != _lastDrawn.generation, (int)change.kind, change.areaCount);
 
-    // The changed areas in framebuffer pixels (GL's origin: bottom-left).
+    // The changed areas in framebuffer pixels (GL's origin: bottom-left); without a framebuffer
+    // size (headless) there is nothing to place them in and any change is a new frame.
     _scissorCount = 0;
+    if (_fbWidth <= 0 || _fbHeight <= 0) whole = true;
     if (!whole) {
         const float sx = _visibleSize.width > 0 ? _fbWidth / _visibleSize.width : 1.0f;
         const float sy = _visibleSize.height > 0 ? _fbHeight / _visibleSize.height : 1.0f;
@@ -190,7 +191,6 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
             return false;
         }
         whole = covered > kMostOfTheScreen * _fbWidth * _fbHeight;
-        if (std::getenv("RM_DEBUG_DIRTY")) for (int i = 0; i < _scissorCount; ++i) std::fprintf(stderr, "  area %d %d %d %d\n", _scissor[i].x, _scissor[i].y, _scissor[i].width, _scissor[i].height);
     }
     if (whole) _scissorCount = 0;
 
@@ -448,7 +448,7 @@ void Renderer::measureBatch() {
         area = box > 0 ? area * std::min(1.0, inside / box) : 0.0;
     }
     _work.pixels += area;
-    if (!(_batchState.blend == BlendFunc::DISABLE)) _work.blendedPixels += area;
+    if (!(_batchState.blend == BlendFunc::DISABLE) && !batchCoversOpaquely()) _work.blendedPixels += area;
     const void* program = _merged ? static_cast<const void*>(_batchState.state ? _batchState.state->getProgram() : nullptr)
                                   : static_cast<const void*>(resolveProgram(_batchState));
     if (_merged) program = static_cast<const char*>(program) + 1;  // the merged variant is its own program
@@ -489,9 +489,23 @@ void Renderer::issueMerged() {
     drawBuffers();
 }
 
+bool Renderer::batchCoversOpaquely() const {
+    // Plain sprites of an opaque picture at full opacity give the same pixels with blending off
+    // (source alpha is exactly one), and the rasteriser need not read what lies below.
+    const Texture2D* texture = _batchState.texture;
+    if (_merged || !texture || !texture->isOpaque() || _batchState.state ||
+        !(_batchState.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED || _batchState.blend == BlendFunc::ALPHA_PREMULTIPLIED))
+        return false;
+    ShaderProgram* standard = ProgramCache::getInstance().getProgram(ProgramNames::kPositionTextureColor);
+    if (resolveProgram(_batchState) != standard) return false;
+    for (const Vertex& v : _vertices)
+        if (v.a != 255) return false;
+    return true;
+}
+
 void Renderer::drawBuffers() {
     const BlendFunc& blend = _batchState.blend;
-    if (blend == BlendFunc::DISABLE) {
+    if (blend == BlendFunc::DISABLE || batchCoversOpaquely()) {
         glDisable(GL_BLEND);
     } else {
         glEnable(GL_BLEND);

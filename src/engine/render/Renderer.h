@@ -182,6 +182,7 @@ private:
     void issue();
     ShaderProgram* resolveProgram(const DrawState& state) const;
     void drawBuffers();
+    bool batchCoversOpaquely() const;
     // Merged runs.
     // The variant for program, made on first use; null when the program does not qualify.
     MergedProgram* mergedFor(ShaderProgram* program);

@@ -1,6 +1,9 @@
 #include "engine/render/Texture2D.h"
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/render/GLIncludes.h"
 #include "engine/render/Image.h"
@@ -30,6 +33,35 @@ Texture2D* Texture2D::createWithFileImage(const Image& image, const std::string&
 Texture2D* Texture2D::createWithSize(int width, int height, const std::string& fullPath) {
     auto* texture = new Texture2D();
     return keepIfInitialised(texture, texture->initWithSize(width, height, fullPath));
+}
+
+Texture2D* Texture2D::createDeferred(const std::string& fullPath, std::string* error) {
+    auto* texture = new Texture2D();
+    int w = 0, h = 0;
+    const bool ok = Image::readPngSize(fullPath, w, h, error) && texture->initWithSize(w, h, fullPath);
+    texture->_deferred = ok && GraphicsResource::isDeviceAvailable();
+    return keepIfInitialised(texture, ok);
+}
+
+unsigned Texture2D::getName() const {
+    if (_deferred) const_cast<Texture2D*>(this)->loadDeferred();
+    return _name;
+}
+
+void Texture2D::loadDeferred() {
+    _deferred = false;
+    Image image;
+    std::string error;
+    if (image.initWithFile(_path, &error) && image.getWidth() == _width && image.getHeight() == _height) {
+        upload(image.getData());
+        image = Image();
+        // The decoded picture is large; the heap keeps freed memory until asked.
+        malloc_trim(0);
+    } else {
+        // The file changed or vanished since its size was read: keep the size, show nothing.
+        std::fprintf(stderr, "Texture2D: cannot load %s: %s\n", _path.c_str(), error.c_str());
+        upload(nullptr);
+    }
 }
 
 Texture2D* Texture2D::createEmpty(int width, int height) {
@@ -84,6 +116,7 @@ bool Texture2D::updatePixels(const Image& image) {
     if (image.getWidth() != _width || image.getHeight() != _height) return false;
     if (_keepCopy) _copy.assign(image.getData(), image.getData() + image.getDataSize());
     if (_name) {
+        _opaque = false;  // not worth a scan: updated pictures are labels and the like
         glBindTexture(GL_TEXTURE_2D, _name);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.getData());
         Renderer::noteContentChanged();
@@ -98,6 +131,9 @@ void Texture2D::upload(const unsigned char* pixels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // No pixels means transparent, not whatever the driver leaves in new storage.
     std::vector<unsigned char> zeros;
+    // An opaque picture can be drawn without blending (the renderer checks this).
+    _opaque = pixels != nullptr;
+    for (size_t i = 3; _opaque && i < static_cast<size_t>(_width) * _height * 4; i += 4) _opaque = pixels[i] == 255;
     if (!pixels) {
         zeros.assign(static_cast<size_t>(_width) * _height * 4, 0);
         pixels = zeros.data();
@@ -123,7 +159,8 @@ void Texture2D::releaseDeviceObjects(bool contextAlive) {
 }
 
 void Texture2D::recreateDeviceObjects() {
-    if (!GraphicsResource::isDeviceAvailable() || _width <= 0) return;
+    if (!GraphicsResource::isDeviceAvailable() || _width <= 0 || _deferred) return;
+    ++_rebuilds;
     if (_keepCopy && !_copy.empty()) {
         upload(_copy.data());
     } else if (!_path.empty()) {

@@ -84,7 +84,9 @@ public:
             _pages.resize(page + 1);
         Page& p = _pages[page];
         const uint32_t version = _atlas.getPageVersion(page);
-        if (p.texture && p.version == version)
+        // The atlas holds the page's pixels, so the texture keeps no copy of its own: after a
+        // lost context it comes back empty and is filled again from the atlas here.
+        if (p.texture && p.version == version && p.rebuilds == p.texture->getRebuildCount())
             return p.texture;
         Image image;
         const int size = _atlas.getPageSize();
@@ -92,10 +94,12 @@ public:
             return p.texture;
         if (p.texture) {
             p.texture->updatePixels(image);
-        } else if ((p.texture = Texture2D::createWithImage(image, true))) {
+        } else if ((p.texture = Texture2D::createWithImage(image, false))) {
             p.texture->retain();
         }
         p.version = version;
+        if (p.texture)
+            p.rebuilds = p.texture->getRebuildCount();
         return p.texture;
     }
 
@@ -103,6 +107,7 @@ private:
     struct Page {
         Texture2D* texture = nullptr;
         uint32_t version = 0;
+        uint32_t rebuilds = 0;
     };
     std::unique_ptr<TrueTypeFont> _font;
     FontAtlas _atlas;
