@@ -22,7 +22,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/CollisionListener.h"
 #include "game/table/ShotState.h"

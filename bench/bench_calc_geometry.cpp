@@ -6,9 +6,9 @@
 #include <array>
 #include <cmath>
 
-#include "game/aiming/Calc.h"
-#include "game/aiming/SightPrediction.h"
-#include "game/table/TableConstants.h"
+#include "game/geometry/Calc.h"
+#include "game/geometry/SightPrediction.h"
+#include "game/core/TableConstants.h"
 
 using engine::Size;
 using engine::Vec2;

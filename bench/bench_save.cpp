@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/SettingsStore.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/persistence/Save.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/HeadlessGLView.h"
-#include "game/aiming/Calc.h"
-#include "game/app/Config.h"
+#include "game/geometry/Calc.h"
+#include "game/config/Config.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 #include "game/table/TableWorld.h"
 
 namespace {
@@ -57,12 +57,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "soak_shots: cannot make a temporary data folder\n");
         return 1;
     }
-    Game::setFixedSeed(true);
     Config::gMode = 2;
     Config::gRule = 1;
     engine::Random::shared().seed(seed);
 
-    engine::Scene* scene = Game::createScene();
+    MatchSetup setup;
+    setup.fixedSeed = true;
+    engine::Scene* scene = Game::createScene(setup);
     director->runWithScene(scene);
     Game* game = Game::fromScene(scene);
     if (!game) {

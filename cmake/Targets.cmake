@@ -10,8 +10,9 @@ function(rackmoor_settings target)
   endif()
 endfunction()
 
-# One static library per source folder; every .cpp below the folder belongs to it.
-# Headers are included as "engine/core/Node.h", "game/table/Game.h", ...
+# A static library of every .cpp below a folder, publishing the whole src/ as its include root.
+# The folders under src/ do not use it: they are built from the layer table (cmake/Layers.cmake),
+# each with only its own include root.
 function(rackmoor_library target dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
@@ -39,7 +40,16 @@ function(rackmoor_test_dir target dir)
     RACKMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
   rackmoor_settings(${target})
   include(GoogleTest)
+  # No test opens a real sound device unless it asks for the mixer (RACKMOOR_AUDIO=none makes
+  # the recorder the audio default, in the test and in any game it starts). Suites whose name
+  # starts with "Display" open a window: they take the "display" lock, so they never run two at
+  # once however many tests CTest runs in parallel.
   gtest_discover_tests(${target}
+    TEST_FILTER "-Display*"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ENVIRONMENT RACKMOOR_AUDIO=none)
+  gtest_discover_tests(${target}
+    TEST_FILTER "Display*"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ENVIRONMENT RACKMOOR_AUDIO=none RESOURCE_LOCK display)
 endfunction()

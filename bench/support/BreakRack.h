@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "game/aiming/Calc.h"
-#include "game/table/TableConstants.h"
+#include "game/geometry/Calc.h"
+#include "game/core/TableConstants.h"
 
 namespace breakrack {
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <future>
+#include <string>
 
 #include "engine/audio/AudioRecorder.h"
 #include "engine/audio/MixerAudioBackend.h"
@@ -24,11 +26,38 @@ AudioEngine& AudioEngine::getInstance()
     return engine;
 }
 
-AudioEngine::AudioEngine() : _backend(std::make_unique<MixerAudioBackend>()) {}
+namespace {
+
+bool noDeviceRequested()
+{
+    const char* audio = std::getenv("RACKMOOR_AUDIO");
+    return audio != nullptr && std::string(audio) == "none";
+}
+
+} // namespace
+
+AudioEngine::AudioEngine()
+{
+    if (noDeviceRequested()) {
+        auto recorder = std::make_unique<AudioRecorder>();
+        _recorder = recorder.get();
+        _backend = std::move(recorder);
+    } else {
+        _backend = std::make_unique<MixerAudioBackend>();
+    }
+}
 
 AudioEngine::~AudioEngine() { end(); }
 
 void AudioEngine::useMixer() { select(std::make_unique<MixerAudioBackend>(), nullptr); }
+
+void AudioEngine::useDefault()
+{
+    if (noDeviceRequested())
+        useRecorder();
+    else
+        useMixer();
+}
 
 AudioRecorder& AudioEngine::useRecorder()
 {

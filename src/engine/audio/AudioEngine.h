@@ -21,9 +21,11 @@ class AudioRecorder;
 // worker never waits for a sound to finish; it only decodes and starts. Questions
 // (isBackgroundMusicPlaying, isEffectPlaying, getDriverName) wait until the worker has caught up.
 //
-// The backend is chosen at start-up: useMixer() (the default; SDL_mixer, falling back to the
-// "dummy" driver) or useRecorder() (no device; every call is recorded for headless runs and
-// tests). The device opens on first use. end() stops the worker first and then closes the device;
+// The backend is chosen at start-up: useMixer() (SDL_mixer, falling back to the "dummy" driver)
+// or useRecorder() (no device; every call is recorded for headless runs and tests). The default
+// (useDefault, and the backend the engine starts with) is the mixer, or the recorder when the
+// environment variable RACKMOOR_AUDIO is "none": the tests set it, so that no test opens a real
+// sound device unless it asks for the mixer. The device opens on first use. end() stops the worker first and then closes the device;
 // after end() every call does nothing until a backend is chosen again.
 //
 // Arguments are made safe before they reach the backend: volumes and gain are clamped to [0, 1],
@@ -39,6 +41,8 @@ public:
 
     // Backend choice. Each ends what runs now and starts afresh (volumes 1, no effect ids).
     void useMixer();
+    // The mixer, or the recorder under RACKMOOR_AUDIO=none.
+    void useDefault();
     // The recorder stays owned by the engine and lives until the next backend choice.
     AudioRecorder& useRecorder();
     // The recorder in use, null with the mixer.

@@ -41,8 +41,7 @@ Sequence* Sequence::createWithList(const std::vector<FiniteTimeAction*>& actions
         s->_ends.push_back(total);
     }
     s->initWithDuration(total);
-    s->autorelease();
-    return s;
+    return autoreleased(s);
 }
 
 Sequence::~Sequence() { releaseParts(_actions); }
@@ -97,8 +96,7 @@ Spawn* Spawn::createWithList(const std::vector<FiniteTimeAction*>& actions) {
     float longest = 0.0f;
     for (FiniteTimeAction* a : s->_actions) longest = std::max(longest, a->getDuration());
     s->initWithDuration(longest);
-    s->autorelease();
-    return s;
+    return autoreleased(s);
 }
 
 Spawn::~Spawn() { releaseParts(_actions); }
@@ -142,8 +140,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     r->_inner = action;
     r->_times = std::max(1u, times);
     r->initWithDuration(action->getDuration() * static_cast<float>(r->_times));
-    r->autorelease();
-    return r;
+    return autoreleased(r);
 }
 
 Repeat::~Repeat() {
@@ -191,8 +188,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     auto* r = new RepeatForever();
     action->retain();
     r->_inner = action;
-    r->autorelease();
-    return r;
+    return autoreleased(r);
 }
 
 RepeatForever::~RepeatForever() {

@@ -32,8 +32,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error)
             *error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
     }
-    // Real sound (SDL_mixer, or its dummy driver when no sound card opens).
-    AudioEngine::getInstance().useMixer();
+    // Real sound (SDL_mixer, or its dummy driver when no sound card opens); none under
+    // RACKMOOR_AUDIO=none, as in the tests.
+    AudioEngine::getInstance().useDefault();
     return std::unique_ptr<SdlPlatform>(new SdlPlatform());
 }
 

@@ -7,8 +7,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "game/aiming/CueSprite.h"
-#include "game/app/Config.h"
-#include "game/table/TableConstants.h"
+#include "game/config/Config.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 
@@ -32,12 +32,7 @@ engine::Sprite* frameSprite(const char* frameName) {
 
 Cue* Cue::create(Game* game) {
     auto* cue = new Cue();
-    if (!cue->init(game)) {
-        cue->release();
-        return nullptr;
-    }
-    cue->autorelease();
-    return cue;
+    return keepIfInitialised(cue, cue->init(game));
 }
 
 bool Cue::init(Game* game) {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 
@@ -16,12 +16,7 @@ constexpr float LIGHT_HEIGHT = 1200.0f;
 
 CueSprite* CueSprite::create(const std::string& frameName, engine::Sprite* shadow, Game* game) {
     auto* stick = new CueSprite();
-    if (!stick->initWithFile(frameName, shadow, game)) {
-        stick->release();
-        return nullptr;
-    }
-    stick->autorelease();
-    return stick;
+    return keepIfInitialised(stick, stick->initWithFile(frameName, shadow, game));
 }
 
 bool CueSprite::initWithFile(const std::string& frameName, engine::Sprite* shadow, Game* game) {

@@ -37,12 +37,7 @@ void placeCircle(ImageView* circle, const Vec2& centre, float r, const Color3B& 
 
 LineNode* LineNode::create() {
     auto* node = new LineNode();
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return keepIfInitialised(node, node->init());
 }
 
 bool LineNode::init() {

@@ -7,7 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Platform.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 AppDelegate::AppDelegate(std::string resourceSearchPath) : _resourceSearchPath(std::move(resourceSearchPath)) {}
 

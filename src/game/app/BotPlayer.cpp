@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-#include "game/players/GameScene.h"
+#include "game/match/Game.h"
+#include "game/match/GameScene.h"
 
 BotPlayer::BotPlayer(Game* game, int level, bool instantShots) : PlayerAI(game) {
     setLevelOverride(level);

@@ -6,6 +6,7 @@
 #include "game/players/PlayerAI.h"
 
 class BallSprite2D;
+class Game;
 class GameScene;
 
 // BotPlayer is a computer player of a fixed strength that measures its turns: how long each

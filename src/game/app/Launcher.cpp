@@ -15,15 +15,15 @@
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/app/LiveBotMatch.h"
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/ShowcaseScene.h"
 #include "game/rules/GameManager.h"
-#include "game/table/Game.h"
-#include "game/table/ShotRunner.h"
-#include "game/table/ShotScript.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
+#include "game/match/ShotScript.h"
 
 namespace {
 
@@ -117,27 +117,28 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
     // With nothing else asked for, the game opens an eight-ball match against the computer.
+    MatchSetup setup;
     const bool versus = options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() || options.bots ||
                         (options.rule == 0 && options.level == 0 && !options.showcase);
     if (versus) {
         Config::gMode = 2;
         Config::gRule = options.rule == 2 ? 2 : 1;
-        // A bots run always follows its seed (reported in its summary), so that it can be repeated.
-        Game::setFixedSeed(options.seed.has_value() || options.bots.has_value());
+        // A seeded run follows its seed (a bots run always does: LiveBotMatch sets its own).
+        setup.fixedSeed = options.seed.has_value() || options.bots.has_value();
         // Scripted shots are played by whoever has the turn: no computer player shoots on its own.
-        GameManager::setTwoHumans(options.opponent == "human" || !options.shotsFile.empty() || options.aim);
+        setup.twoHumans = options.opponent == "human" || !options.shotsFile.empty() || options.aim;
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
         const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
         if (!options.showcase && options.shotsFile.empty() && !options.bots)
-            app.setStepListener([level, aim = options.aim](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene()); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
+            app.setStepListener([level, aim = options.aim, setup](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene(setup)); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
     }
     std::ostream& traceOut = options.traceFile.empty() ? std::cout : trace;
     int status = 0;
     if (options.bots)
         status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), std::cout, options.traceFile.empty() ? nullptr : &trace);
     else if (!options.shotsFile.empty())
-        status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut);
+        status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut, setup);
     else
         status = platform->run(app, runOptions);
     platform.reset();

@@ -5,15 +5,15 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "game/aiming/Calc.h"
+#include "game/geometry/Calc.h"
 #include "game/app/BotPlayer.h"
 #include "game/players/PlayerAI.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
-#include "game/table/ShotRunner.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
 #include "game/table/ShotState.h"
-#include "game/table/ShotTrace.h"
+#include "game/match/ShotTrace.h"
 #include "game/table/TableWorld.h"
 
 namespace {
@@ -48,7 +48,6 @@ LiveBotMatch::LiveBotMatch(engine::Platform& platform, const std::array<int, 2>&
 }
 
 LiveBotMatch::~LiveBotMatch() {
-    GameManager::setPlayerMaker({});
     if (_game) {
         _game->setShotEndObserver({});
         _game->setResultObserver({});
@@ -72,10 +71,10 @@ void LiveBotMatch::observe(Game* game) {
     game->setShotEndObserver([this](const Game& ended) {
         const ShotState* shot = ended.getGameManager()->getShotState();
         EndedShot facts;
-        facts.shooter = shot->shooter;
+        facts.shooter = Player::of(shot->shooter);
         // The shooter's targets are still those of the shot: the manager has not judged yet.
         facts.foul = shot->cuePotted || shot->firstHit == nullptr ||
-                     (shot->shooter && !aimsAt(shot->shooter, shot->firstHit));
+                     (shot->shooter && !aimsAt(Player::of(shot->shooter), shot->firstHit));
         facts.potted.assign(shot->pottedBalls.begin(), shot->pottedBalls.end());
         if (const BallSprite2D* out = escapedBall(ended)) facts.escaped = out->getBallNum();
         // Taken now: a referee gives the next turn while judging, and the same player may go on.
@@ -111,11 +110,15 @@ bool LiveBotMatch::startGame(std::string& error) {
     // The rule's manager makes its two players with these (side 1 is the first strength).
     const std::array<int, 2> levels = _levels;
     const bool instant = _instantShots;
-    GameManager::setPlayerMaker([levels, instant](int side, Game* g) -> std::unique_ptr<Player> {
+    MatchSetup setup;
+    setup.playerMaker = [levels, instant](int side, RulesTable* table) -> std::unique_ptr<Player> {
+        Game* g = dynamic_cast<Game*>(table);
         return std::make_unique<BotPlayer>(g, levels[side == 1 ? 0 : 1], instant);
-    });
+    };
+    // A bots run always follows its seed (reported in its summary), so that it can be repeated.
+    setup.fixedSeed = true;
     engine::Director* director = engine::Director::getInstance();
-    engine::Scene* scene = Game::createScene();
+    engine::Scene* scene = Game::createScene(std::move(setup));
     Game* game = Game::fromScene(scene);
     if (!game) {
         error = "the match scene could not be made";

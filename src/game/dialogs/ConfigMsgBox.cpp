@@ -4,7 +4,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 namespace {
 
@@ -22,12 +22,7 @@ void showSwitch(engine::Button* button, const char* frame) {
 
 ConfigMsgBox* ConfigMsgBox::create() {
     ConfigMsgBox* box = new ConfigMsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool ConfigMsgBox::init() {

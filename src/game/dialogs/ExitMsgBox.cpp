@@ -6,12 +6,7 @@
 
 ExitMsgBox* ExitMsgBox::create() {
     ExitMsgBox* box = new ExitMsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool ExitMsgBox::init() {

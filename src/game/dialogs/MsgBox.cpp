@@ -23,7 +23,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/SceneReader.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/services/Callbacks.h"
 #include "game/services/Tool.h"
 
@@ -49,13 +49,6 @@ engine::ShaderProgram* blurProgram() {
         engine::StandardShaders::positionTextureColorVert, Config::blur_fsh);
     cache.addProgram(program, engine::EffectShaders::kBlur);
     return program;
-}
-
-template <typename T>
-void retainInto(T*& slot, T* value) {
-    if (value) value->retain();
-    if (slot) slot->release();
-    slot = value;
 }
 
 }  // namespace
@@ -87,23 +80,18 @@ MsgBox::MsgBox() {
 MsgBox::~MsgBox() {
     joinBlurWriter();
     openedMsgBox.erase(this);
-    retainInto(_snapshot, static_cast<engine::RenderTexture*>(nullptr));
-    retainInto(_passAcross, static_cast<engine::RenderTexture*>(nullptr));
-    retainInto(_passDown, static_cast<engine::RenderTexture*>(nullptr));
-    retainInto(_acrossSprite, static_cast<engine::Sprite*>(nullptr));
-    retainInto(_downSprite, static_cast<engine::Sprite*>(nullptr));
-    retainInto(_acrossState, static_cast<engine::ProgramState*>(nullptr));
-    retainInto(_downState, static_cast<engine::ProgramState*>(nullptr));
+    _snapshot.reset();
+    _passAcross.reset();
+    _passDown.reset();
+    _acrossSprite.reset();
+    _downSprite.reset();
+    _acrossState.reset();
+    _downState.reset();
 }
 
 MsgBox* MsgBox::create() {
     MsgBox* box = new MsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool MsgBox::init() {
@@ -324,31 +312,31 @@ void MsgBox::createBlurBack(float radius, bool recapture, bool final) {
     const int sh = std::max(1, h / 8);
 
     if (recapture || !_snapshot) {
-        retainInto(_snapshot, engine::RenderTexture::create(w, h));
+        _snapshot = engine::RenderTexture::create(w, h);
         if (!_snapshot) return;
         _snapshot->beginWithClear(0, 0, 0, 1);
         _snapshot->renderNode(_blurSrc);
         _snapshot->end();
-        retainInto(_acrossSprite, static_cast<engine::Sprite*>(nullptr));
+        _acrossSprite.reset();
     }
     engine::ShaderProgram* program = blurProgram();
-    if (!_passAcross) retainInto(_passAcross, engine::RenderTexture::create(sw, sh));
-    if (!_passDown) retainInto(_passDown, engine::RenderTexture::create(sw, sh));
+    if (!_passAcross) _passAcross = engine::RenderTexture::create(sw, sh);
+    if (!_passDown) _passDown = engine::RenderTexture::create(sw, sh);
     if (!_passAcross || !_passDown) return;
-    if (!_acrossState) retainInto(_acrossState, engine::ProgramState::create(program));
-    if (!_downState) retainInto(_downState, engine::ProgramState::create(program));
+    if (!_acrossState) _acrossState = engine::ProgramState::create(program);
+    if (!_downState) _downState = engine::ProgramState::create(program);
 
     // First pass: the snapshot an eighth of its size, blurred across.
     if (!_acrossSprite) {
-        retainInto(_acrossSprite, engine::Sprite::createWithTexture(_snapshot->getTexture()));
+        _acrossSprite = engine::Sprite::createWithTexture(_snapshot->getTexture());
         _acrossSprite->setFlippedY(true);
         _acrossSprite->setAnchorPoint(Vec2(0, 0));
         _acrossSprite->setPosition(Vec2(0, 0));
         _acrossSprite->setScale(0.125f);
         _acrossSprite->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
-        _acrossSprite->setProgramState(_acrossState);
+        _acrossSprite->setProgramState(_acrossState.get());
     }
-    for (engine::ProgramState* state : {_acrossState, _downState}) {
+    for (engine::ProgramState* state : {_acrossState.get(), _downState.get()}) {
         state->setUniformVec2("resolution", static_cast<float>(sw), static_cast<float>(sh));
         state->setUniformFloat("radius", radius);
         state->setUniformFloat("darkness", darkness);
@@ -356,20 +344,20 @@ void MsgBox::createBlurBack(float radius, bool recapture, bool final) {
     _acrossState->setUniformVec2("direction", 1.0f, 0.0f);
     _downState->setUniformVec2("direction", 0.0f, 1.0f);
     _passAcross->beginWithClear(0, 0, 0, 1);
-    _passAcross->renderNode(_acrossSprite);
+    _passAcross->renderNode(_acrossSprite.get());
     _passAcross->end();
 
     // Second pass: blurred down.
     if (!_downSprite) {
-        retainInto(_downSprite, engine::Sprite::createWithTexture(_passAcross->getTexture()));
+        _downSprite = engine::Sprite::createWithTexture(_passAcross->getTexture());
         _downSprite->setFlippedY(true);
         _downSprite->setAnchorPoint(Vec2(0, 0));
         _downSprite->setPosition(Vec2(0, 0));
         _downSprite->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
-        _downSprite->setProgramState(_downState);
+        _downSprite->setProgramState(_downState.get());
     }
     _passDown->beginWithClear(0, 0, 0, 1);
-    _passDown->renderNode(_downSprite);
+    _passDown->renderNode(_downSprite.get());
     _passDown->end();
 
     if (_blurSprite) {

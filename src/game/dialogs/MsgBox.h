@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/Layer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 
@@ -153,13 +154,13 @@ private:
     void runOnClose();
 
     engine::Node* _blurSrc = nullptr;
-    engine::RenderTexture* _snapshot = nullptr;    // retained
-    engine::RenderTexture* _passAcross = nullptr;  // retained: first pass target
-    engine::RenderTexture* _passDown = nullptr;    // retained: second pass target
-    engine::Sprite* _acrossSprite = nullptr;       // retained: draws the snapshot into pass one
-    engine::Sprite* _downSprite = nullptr;         // retained: draws pass one into pass two
-    engine::ProgramState* _acrossState = nullptr;  // retained
-    engine::ProgramState* _downState = nullptr;    // retained
+    engine::RefPtr<engine::RenderTexture> _snapshot;
+    engine::RefPtr<engine::RenderTexture> _passAcross;  // first pass target
+    engine::RefPtr<engine::RenderTexture> _passDown;    // second pass target
+    engine::RefPtr<engine::Sprite> _acrossSprite;       // draws the snapshot into pass one
+    engine::RefPtr<engine::Sprite> _downSprite;         // draws pass one into pass two
+    engine::RefPtr<engine::ProgramState> _acrossState;
+    engine::RefPtr<engine::ProgramState> _downState;
     engine::Sprite* _blurSprite = nullptr;         // child of the dialog
     float _blurRadius = 0.0f;
     engine::Layout* _dimLayer = nullptr;  // child of the dialog

@@ -4,7 +4,7 @@
 
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 namespace {
 
@@ -23,12 +23,7 @@ void forEachBallSprite(engine::Node* node, const std::function<void(engine::Spri
 
 MsgBoxIntro* MsgBoxIntro::create() {
     MsgBoxIntro* box = new MsgBoxIntro();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 const char* MsgBoxIntro::panelFor(int mode, int rule) {

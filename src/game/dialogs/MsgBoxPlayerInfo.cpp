@@ -3,16 +3,11 @@
 #include <cstdio>
 
 #include "engine/ui/TextBMFont.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 MsgBoxPlayerInfo* MsgBoxPlayerInfo::create() {
     MsgBoxPlayerInfo* box = new MsgBoxPlayerInfo();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool MsgBoxPlayerInfo::init() {

@@ -5,12 +5,7 @@
 
 MsgBoxTutorial* MsgBoxTutorial::create() {
     MsgBoxTutorial* box = new MsgBoxTutorial();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool MsgBoxTutorial::init() {

@@ -5,7 +5,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 namespace {
 
@@ -23,12 +23,7 @@ float volumeWhenOn(float saved) {
 
 OptionMsgBox* OptionMsgBox::create() {
     OptionMsgBox* box = new OptionMsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool OptionMsgBox::init() {

@@ -6,12 +6,7 @@
 
 RuleMsgBox89Switch* RuleMsgBox89Switch::create() {
     RuleMsgBox89Switch* box = new RuleMsgBox89Switch();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool RuleMsgBox89Switch::init() {

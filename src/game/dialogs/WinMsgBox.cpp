@@ -6,7 +6,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 
 using engine::Vec2;
 
@@ -25,12 +25,7 @@ void showPicture(engine::ImageView* view, const char* frame) {
 
 WinMsgBox* WinMsgBox::create() {
     WinMsgBox* box = new WinMsgBox();
-    if (!box->init()) {
-        box->release();
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return keepIfInitialised(box, box->init());
 }
 
 bool WinMsgBox::init() {

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "engine/core/Random.h"
+#include "game/core/DisplayText.h"
 #include "game/persistence/RecordSanitizing.h"
-#include "game/services/Tool.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ std::string PlayerInfoSaveData::getStoredNickName() const {
 }
 
 std::string PlayerInfoSaveData::getNickName() const {
-    return Tool::getSubStrForUtf8(getStoredNickName(), DISPLAY_WIDTH);
+    return DisplayText::cut(getStoredNickName(), DISPLAY_WIDTH);
 }
 
 bool PlayerInfoSaveData::sanitize() {

@@ -49,7 +49,7 @@ struct PlayerInfoSaveData {
     void setNickName(const std::string& name);
     // The stored nickname, whole.
     std::string getStoredNickName() const;
-    // The nickname cut to a display width of 12 (Tool::getSubStrForUtf8).
+    // The nickname cut to a display width of 12 (DisplayText::cut).
     std::string getNickName() const;
 
     // Brings loaded values into range: terminator at byte 64, style 0 … 7 (else 0), icon −1 or

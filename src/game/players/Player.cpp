@@ -11,13 +11,13 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextWidget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/PlayerScene.h"
+#include "game/players/PlayerTable.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/CollisionListener.h"
-#include "game/table/Game.h"
 #include "game/table/ShotState.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr const char* kDrawNodeName = "dn";
 
 }  // namespace
 
-Player::Player(Game* g, PlayerScene* s)
+Player::Player(PlayerTable* g, PlayerScene* s)
     : game(g), scene(s), turnTimer(std::make_unique<MyTimer>()), alertTimer(std::make_unique<MyTimer>()) {
     turnTimer->name = "player progress";
     alertTimer->name = "player count down alert";
@@ -58,7 +58,7 @@ void Player::attack() {
     // nothing but the shot record, so whichever player installs it last is as good as any.
     if (CollisionListener* listener = game != nullptr ? game->getCollisionListener() : nullptr) {
         listener->setPotRecorder(
-            [](BallSprite2D* ball, ShotState& shot) { showPottedBall(ball, shot.shooter); });
+            [](BallSprite2D* ball, ShotState& shot) { showPottedBall(ball, Player::of(shot.shooter)); });
     }
     if (opponent != nullptr) {
         if (engine::Node* tips = avatarTips(opponent->getPlayerNode())) {

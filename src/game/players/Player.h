@@ -9,8 +9,10 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
-#include "game/online/MyTimer.h"
+#include "game/core/BallType.h"
+#include "game/core/MyTimer.h"
 #include "game/players/GoodShot.h"
+#include "game/table/TableSide.h"
 
 namespace engine {
 class Node;
@@ -22,15 +24,8 @@ class TextWidget;
 }  // namespace engine
 
 class BallSprite2D;
-class Game;
+class PlayerTable;
 class PlayerScene;
-
-// A player's group: solids (balls 1-7), stripes (9-15), or not assigned yet.
-enum BallType : int32_t {
-    BALL_TYPE_SOLID = 0,
-    BALL_TYPE_STRIPE = 1,
-    BALL_TYPE_NONE = 2,
-};
 
 // Player is one side of a match: the balls it may aim at, its group, score and run counters,
 // and the start and end of its turns. The game manager creates the players, gives the turn with
@@ -48,9 +43,9 @@ enum BallType : int32_t {
 // score label, ring, light and countdown label belong to the node tree too; the player keeps a
 // reference to each so that its scheduled steps never outlive them, and cancels those steps when
 // destroyed.
-class Player {
+class Player : public TableSide {
 public:
-    Player(Game* game, PlayerScene* scene);
+    Player(PlayerTable* game, PlayerScene* scene);
     virtual ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -82,12 +77,17 @@ public:
     engine::Node* getPlayerNode() const { return playerNode.get(); }
 
     // --- Accessors -------------------------------------------------------------------------------
-    virtual BallType getBallType() const { return ballType; }
+    BallType getBallType() const override { return ballType; }
     virtual void setBallType(BallType type) { ballType = type; }
     virtual Player* getOpponent() const { return opponent; }
     virtual void setOpponent(Player* p) { opponent = p; }
-    virtual Game* getGame() const { return game; }
-    virtual void setGame(Game* g) { game = g; }
+    TableSide* getOpponentSide() const override { return opponent; }
+    void countPotted() override { ++pottedCount; }
+    // The player behind a side of the table (every side is a Player).
+    static Player* of(TableSide* side) { return static_cast<Player*>(side); }
+    static const Player* of(const TableSide* side) { return static_cast<const Player*>(side); }
+    virtual PlayerTable* getGame() const { return game; }
+    virtual void setGame(PlayerTable* g) { game = g; }
     virtual int32_t getCombo() const { return combo; }
     virtual void setCombo(int32_t c) { combo = c; }
     virtual int32_t getMaxCombo() const { return maxCombo; }
@@ -191,7 +191,7 @@ public:
 protected:
     BallType ballType = BALL_TYPE_NONE;
     Player* opponent = nullptr;
-    Game* game;
+    PlayerTable* game;
     PlayerScene* scene;
     int32_t combo = 0;
     int32_t maxCombo = 0;

@@ -4,16 +4,14 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
-#include "game/app/Config.h"
-#include "game/players/GameScene.h"
+#include "game/config/Config.h"
 #include "game/players/PlayerScene.h"
-#include "game/table/TableConstants.h"
+#include "game/players/PlayerTable.h"
+#include "game/core/TableConstants.h"
 
 using engine::Rect;
 using engine::Size;
 using engine::Vec2;
-
-engine::Vec2 PlayerAI::_pocket[6];
 
 namespace {
 
@@ -45,7 +43,7 @@ bool lineIntersection(Vec2* out, const Vec2& a, const Vec2& b, const Vec2& p, co
 
 }  // namespace
 
-PlayerAI::PlayerAI(Game* g, PlayerScene* s, const Size& tableSize)
+PlayerAI::PlayerAI(PlayerTable* g, PlayerScene* s, const Size& tableSize)
     : Player(g, s), _tableSize(tableSize), _random(&engine::Random::shared()) {
     const float r = BALL_RADIUS / PHYSICS_SCALE;
     const float w = tableSize.width / PHYSICS_SCALE;
@@ -71,11 +69,13 @@ PlayerAI::PlayerAI(Game* g, PlayerScene* s, const Size& tableSize)
     ghostArea = Rect(q, q, w - 2.0f * q, h - 2.0f * q);
 }
 
-PlayerAI::PlayerAI(Game* g, PlayerScene* s) : PlayerAI(g, s, s != nullptr ? s->getTableSize() : Size()) {}
+PlayerAI::PlayerAI(PlayerTable* g, PlayerScene* s) : PlayerAI(g, s, s != nullptr ? s->getTableSize() : Size()) {}
 
-PlayerAI::PlayerAI(Game* g) : PlayerAI(g, nullptr, GameScene(g).getTableSize()) {
-    _ownedScene = std::make_unique<GameScene>(g);
-    scene = _ownedScene.get();
+PlayerAI::PlayerAI(PlayerTable* g) : PlayerAI(g, g->makePlayerScene()) {}
+
+PlayerAI::PlayerAI(PlayerTable* g, std::unique_ptr<PlayerScene> owned)
+    : PlayerAI(g, owned.get(), owned->getTableSize()) {
+    _ownedScene = std::move(owned);
 }
 
 PlayerAI::~PlayerAI() = default;

@@ -9,7 +9,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
-#include "game/aiming/Calc.h"
+#include "game/geometry/Calc.h"
 #include "game/players/GoodShot.h"
 #include "game/players/Player.h"
 #include "game/players/SearchView.h"
@@ -37,12 +37,12 @@ public:
     };
 
     // tableSize: the table panel's content size (table units). game and scene as for Player.
-    PlayerAI(Game* game, PlayerScene* scene, const engine::Size& tableSize);
+    PlayerAI(PlayerTable* game, PlayerScene* scene, const engine::Size& tableSize);
     // The same with the scene's table size.
-    PlayerAI(Game* game, PlayerScene* scene);
-    // The computer player of a live match scene: reads and drives game through a GameScene
-    // that it owns. game must not be null and must outlive the player.
-    explicit PlayerAI(Game* game);
+    PlayerAI(PlayerTable* game, PlayerScene* scene);
+    // The computer player of a live match scene: reads and drives game through a PlayerScene
+    // of game's making that it owns. game must not be null and must outlive the player.
+    explicit PlayerAI(PlayerTable* game);
     ~PlayerAI() override;
 
     // --- Player ----------------------------------------------------------------------------------
@@ -102,10 +102,10 @@ public:
     void placeMainBall();
     // The same for a live match scene (game must not be null), as the scene and the managers use
     // them: p in metres for the overlap test, table units otherwise; targets as targetBalls.
-    static bool isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* except);
-    static engine::Vec2 getCorrectSpotPos(const engine::Vec2& wanted, Game* game);
-    static engine::Vec2 getMainBallPlacePos(Game* game, const std::vector<BallSprite2D*>& targets);
-    static void placeMainBall(Game* game, const std::vector<BallSprite2D*>& targets);
+    static bool isOverlap(const engine::Vec2& p, PlayerTable* game, const BallSprite2D* except);
+    static engine::Vec2 getCorrectSpotPos(const engine::Vec2& wanted, PlayerTable* game);
+    static engine::Vec2 getMainBallPlacePos(PlayerTable* game, const std::vector<BallSprite2D*>& targets);
+    static void placeMainBall(PlayerTable* game, const std::vector<BallSprite2D*>& targets);
     // At most this many random draws before the fallback placement searches from the centre.
     static constexpr int MAX_RANDOM_PLACEMENTS = 1000;
     // The re-spotting search from pos (table units): left, right, down, then up in half-radius
@@ -137,13 +137,15 @@ public:
     const std::vector<PocketMouth>& getPocketMirrors() const { return pocketMirrors; }
 
     // Aiming centres of the pockets (metres): 0 bottom-left, 1 bottom-middle, 2 bottom-right,
-    // 3 top-left, 4 top-middle, 5 top-right. Rewritten by every construction.
-    static engine::Vec2 _pocket[6];
+    // 3 top-left, 4 top-middle, 5 top-right; from the table size given at construction.
+    engine::Vec2 _pocket[6];
 
     // Aim noise amplitude (degrees) of a difficulty level: 0 Easy, 1 Medium, 2 Hard.
     static float noiseDegrees(int level);
 
 protected:
+    // Owns the scene it reads and drives (the table size read from it).
+    PlayerAI(PlayerTable* game, std::unique_ptr<PlayerScene> owned);
     // The ball of the view at index i.
     const SearchBall& ball(int i) const { return _view.balls[static_cast<std::size_t>(i)]; }
     bool onTable(int i) const;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/players/PlayerAI.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "game/aiming/Calc.h"
-#include "game/aiming/Placement.h"
-#include "game/players/GameScene.h"
+#include "game/geometry/Calc.h"
+#include "game/geometry/Placement.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerScene.h"
-#include "game/table/Game.h"
-#include "game/table/TableConstants.h"
+#include "game/players/PlayerTable.h"
+#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 
@@ -163,9 +162,9 @@ void PlayerAI::placeMainBall() {
     _view.balls[static_cast<size_t>(_view.cue)].pos = p / PHYSICS_SCALE;
 }
 
-bool PlayerAI::isOverlap(const Vec2& p, Game* game, const BallSprite2D* except) {
-    GameScene adapter(game);
-    const SearchView view = adapter.describeTable({});
+bool PlayerAI::isOverlap(const Vec2& p, PlayerTable* game, const BallSprite2D* except) {
+    const std::unique_ptr<PlayerScene> adapter = game->makePlayerScene();
+    const SearchView view = adapter->describeTable({});
     std::vector<Vec2> others;
     others.reserve(view.balls.size());
     for (const SearchBall& b : view.balls) {
@@ -173,22 +172,22 @@ bool PlayerAI::isOverlap(const Vec2& p, Game* game, const BallSprite2D* except) 
             others.push_back(b.pos);
         }
     }
-    return Placement::isOverlap(p, adapter.getTableSize(), others);
+    return Placement::isOverlap(p, adapter->getTableSize(), others);
 }
 
-Vec2 PlayerAI::getCorrectSpotPos(const Vec2& wanted, Game* game) {
-    GameScene adapter(game);
-    return Placement::getCorrectSpotPos(wanted, adapter.getTableSize(), adapter.isBreak());
+Vec2 PlayerAI::getCorrectSpotPos(const Vec2& wanted, PlayerTable* game) {
+    const std::unique_ptr<PlayerScene> adapter = game->makePlayerScene();
+    return Placement::getCorrectSpotPos(wanted, adapter->getTableSize(), adapter->isBreak());
 }
 
-Vec2 PlayerAI::getMainBallPlacePos(Game* game, const std::vector<BallSprite2D*>& targets) {
+Vec2 PlayerAI::getMainBallPlacePos(PlayerTable* game, const std::vector<BallSprite2D*>& targets) {
     PlayerAI ai(game);
     ai.targetBalls = targets;
     ai.loadView();
     return ai.getMainBallPlacePos();
 }
 
-void PlayerAI::placeMainBall(Game* game, const std::vector<BallSprite2D*>& targets) {
+void PlayerAI::placeMainBall(PlayerTable* game, const std::vector<BallSprite2D*>& targets) {
     PlayerAI ai(game);
     ai.targetBalls = targets;
     ai.loadView();

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerScene.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 

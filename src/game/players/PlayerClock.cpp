@@ -10,7 +10,7 @@
 #include "engine/render/ProgressTimer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/Player.h"
 
 namespace {

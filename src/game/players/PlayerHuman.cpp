@@ -7,13 +7,13 @@
 #include "engine/core/Node.h"
 #include "engine/ui/TextWidget.h"
 #include "engine/ui/Widget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/dialogs/MsgBoxPlayerInfo.h"
 #include "game/players/PlayerScene.h"
-#include "game/scenes/Toast.h"
+#include "game/players/PlayerTable.h"
+#include "game/ui/Toast.h"
 #include "game/services/Callbacks.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ engine::Widget* avatarBox(engine::Node* panel) {
 
 }  // namespace
 
-PlayerHuman::PlayerHuman(Game* g, PlayerScene* s) : Player(g, s) {}
+PlayerHuman::PlayerHuman(PlayerTable* g, PlayerScene* s) : Player(g, s) {}
 
 PlayerHuman::~PlayerHuman() {
     // The panel outlives the player: its click must not reach a player that is gone.
@@ -151,7 +151,7 @@ void PlayerHuman::onPanelClick() {
         }
         card->setName(kPlayerInfoName);
         card->setBlurSrc(game->getRoot());
-        game->addChild(card, kDialogZOrder);
+        game->addDialog(card, kDialogZOrder);
         game->setPlayerInfoMsgBox(card);
         box = card;
     }

@@ -14,7 +14,7 @@
 // use and kept by the scene. Everything else is as in Player.
 class PlayerHuman : public Player {
 public:
-    PlayerHuman(Game* game, PlayerScene* scene);
+    PlayerHuman(PlayerTable* game, PlayerScene* scene);
     ~PlayerHuman() override;
 
     // --- Turn ------------------------------------------------------------------------------------

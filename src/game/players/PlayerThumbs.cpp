@@ -5,7 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/Player.h"
 #include "game/table/BallSprite2D.h"
 

@@ -1,4 +1,5 @@
 #include "game/rules/GameManager.h"
+#include "game/rules/RulesTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,29 +11,26 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/TextWidget.h"
-#include "game/aiming/Placement.h"
-#include "game/app/Config.h"
-#include "game/players/GameScene.h"
+#include "game/geometry/Placement.h"
+#include "game/config/Config.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerHuman.h"
+#include "game/players/PlayerScene.h"
 #include "game/rules/Rack.h"
-#include "game/scenes/Toast.h"
+#include "game/ui/Toast.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
-GameManager::PlayerMaker GameManager::_playerMaker;
-bool GameManager::_twoHumans = false;
-
-GameManager::GameManager(Game* game, int ballCount) : game(game), ballCount(ballCount == 10 ? 10 : 16) {
+GameManager::GameManager(RulesTable* game, int ballCount) : game(game), ballCount(ballCount == 10 ? 10 : 16) {
     initGameState(true);
 }
 
 GameManager::~GameManager() = default;
 
-void GameManager::setPlayerMaker(PlayerMaker maker) {
-    _playerMaker = std::move(maker);
+void GameManager::usePlayers(const MatchSetup& setup) {
+    playerMaker = setup.playerMaker;
+    twoHumans = setup.twoHumans;
 }
 
 // --- Match flow -------------------------------------------------------------------------------
@@ -309,7 +307,7 @@ std::string GameManager::robotName(int aiLevel) {
 namespace {
 
 // Body positions (metres) of the balls on the table other than ball.
-std::vector<engine::Vec2> otherBallsOnTable(Game* game, const BallSprite2D* ball) {
+std::vector<engine::Vec2> otherBallsOnTable(RulesTable* game, const BallSprite2D* ball) {
     std::vector<engine::Vec2> others;
     for (const BallSprite2D* other : game->getBalls())
         if (other != ball && other->isInTable())
@@ -319,12 +317,12 @@ std::vector<engine::Vec2> otherBallsOnTable(Game* game, const BallSprite2D* ball
 
 }  // namespace
 
-bool GameManager::isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* ball) {
+bool GameManager::isOverlap(const engine::Vec2& p, RulesTable* game, const BallSprite2D* ball) {
     return Placement::isOverlap(p / PHYSICS_SCALE, game->getTablePanel()->getContentSize(),
                                 otherBallsOnTable(game, ball));
 }
 
-void GameManager::resetBall(BallSprite2D* ball, const engine::Vec2& pos, Game* game, bool reset) {
+void GameManager::resetBall(BallSprite2D* ball, const engine::Vec2& pos, RulesTable* game, bool reset) {
     const engine::Vec2 c =
         Placement::respot(pos, game->getTablePanel()->getContentSize(), otherBallsOnTable(game, ball));
     if (reset) ball->reset();
@@ -432,14 +430,14 @@ GameManager::Callback GameManager::inThisGame(Callback fn) {
 }
 
 void GameManager::makePlayers() {
-    if (!sceneView) sceneView = std::make_unique<GameScene>(game);
-    if (_playerMaker) {
-        player1 = _playerMaker(1, game);
-        player2 = _playerMaker(2, game);
+    if (!sceneView) sceneView = game->makePlayerScene();
+    if (playerMaker) {
+        player1 = playerMaker(1, game);
+        player2 = playerMaker(2, game);
     }
     if (!player1) player1 = std::make_unique<PlayerHuman>(game, sceneView.get());
-    if (!player2 && !_playerMaker) {
-        if (_twoHumans)
+    if (!player2 && !playerMaker) {
+        if (twoHumans)
             player2 = std::make_unique<PlayerHuman>(game, sceneView.get());
         else
             player2 = std::make_unique<PlayerAI>(game);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Vec2.h"
+#include "game/rules/MatchSetup.h"
 #include "game/rules/Judgement.h"
 #include "game/table/ShotState.h"
 
@@ -15,7 +16,7 @@ class Node;
 }
 
 class BallSprite2D;
-class Game;
+class RulesTable;
 class Player;
 class PlayerScene;
 
@@ -35,13 +36,10 @@ class PlayerScene;
 class GameManager {
 public:
     using Callback = std::function<void()>;
-    // Makes the player of a side (1 left, 2 right) of a match on game. Null leaves side 2 empty;
-    // side 1 falls back to the default human. Installed by the launcher for scripted or
-    // computer-only matches.
-    using PlayerMaker = std::function<std::unique_ptr<Player>(int side, Game* game)>;
+    using PlayerMaker = MatchSetup::PlayerMaker;
 
     // ballCount: balls the rule racks, cue ball included (16 eight-ball, 10 nine-ball).
-    explicit GameManager(Game* game, int ballCount = 16);
+    explicit GameManager(RulesTable* game, int ballCount = 16);
     virtual ~GameManager();
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
@@ -101,7 +99,7 @@ public:
     Player* getPlayer2() const { return player2.get(); }
     Player* getAttacker() const { return attacker; }
     Player* getFirstPlayer() const { return firstPlayer; }
-    Game* getGame() const { return game; }
+    RulesTable* getGame() const { return game; }
     // The ball of a number, or null (not racked by this rule, or out of 0-15).
     BallSprite2D* getBall(int number) const;
     // The random first player: player2 when a uniform draw in [0, 1) exceeds 0.5, else player1.
@@ -115,12 +113,8 @@ public:
     // Turn toast of showPlayerToast: the text for a change from prev to p ("" for none).
     static std::string turnToastText(const Player* prev, const Player* p);
 
-    // How the players are made; an empty maker restores the default (a human on the left, a
-    // computer player of the saved strength on the right).
-    static void setPlayerMaker(PlayerMaker maker);
-    // Default players: two humans at one table instead of a human against the computer.
-    static void setTwoHumans(bool on) { _twoHumans = on; }
-    static bool isTwoHumans() { return _twoHumans; }
+    // How the players are made (the set-up's player maker and twoHumans); before the first game.
+    void usePlayers(const MatchSetup& setup);
 
     // --- Helpers ----------------------------------------------------------------------------
     // The turn announcement for p (toast and sound); sets attackerIsHuman.
@@ -131,10 +125,10 @@ public:
     // radius until the ball overlaps nothing (the last candidate is kept if every pass fails);
     // the computer player's placement walks the same way (Placement::respot). reset puts the ball
     // back on the table first. game and ball must not be null.
-    static void resetBall(BallSprite2D* ball, const engine::Vec2& pos, Game* game, bool reset);
+    static void resetBall(BallSprite2D* ball, const engine::Vec2& pos, RulesTable* game, bool reset);
     // Whether ball would overlap another ball on the table (or lie off the playing area) at p
     // (table units).
-    static bool isOverlap(const engine::Vec2& p, Game* game, const BallSprite2D* ball);
+    static bool isOverlap(const engine::Vec2& p, RulesTable* game, const BallSprite2D* ball);
     // Gives each ball the picture (empty: the standard picture of its number), smooth filtering
     // and non-premultiplied blending. Null balls are skipped; an unknown picture keeps the old.
     static void setBallTexture(const std::vector<BallSprite2D*>& balls, const std::string& picture);
@@ -197,7 +191,7 @@ protected:
     Player* firstPlayer = nullptr;
     ShotState shot;
     std::array<BallSprite2D*, 16> balls{};
-    Game* game;
+    RulesTable* game;
     bool running = false;
     int comboCount = 0;
     int ballCount;
@@ -207,6 +201,6 @@ protected:
     // dropped when a new game has started meanwhile (restart from the pause menu).
     int gameSerial = 0;
 
-    static PlayerMaker _playerMaker;
-    static bool _twoHumans;
+    PlayerMaker playerMaker;  // from the match set-up; empty: the default players
+    bool twoHumans = false;
 };

@@ -1,16 +1,16 @@
 #include "game/rules/GameManagerEight.h"
+#include "game/rules/RulesTable.h"
 
 #include "engine/core/Node.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/TextWidget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/Player.h"
-#include "game/scenes/Toast.h"
+#include "game/ui/Toast.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
 
-GameManagerEight::GameManagerEight(Game* game) : GameManager(game, 16) {}
+GameManagerEight::GameManagerEight(RulesTable* game) : GameManager(game, 16) {}
 
 // --- Players and header -----------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 // the right. Owns nothing beyond the base.
 class GameManagerEight : public GameManager {
 public:
-    explicit GameManagerEight(Game* game);
+    explicit GameManagerEight(RulesTable* game);
 
     void juge() override;
     // Both players aim at every ball but 0 and 8 on an open table; else each at its group (balls

@@ -1,15 +1,15 @@
 #include "game/rules/GameManagerNine.h"
+#include "game/rules/RulesTable.h"
 
 #include "engine/core/Node.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/TextWidget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/Player.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
 
-GameManagerNine::GameManagerNine(Game* game) : GameManager(game, 10) {}
+GameManagerNine::GameManagerNine(RulesTable* game) : GameManager(game, 10) {}
 
 // --- Match flow -------------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@
 // thumbnails (on player1) shows the balls still to be potted. Owns nothing beyond the base.
 class GameManagerNine : public GameManager {
 public:
-    explicit GameManagerNine(Game* game);
+    explicit GameManagerNine(RulesTable* game);
 
     void newGame() override;
     void nextGame(Player* first) override;

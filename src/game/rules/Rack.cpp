@@ -1,6 +1,6 @@
 #include "game/rules/Rack.h"
 
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 

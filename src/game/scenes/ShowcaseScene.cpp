@@ -78,12 +78,7 @@ float length(const Vec2& v) {
 
 ShowcaseScene* ShowcaseScene::create() {
     auto* scene = new ShowcaseScene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return keepIfInitialised(scene, scene->init());
 }
 
 void ShowcaseScene::show() {
@@ -95,11 +90,7 @@ void ShowcaseScene::show() {
         director->replaceScene(scene);
 }
 
-ShowcaseScene::~ShowcaseScene() {
-    for (engine::Ref* owned :
-         std::initializer_list<engine::Ref*>{_blurSource, _blurAcross, _passAcross, _passDown, _burst})
-        if (owned) owned->release();
-}
+ShowcaseScene::~ShowcaseScene() = default;
 
 bool ShowcaseScene::init() {
     if (!engine::Scene::init()) return false;
@@ -285,14 +276,11 @@ void ShowcaseScene::buildBlurPanel(engine::Node* parent, const Vec2& origin) {
     _blurAcross = engine::RenderTexture::create(kBlurWidth, kBlurHeight);
     _blurDown = engine::RenderTexture::create(kBlurWidth, kBlurHeight);
     if (!_blurSource || !_blurAcross || !_blurDown) return;
-    _blurSource->retain();
-    _blurAcross->retain();
     _blurPanel->addChild(_blurDown);
 
     engine::ShaderProgram* blur = programNamed(engine::EffectShaders::kBlur, engine::EffectShaders::blur_fsh);
     auto pass = [&](engine::RenderTexture* from, float dx, float dy) {
         engine::Sprite* sprite = engine::Sprite::createWithTexture(from->getTexture());
-        sprite->retain();
         sprite->setAnchorPoint(Vec2(0.0f, 0.0f));
         sprite->setFlippedY(true);
         sprite->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
@@ -304,8 +292,8 @@ void ShowcaseScene::buildBlurPanel(engine::Node* parent, const Vec2& origin) {
         sprite->setProgramState(state);
         return sprite;
     };
-    _passAcross = pass(_blurSource, 1.0f, 0.0f);
-    _passDown = pass(_blurAcross, 0.0f, 1.0f);
+    _passAcross = pass(_blurSource.get(), 1.0f, 0.0f);
+    _passDown = pass(_blurAcross.get(), 0.0f, 1.0f);
 
     if (engine::Text* label = addTo(_blurPanel, engine::Text::create("PAUSED", "ui/Arial.ttf", 34), 3))
         label->setPosition(kBlurWidth / 2.0f, kBlurHeight / 2.0f);
@@ -324,17 +312,13 @@ void ShowcaseScene::kick() {
     _cueStart = _balls[0].position;
     _cueAim = Vec2(_balls[0].velocity.x / 520.0f, _balls[0].velocity.y / 520.0f);
 
-    if (_burst) {
-        _burst->removeFromParent();
-        _burst->release();
-    }
+    if (_burst) _burst->removeFromParent();
     _burst = engine::ParticleSystem::create("particle/a.plist");
     if (_burst) {
         // Held until it has taken itself off the table (see update).
-        _burst->retain();
         _burst->setDuration(0.35f);
         _burst->setPosition(_cueStart);
-        _playArea->addChild(_burst, 18);
+        _playArea->addChild(_burst.get(), 18);
     }
     updateCue(0.0f);
 }
@@ -342,16 +326,16 @@ void ShowcaseScene::kick() {
 void ShowcaseScene::update(float dt) {
     if (!(dt > 0.0f)) return;
     // One fixed step per frame, like the match scene: the frames are capped at 60 per second, and
-    // a slow or busy machine then shows the same pictures frame by frame (screenshots repeat).
+    // a slow or busy machine then shows the same balls and cue frame by frame (their generator
+    // has a fixed seed). A windowed run still does not repeat exactly: the particle bursts are
+    // stepped by the scheduler with the real frame time, so their sparks fall differently from
+    // run to run whatever the seed (a headless run steps them by its fixed clock instead).
     dt = 1.0f / 60.0f;
     ++_frame;
     _soundCooldown -= dt;
     moveBalls(dt);
     updateCue(dt);
-    if (_burst && !_burst->getParent()) {
-        _burst->release();
-        _burst = nullptr;
-    }
+    if (_burst && !_burst->getParent()) _burst.reset();
 
     bool resting = true;
     for (const Ball& ball : _balls) resting = resting && length(ball.velocity) == 0.0f;
@@ -470,9 +454,9 @@ void ShowcaseScene::refreshBlur() {
     _tableRoot->setScale(scale);
 
     _blurAcross->beginWithClear(0.0f, 0.0f, 0.0f, 1.0f);
-    _blurAcross->renderNode(_passAcross);
+    _blurAcross->renderNode(_passAcross.get());
     _blurAcross->end();
     _blurDown->beginWithClear(0.0f, 0.0f, 0.0f, 1.0f);
-    _blurDown->renderNode(_passDown);
+    _blurDown->renderNode(_passDown.get());
     _blurDown->end();
 }

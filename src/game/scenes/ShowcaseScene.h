@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Vec2.h"
 
@@ -53,7 +54,7 @@ public:
     engine::Sprite* getBallSprite(int number) const;
     engine::Vec2 getBallPosition(int number) const { return _balls[number].position; }
     engine::Vec2 getBallVelocity(int number) const { return _balls[number].velocity; }
-    engine::ParticleSystem* getBurst() const { return _burst; }
+    engine::ParticleSystem* getBurst() const { return _burst.get(); }
     engine::Button* getKickButton() const { return _kickButton; }
     engine::Node* getBlurPanel() const { return _blurPanel; }
     int getKickCount() const { return _kicks; }
@@ -89,18 +90,18 @@ private:
     engine::Sprite* _cueShadow = nullptr;
     engine::DrawNode* _sightLine = nullptr;
     std::array<Ball, kBallCount> _balls;
-    engine::ParticleSystem* _burst = nullptr;  // retained while on the table
+    engine::RefPtr<engine::ParticleSystem> _burst;  // held while on the table
     engine::Button* _kickButton = nullptr;
     engine::Slider* _volume = nullptr;
     engine::CheckBox* _musicBox = nullptr;
 
     // Blur: the table drawn small, blurred across, then down; the last one is shown.
     engine::Node* _blurPanel = nullptr;
-    engine::RenderTexture* _blurSource = nullptr;
-    engine::RenderTexture* _blurAcross = nullptr;
+    engine::RefPtr<engine::RenderTexture> _blurSource;
+    engine::RefPtr<engine::RenderTexture> _blurAcross;
     engine::RenderTexture* _blurDown = nullptr;
-    engine::Sprite* _passAcross = nullptr;
-    engine::Sprite* _passDown = nullptr;
+    engine::RefPtr<engine::Sprite> _passAcross;
+    engine::RefPtr<engine::Sprite> _passDown;
 
     float _restTime = 0.0f;  // seconds every ball has been at rest
     float _cueTime = 0.0f;   // seconds since the last kick

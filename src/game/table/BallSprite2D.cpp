@@ -15,7 +15,7 @@
 #include "engine/render/StandardShaders.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
 
@@ -132,24 +132,15 @@ BallSprite2D* BallSprite2D::create(BallNum num, float radius, const Vec2& positi
                                    const Table& table) {
     if (num < 0 || num > 15) return nullptr;
     auto* ball = new BallSprite2D();
-    if (ball->initWithFile(Config::getBallTextureName(num)) &&
-        ball->initBall(num, radius, position, game, table, false)) {
-        ball->autorelease();
-        return ball;
-    }
-    ball->release();
-    return nullptr;
+    return keepIfInitialised(ball, ball->initWithFile(Config::getBallTextureName(num)) &&
+                                       ball->initBall(num, radius, position, game, table, false));
 }
 
 BallSprite2D* BallSprite2D::create(const std::string& texturePath, float radius, const Vec2& position,
                                    Game* game, const Table& table) {
     auto* ball = new BallSprite2D();
-    if (ball->initWithFile(texturePath) && ball->initBall(1, radius, position, game, table, true)) {
-        ball->autorelease();
-        return ball;
-    }
-    ball->release();
-    return nullptr;
+    return keepIfInitialised(ball,
+                             ball->initWithFile(texturePath) && ball->initBall(1, radius, position, game, table, true));
 }
 
 bool BallSprite2D::initWithFile(const std::string& path) {

@@ -11,9 +11,9 @@
 #include "engine/core/Node.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Touch.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 

@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "game/app/Config.h"
-#include "game/players/Player.h"
+#include "game/config/Config.h"
+#include "game/table/TableSide.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/ShotState.h"
 #include "game/table/TableWorld.h"
@@ -117,21 +117,21 @@ void CollisionListener::pot(b2Body* body) {
 }
 
 void CollisionListener::recordForRule(BallSprite2D* ball) {
-    Player* shooter = _shot->shooter;
+    TableSide* shooter = _shot->shooter;
     if (!shooter) return;
     const int num = ball->getBallNum();
     switch (Config::gRule) {
         case 0:  // a tutorial played before any rule was chosen
         case 2:  // nine-ball: every ball counts for the shooter
-            ++shooter->pottedCount;
+            shooter->countPotted();
             break;
         case 1: {  // eight-ball: each group's balls count for their owner, once groups are set
             if (shooter->getBallType() == BALL_TYPE_NONE || num == 8) break;
-            Player* stripes = shooter->getBallType() == BALL_TYPE_STRIPE ? shooter : shooter->getOpponent();
-            Player* solids = stripes ? stripes->getOpponent() : nullptr;
-            Player* owner = num >= 9 ? stripes : solids;
+            TableSide* stripes = shooter->getBallType() == BALL_TYPE_STRIPE ? shooter : shooter->getOpponentSide();
+            TableSide* solids = stripes ? stripes->getOpponentSide() : nullptr;
+            TableSide* owner = num >= 9 ? stripes : solids;
             if (!owner) break;
-            ++owner->pottedCount;
+            owner->countPotted();
             if (owner == shooter) {
                 _shot->ownPotted = true;
                 _shot->ownPottedBalls.push_back(ball);

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 class BallSprite2D;
 struct ShotState;

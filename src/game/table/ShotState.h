@@ -4,7 +4,7 @@
 #include <vector>
 
 class BallSprite2D;
-class Player;
+class TableSide;
 
 // What happened during the current shot. The game manager embeds one, resets it before each shot
 // (reset) and reads it when judging; the contact listener writes the contact facts into it while
@@ -31,7 +31,7 @@ struct ShotState {
     std::vector<BallSprite2D*> ownPottedBalls;  // the shooter's own-group balls that fell
 
     // --- Set with the attacker -----------------------------------------------------------------
-    Player* shooter = nullptr;  // the attacking player as the contact listener sees it
+    TableSide* shooter = nullptr;  // the attacking player as the contact listener sees it
 
     // Clears everything the shot writes, for a new shot: isBreak as given, nothingHit true, the
     // contact facts false / zero / empty. attackerIsHuman and shooter belong to the turn and are

@@ -1,6 +1,6 @@
 #include "game/table/TableWorld.h"
 
-#include "game/aiming/Calc.h"
+#include "game/geometry/Calc.h"
 
 #include <cmath>
 

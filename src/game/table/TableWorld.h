@@ -3,7 +3,7 @@
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 #include "game/table/TableBody.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 #include <box2d/box2d.h>
 

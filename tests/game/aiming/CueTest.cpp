@@ -14,8 +14,8 @@
 #include "engine/render/Texture2D.h"
 #include "game/aiming/Cue.h"
 #include "game/aiming/CueSprite.h"
-#include "game/app/Config.h"
-#include "game/table/TableConstants.h"
+#include "game/config/Config.h"
+#include "game/core/TableConstants.h"
 
 using engine::Director;
 using engine::Vec2;

@@ -15,7 +15,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/TextureCache.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/persistence/Save.h"
 #include "support/TempDir.h"
 

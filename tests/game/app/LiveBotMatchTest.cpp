@@ -14,12 +14,12 @@
 #include "engine/render/TextureCache.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/BotMatchRunner.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/app/LiveBotMatch.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/table/Game.h"
+#include "game/match/Game.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -47,8 +47,6 @@ public:
         Config::gMode = 2;
         Config::gRule = 1;
         Config::bOnlineMode = false;
-        Game::setFixedSeed(true);
-        GameManager::setTwoHumans(false);
         _launched = platform.launch(_app, engine::Platform::RunOptions());
         if (!_launched) ADD_FAILURE() << "the game did not launch";
     }
@@ -62,7 +60,6 @@ public:
         engine::FileUtils& files = engine::FileUtils::getInstance();
         files.setResourceRoot(_savedRoot);
         files.setSearchPaths(_savedPaths);
-        Game::setFixedSeed(false);
     }
     bool launched() const { return _launched; }
 

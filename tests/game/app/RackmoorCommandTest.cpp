@@ -112,7 +112,7 @@ TEST(RackmoorCommandTest, ScriptedInputRunsHeadless)
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
-TEST(RackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheLastFrame)
+TEST(DisplayRackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheLastFrame)
 {
     TempDir dir;
     // Without a display, SDL's offscreen driver still gives a GL context.
@@ -133,27 +133,45 @@ TEST(RackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheLastFram
     EXPECT_NE(unwritable.err.find("cannot write the screenshot"), std::string::npos) << unwritable.err;
 }
 
+// The strength given with --opponent is a saved setting changed after start-up (once the records
+// are read); only the way out saves it. SIGTERM must save it and end cleanly; a process killed
+// outright keeps the stored default, which shows the value is not saved on its own before.
 TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly)
 {
     TempDir dir;
-    std::string data = dir.file("data");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::string binary = RACKMOOR_BINARY_DIR "/rackmoor";
-        execl(binary.c_str(), binary.c_str(), "--headless", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Without --frames the headless game runs until it is told to stop.
-    for (int i = 0; i < 100 && !std::filesystem::exists(data + "/settings.dat"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(child, SIGTERM);
-    int raw = 0;
-    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    auto runUntil = [&](const std::string& data, int signal) {
+        pid_t child = fork();
+        EXPECT_GE(child, 0);
+        if (child == 0) {
+            std::string binary = RACKMOOR_BINARY_DIR "/rackmoor";
+            execl(binary.c_str(), binary.c_str(), "--headless", "--opponent", "hard", "--data-dir", data.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Without --frames the headless game runs until it is told to stop.
+        for (int i = 0; i < 100 && !std::filesystem::exists(data + "/settings.dat"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(child, signal);
+        int raw = 0;
+        EXPECT_EQ(waitpid(child, &raw, 0), child);
+        return raw;
+    };
+    auto savedLevel = [&](const std::string& data) {
+        const std::string records = runRackmoor(dir, "--records --data-dir " + data).out;
+        const std::size_t at = records.find("\"aiLevel\": ");
+        return at == std::string::npos ? std::string("missing") : records.substr(at + 11, 1);
+    };
+
+    const std::string data = dir.file("data");
+    const int raw = runUntil(data, SIGTERM);
     ASSERT_TRUE(WIFEXITED(raw)) << "killed by the signal instead of ending cleanly";
     EXPECT_EQ(WEXITSTATUS(raw), 0);
-    EXPECT_TRUE(std::filesystem::exists(data + "/settings.dat"));
+    EXPECT_EQ(savedLevel(data), "2") << "SIGTERM did not save the strength chosen after start-up";
+
+    const std::string killed = dir.file("killed");
+    runUntil(killed, SIGKILL);
+    EXPECT_EQ(savedLevel(killed), "1") << "the strength was saved before the way out";
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/persistence/Save.h"
 #include "game/services/PlatformBridge.h"
 #include "game/services/Tool.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/SettingsStore.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/persistence/Save.h"
 #include "support/TempDir.h"
 

@@ -94,13 +94,13 @@ TEST_F(SaveQueue, CompressionFailureDropsOnlyThatSaveAfterOneRetry) {
     struct Case {
         int failures;
         int32_t expectedFirst;  // what the first save leaves under its key
-    } cases[] = {{1, 11}, {2, -1}, {5, -1}};
+    } cases[] = {{1, 11}, {2, -1}};  // the retry saves it; the try and the retry both fail
     Save::setCompressFunction(&failingCompress);
     for (const Case& c : cases) {
         store().removeKey("first");
         gFailuresLeft = 0;
         ASSERT_TRUE(Save::drain());
-        gFailuresLeft = std::min(c.failures, 2);  // one try and one retry for the first task
+        gFailuresLeft = c.failures;  // of the first task's one try and one retry
         int32_t first = 11, second = 22;
         testing::internal::CaptureStderr();
         Save::enqueueSave(&first, sizeof first, "first");

@@ -10,7 +10,7 @@
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 #include "game/players/SearchView.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 class BallSprite2D;
 

@@ -18,7 +18,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/TextWidget.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerScene.h"
 

@@ -6,9 +6,9 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/ui/SceneReader.h"
-#include "game/players/GameScene.h"
+#include "game/match/GameScene.h"
 #include "game/players/PlayerAI.h"
-#include "game/table/GameFixture.h"
+#include "game/match/GameFixture.h"
 
 using engine::Vec2;
 
@@ -132,7 +132,7 @@ TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
 // the touch, the computer takes its animated turns, and the person's controls answer again after
 // every computer turn.
 TEST_F(PlayerAILive, APersonAndTheComputerTakeTurnsThroughTheSameControls) {
-    GameManager::setTwoHumans(false);
+    setup.twoHumans = false;
     struct LevelBack {
         int saved = Config::gameSaveData.aiLevel;
         ~LevelBack() { Config::gameSaveData.aiLevel = saved; }

@@ -9,7 +9,7 @@
 #include "game/players/PlayerHuman.h"
 #include "game/rules/GameManager.h"
 #include "game/table/CollisionListener.h"
-#include "game/table/GameFixture.h"
+#include "game/match/GameFixture.h"
 #include "game/table/ShotState.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/TextWidget.h"
 #include "game/players/PlayerHuman.h"
-#include "game/scenes/Toast.h"
-#include "game/table/GameFixture.h"
+#include "game/ui/Toast.h"
+#include "game/match/GameFixture.h"
 
 namespace {
 

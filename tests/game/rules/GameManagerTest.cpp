@@ -10,7 +10,7 @@
 #include "game/players/SearchView.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/Rack.h"
-#include "game/table/GameFixture.h"
+#include "game/match/GameFixture.h"
 #include "game/table/ShotState.h"
 
 namespace {

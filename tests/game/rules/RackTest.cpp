@@ -6,7 +6,7 @@
 #include <set>
 
 #include "game/rules/Rack.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 
 namespace {
 

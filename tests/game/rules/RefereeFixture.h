@@ -13,13 +13,13 @@
 #include "engine/ui/TextWidget.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
-#include "game/scenes/Toast.h"
-#include "game/table/GameFixture.h"
+#include "game/ui/Toast.h"
+#include "game/match/GameFixture.h"
 
 // A player that never shoots; only its kind matters to the referee.
 class TestPlayer : public Player {
 public:
-    TestPlayer(Game* game, int type) : Player(game, nullptr), type(type) {}
+    TestPlayer(PlayerTable* game, int type) : Player(game, nullptr), type(type) {}
     int getPlayerType() const override { return type; }
     void attack() override {
         Player::attack();
@@ -37,7 +37,6 @@ protected:
     void TearDown() override {
         Toast::clear();
         manager.reset();
-        GameManager::setPlayerMaker({});
         GameFixture::TearDown();
     }
 
@@ -47,10 +46,12 @@ protected:
     M* referee(int t1, int t2, int firstSide = 1) {
         Toast::clear();
         manager.reset();
-        GameManager::setPlayerMaker([t1, t2](int side, Game* g) -> std::unique_ptr<Player> {
+        MatchSetup players;
+        players.playerMaker = [t1, t2](int side, RulesTable* g) -> std::unique_ptr<Player> {
             return std::make_unique<TestPlayer>(g, side == 1 ? t1 : t2);
-        });
+        };
         auto m = std::make_unique<M>(game);
+        m->usePlayers(players);
         M* raw = m.get();
         manager = std::move(m);
         raw->initGame();
@@ -69,7 +70,7 @@ protected:
         if (number == 0) shot->cuePotted = true;
         if (number == 8) shot->eightPotted = true;
         if (number == 9) shot->ninePotted = true;
-        Player* shooter = shot->shooter;
+        Player* shooter = Player::of(shot->shooter);
         if (Config::gRule == 2) {
             ++shooter->pottedCount;
         } else if (Config::gRule == 1 && number != 0 && number != 8 &&

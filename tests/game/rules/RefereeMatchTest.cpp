@@ -7,7 +7,7 @@
 #include "game/dialogs/WinMsgBox.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManagerNine.h"
-#include "game/table/GameFixture.h"
+#include "game/match/GameFixture.h"
 
 namespace {
 

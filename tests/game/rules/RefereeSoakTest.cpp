@@ -13,7 +13,7 @@
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/table/Basket.h"
-#include "game/table/GameFixture.h"
+#include "game/match/GameFixture.h"
 
 namespace {
 

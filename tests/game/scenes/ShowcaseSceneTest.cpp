@@ -47,7 +47,7 @@ protected:
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance().setSearchPaths({});
-        engine::AudioEngine::getInstance().useMixer();
+        engine::AudioEngine::getInstance().useDefault();
     }
 
     ShowcaseScene* start(const std::string& resourceRoot) {

@@ -19,7 +19,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
@@ -77,7 +77,7 @@ protected:
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance().setSearchPaths({});
-        engine::AudioEngine::getInstance().useMixer();
+        engine::AudioEngine::getInstance().useDefault();
     }
 
     // A ball of number num at p (table units), added to the panel and listed.

@@ -21,10 +21,10 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
-#include "game/table/TableConstants.h"
+#include "game/core/TableConstants.h"
 #include "support/TempDir.h"
 
 using engine::Director;
@@ -83,7 +83,7 @@ protected:
         Director::getInstance()->reset();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance().setResourceRoot("");
-        engine::AudioEngine::getInstance().useMixer();
+        engine::AudioEngine::getInstance().useDefault();
         Config::gameSaveData.effectsOn = savedEffectsOn;
     }
 

@@ -292,7 +292,7 @@ TEST_F(CollisionListenerTest, PottedBallsAreRecordedOnceInOrderWithTheirFlags) {
     fresh.pottedBalls.push_back(made[0]);
     fresh.cushionContacts = 3;
     fresh.firstHit = made[1];
-    fresh.shooter = reinterpret_cast<Player*>(&fresh);
+    fresh.shooter = reinterpret_cast<TableSide*>(&fresh);
     fresh.attackerIsHuman = true;
     fresh.reset(true);
     EXPECT_TRUE(fresh.pottedBalls.empty());

@@ -1,6 +1,6 @@
 // Pocket mouths, pocket centres and the cushion outline of the 1068 x 528 table.
-#include "game/aiming/Calc.h"
-#include "game/table/TableConstants.h"
+#include "game/geometry/Calc.h"
+#include "game/core/TableConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "game/aiming/Calc.h"
+#include "game/geometry/Calc.h"
 
 using engine::Size;
 using engine::Vec2;

@@ -1,0 +1,73 @@
+#include "game/core/MyTimer.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+
+MyTimer::MyTimer() : MyTimer(Clock()) {}
+
+MyTimer::MyTimer(Clock clock) : _clock(std::move(clock)) {
+    if (!_clock) _clock = &MyTimer::steadySeconds;
+}
+
+MyTimer::~MyTimer() {
+    cancelTicks();
+}
+
+double MyTimer::steadySeconds() {
+#ifdef CLOCK_BOOTTIME
+    // Unlike the plain monotonic clock, the boot-time clock goes on while the machine sleeps.
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+#endif
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void MyTimer::schedule(Action action, double delay, double interval, double startElapsed) {
+    cancelTicks();
+    _scheduled = true;
+    _action = std::move(action);
+    _interval = interval;
+    _elapsed = startElapsed;
+    delay = std::max(0.0, delay);
+    _lastTime = _clock() + delay;
+    engine::Director::getInstance()->getScheduler()->schedule(
+        [this](float) { runTaskOnce(); }, this, static_cast<float>(std::max(0.0, interval)),
+        engine::Scheduler::REPEAT_FOREVER, static_cast<float>(delay), false, kTickKey);
+}
+
+double MyTimer::unschedule() {
+    cancelTicks();
+    if (_scheduled) {
+        _scheduled = false;
+        calcSecond();
+    }
+    return _elapsed;
+}
+
+double MyTimer::calcSecond() {
+    const double now = _clock();
+    // Before the end of a start delay nothing is counted yet (the difference would be negative).
+    if (now > _lastTime) {
+        _elapsed += now - _lastTime;
+        _lastTime = now;
+    }
+    return _elapsed;
+}
+
+void MyTimer::runTaskOnce() {
+    if (!_scheduled) return;
+    const double elapsed = calcSecond();
+    if (_action) _action(elapsed);
+}
+
+void MyTimer::cancelTicks() {
+    engine::Director::getInstance()->getScheduler()->unschedule(kTickKey, this);
+}

@@ -1,0 +1,162 @@
+#include "game/match/SightView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Color.h"
+#include "game/aiming/Cue.h"
+#include "game/match/CueBallPlacement.h"
+#include "game/aiming/LineNode.h"
+#include "game/match/ShotControls.h"
+#include "game/players/Player.h"
+#include "game/rules/GameManager.h"
+#include "game/table/BallSprite2D.h"
+#include "game/match/Game.h"
+#include "game/table/TableWorld.h"
+
+using engine::Vec2;
+
+namespace {
+
+// Nearest-ball search starts farther than any table.
+constexpr float NEAREST_START = 9999.0f;
+
+Vec2 toVec2(const b2Vec2& v) {
+    return Vec2(v.x, v.y);
+}
+
+}  // namespace
+
+SightView::SightView(Game* game) : _game(game) {}
+
+const SightCushions& SightView::cushions() {
+    if (!_cushions) {
+        if (TableWorld* world = _game->getTableWorld())
+            _cushions = SightCushions::fromOutline(world->getOutline());
+        else
+            _cushions = SightCushions::fromTableSize(_game->getTablePanel()->getContentSize());
+    }
+    return *_cushions;
+}
+
+void SightView::collectBalls() {
+    _balls.clear();
+    _sprites.clear();
+    BallSprite2D* cue = _game->getMainBall();
+    for (BallSprite2D* ball : _game->getBalls()) {
+        if (!ball || ball == cue || !ball->isInTable() || !ball->getBody()) continue;
+        _balls.push_back({toVec2(ball->getBodyPosition()), ball->getPosition(), ball->getBallNum()});
+        _sprites.push_back(ball);
+    }
+}
+
+float SightView::findSightPosBall(BallSprite2D** hit, float angle) {
+    if (hit) *hit = nullptr;
+    BallSprite2D* cue = _game->getMainBall();
+    if (!cue || !cue->getBody()) return SightPrediction::NO_CONTACT;
+    collectBalls();
+    int index = -1;
+    const float t = SightPrediction::findBall(&index, toVec2(cue->getBodyPosition()), angle, _balls);
+    if (hit && index >= 0) *hit = _sprites[static_cast<size_t>(index)];
+    return t;
+}
+
+float SightView::findSightPosCushion(Vec2* rebound, float angle) {
+    BallSprite2D* cue = _game->getMainBall();
+    if (!cue || !cue->getBody()) return SightPrediction::NO_CONTACT;
+    Cue* stick = _game->getCue();
+    const float length = stick ? stick->getSightLineLength1() : 25.0f;
+    Vec2 unused;
+    return SightPrediction::findCushion(rebound ? rebound : &unused, toVec2(cue->getBodyPosition()), angle,
+                                        cushions(), length);
+}
+
+void SightView::autoUpdateSight() {
+    BallSprite2D* cue = _game->getMainBall();
+    if (!cue) return;
+    const Vec2 c = cue->getPosition();
+    BallSprite2D* nearest = nullptr;
+    float best = NEAREST_START;
+    for (BallSprite2D* ball : _game->getBalls()) {
+        if (!ball || ball == cue || !ball->isInTable()) continue;
+        const float d = ball->getPosition().distance(c);
+        if (d < best) {
+            best = d;
+            nearest = ball;
+        }
+    }
+    if (!nearest) return;
+    const Vec2 d = nearest->getPosition() - c;
+    turnTo(std::atan2(d.y, d.x));
+}
+
+bool SightView::isTarget(const BallSprite2D* ball) const {
+    if (!ball) return true;
+    const GameManager* manager = _game->getGameManager();
+    const Player* attacker = manager ? manager->getAttacker() : nullptr;
+    if (!attacker) return true;
+    const std::vector<BallSprite2D*>& targets = attacker->targetBalls;
+    return std::find(targets.begin(), targets.end(), ball) != targets.end();
+}
+
+void SightView::update(float delta) {
+    draw(SightPrediction::wrapSightAngle(_game->_rawSightAngle, delta));
+}
+
+void SightView::turnTo(float angle) {
+    if (std::isfinite(angle)) draw(SightPrediction::wrapSightAngle(angle, 0.0f));
+}
+
+void SightView::draw(float raw) {
+    Game& g = *_game;
+    if (!g._lineNode && g._sightPanel) {
+        g._lineNode = LineNode::create();
+        if (g._lineNode) {
+            g._lineNode->setPosition(0.0f, 0.0f);
+            g._lineNode->setContentSize(g._sightPanel->getContentSize());
+            g._sightPanel->addChild(g._lineNode);
+        }
+        g.getCue();
+        if (ShotControls* controls = g.getShotControls()) controls->bindSight();
+    }
+    if (g._lineNode) g._lineNode->clear();
+    g._rawSightAngle = raw;
+    // The tutorial's snapping of the angle arrives with the tutorial; elsewhere they are equal.
+    g._sightAngle = g._rawSightAngle;
+
+    BallSprite2D* cueBall = g._mainBall;
+    if (!cueBall || !cueBall->getBody()) return;
+    Cue* cue = g.getCue();
+    collectBalls();
+    SightInput input;
+    input.cueBody = toVec2(cueBall->getBodyPosition());
+    input.cueSprite = cueBall->getPosition();
+    input.angle = g._sightAngle;
+    input.balls = _balls;
+    if (cue) {
+        input.firstSightLength = cue->getSightLineLength1();
+        input.secondSightLength = cue->getSightLineLength2();
+    }
+    const SightResult r = SightPrediction::predict(input, cushions());
+    _last = r;
+    BallSprite2D* hit = r.hitIndex >= 0 ? _sprites[static_cast<size_t>(r.hitIndex)] : nullptr;
+
+    if (cue) cue->followSight(input.cueSprite, g._sightAngle);
+    if (LineNode* lines = g._lineNode) {
+        const float w = SightPrediction::lineWidth();
+        for (const SightSegment* s : {&r.objectPath, &r.deflection, &r.reboundPath})
+            if (s->shown) lines->drawLine(s->from, s->to, w, 1);
+        lines->drawCircle(r.ghost, BALL_RADIUS, isTarget(hit) ? engine::Color3B::WHITE : engine::Color3B::RED,
+                          2);
+        if (r.aimLine.shown) lines->drawLine(r.aimLine.from, r.aimLine.to, w, 0);
+    }
+    if (cue) {
+        cue->stopShotAction();
+        cue->setForce(0.0f);
+        cue->setVisible(true);
+    }
+    // The simulated online opponent's aim is not shown; everyone else's is.
+    const Player* attacker = g.getGameManager() ? g.getGameManager()->getAttacker() : nullptr;
+    if (g._sightPanel) g._sightPanel->setVisible(!attacker || attacker->getPlayerType() != 2);
+    if (ShotControls* controls = g.getShotControls()) controls->placement().showAimBallThumb(hit);
+}
