@@ -33,13 +33,18 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/Config.h"
+#include "game/config/Config.h"
 #include "game/dialogs/WinMsgBox.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
+#include "game/rules/MatchSetup.h"
 #include "game/scenes/ShowcaseScene.h"
-#include "game/table/Game.h"
-#include "game/table/ShotRunner.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
+
+// The replaced operator new below allocates with malloc, so its delete frees with free; GCC cannot
+// see that pairing and warns at every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // Every C++ allocation of the process is counted (the GL driver allocates with malloc and is not).
 namespace {
@@ -176,17 +181,18 @@ int main(int argc, char** argv) {
     AppDelegate app("res");
     Config::gMode = 2;
     Config::gRule = 1;
-    Game::setFixedSeed(true);
+    MatchSetup setup;
+    setup.fixedSeed = true;
     // Nobody shoots on their own: the bench strikes every shot itself.
-    GameManager::setTwoHumans(true);
-    app.setStepListener([showcase](const std::string& step) {
+    setup.twoHumans = true;
+    app.setStepListener([showcase, setup](const std::string& step) {
         if (std::getenv("FRAME_STATES_STEPS"))
             std::fprintf(stderr, "frame_states: after %s: VmRSS %.1f MB\n", step.c_str(), statusKb("VmRSS") / 1024.0);
         if (step != "firstScene") return;
         if (showcase)
             ShowcaseScene::show();
         else
-            engine::Director::getInstance()->replaceScene(Game::createScene());
+            engine::Director::getInstance()->replaceScene(Game::createScene(setup));
     });
     Run run{platform.get(), start};
     if (!platform->launch(app, engine::Platform::RunOptions())) return 1;
