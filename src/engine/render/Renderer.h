@@ -191,9 +191,10 @@ private:
     int mergeSlot(const DrawState& state);
     void issueMerged();
     void measureBatch();
-    bool prepareFrameTarget();
     void checkBackBuffer();
-    void deleteFrameTarget(bool contextAlive);
+    // Whether draws go only into the changed areas now: a partial frame on the screen (not a
+    // render texture).
+    bool scissoredNow() const { return _scissorCount > 0 && _targets.size() == 1; }
 
     Mode _mode;
     bool _initialised = false;
@@ -235,10 +236,16 @@ private:
     Signature _lastDrawn;
     bool _hasDrawn = false;
     bool _redrawRequested = true;
-    // The kept frame (drawFrameIfChanged draws into it, then copies it to the window).
-    unsigned _frameBuffer = 0;
-    unsigned _frameTexture = 0;
-    int _frameWidth = 0, _frameHeight = 0;
+    // A texture of the framebuffer's size with its framebuffer object.
+    struct ScreenTarget {
+        unsigned buffer = 0;
+        unsigned texture = 0;
+        int width = 0, height = 0;
+        bool prepare(int width, int height);  // false when the driver refuses
+        void release(bool contextAlive);
+    };
+    // The kept frame, when the window's back buffer is not kept (drawn into, then copied).
+    ScreenTarget _frameTarget;
     // The changed areas of a partial frame (pixels); none while a whole frame is drawn.
     struct ScissorRect {
         int x, y, width, height;

@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/render/GLIncludes.h"
 #include "engine/render/Image.h"
