@@ -60,20 +60,20 @@ TEST(GeneratedArt, BallPicturesMatchTheRollingLayout) {
     }
 }
 
-// The table picture lies centred on the 1068 x 528 table panel with a 78 px border of cushion and
+// The table picture lies centred on the 1068 x 528 table panel with a 70 px border of cushion and
 // rail: felt inside, wood outside, and a dark, nearly opaque hole at every pocket.
 TEST(GeneratedArt, TablePictureHasFeltRailsAndPocketHoles) {
     const engine::Image table = load("pic/game/game_table1.png");
-    ASSERT_EQ(table.getWidth(), 1068 + 2 * 78);
-    ASSERT_EQ(table.getHeight(), 528 + 2 * 78);
+    ASSERT_EQ(table.getWidth(), 1068 + 2 * 70);
+    ASSERT_EQ(table.getHeight(), 528 + 2 * 70);
     enum Kind { Felt, Wood, Hole };
     struct Case {
         int x, y;  // picture pixels, top-left origin
         Kind kind;
     };
-    const Case cases[] = {{612, 342, Felt}, {300, 300, Felt},  {1000, 500, Felt}, {10, 342, Wood},
-                          {612, 8, Wood},   {1214, 342, Wood}, {78, 78, Hole},    {1146, 78, Hole},
-                          {78, 606, Hole},  {1146, 606, Hole}, {612, 48, Hole},   {612, 636, Hole}};
+    const Case cases[] = {{604, 334, Felt}, {300, 300, Felt},  {1000, 500, Felt}, {10, 334, Wood},
+                          {300, 8, Wood},   {1198, 334, Wood}, {70, 70, Hole},    {1138, 70, Hole},
+                          {70, 598, Hole},  {1138, 598, Hole}, {604, 40, Hole},   {604, 628, Hole}};
     for (const Case& c : cases) {
         const Pixel p = at(table, c.x, c.y);
         SCOPED_TRACE("pixel " + std::to_string(c.x) + "," + std::to_string(c.y));

@@ -80,8 +80,22 @@ Canvas plain(const Rgba& colour) {
     return canvas;
 }
 
+namespace {
+Canvas lit(const Canvas& flat, int size, const double* roll);
+}  // namespace
+
 Canvas icon(int number, int size, const double* roll) {
-    const Canvas flat = numbered(number);
+    return lit(numbered(number), size, roll);
+}
+
+Canvas cueFace(int size) {
+    Canvas flat(kBallSize, kBallSize);
+    fillAll(flat.cr(), rgb(246, 244, 236));
+    return lit(flat, size, nullptr);
+}
+
+namespace {
+Canvas lit(const Canvas& flat, int size, const double* roll) {
     const std::vector<uint8_t> tex = flat.toRgba();
     Canvas canvas(size, size);
     // Light from the upper left, towards the viewer (picture y grows downwards).
@@ -121,6 +135,8 @@ Canvas icon(int number, int size, const double* roll) {
     });
     return canvas;
 }
+
+}  // namespace
 
 Canvas shadow() {
     Canvas canvas(30, 30);

@@ -30,6 +30,9 @@ paint::Rgba colourOf(int number);
 // roll (row-major 3 x 3, applied to the row vector of the surface point as the shader's "rotate")
 // turns the ball; null keeps the number facing up.
 Canvas icon(int number, int size, const double* roll = nullptr);
+// The cue ball's face as the spin control shows it: lit and shaded like icon, but with no pole
+// dots, so that the moving marker alone marks the point of the cue tip.
+Canvas cueFace(int size);
 
 // Soft shadow under a ball (drawn at radius / 13.5 scale: 30 px shows as ~1.1 ball diameters).
 Canvas shadow();

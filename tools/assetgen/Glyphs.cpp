@@ -65,14 +65,23 @@ void draw(cairo_t* cr, Glyph glyph, double cx, double cy, double s, const Rgba& 
             cairo_line_to(cr, cx - s * 0.08, cy - s * 0.2);
             cairo_stroke(cr);
             break;
-        case Glyph::Retry:
-            cairo_arc(cr, cx, cy, s * 0.26, -M_PI * 0.3, M_PI * 1.5);
+        case Glyph::Retry: {
+            // Three quarters of a circle, open at the upper right, with a solid arrowhead at its
+            // end pointing on round: the sign for "once more".
+            const double r = s * 0.24, a0 = -M_PI * 0.2, a1 = M_PI * 1.35;
+            cairo_arc(cr, cx, cy, r, a0, a1);
             cairo_stroke(cr);
-            cairo_move_to(cr, cx + s * 0.05, cy - s * 0.38);
-            cairo_line_to(cr, cx + s * 0.02, cy - s * 0.26);
-            cairo_line_to(cr, cx + s * 0.16, cy - s * 0.2);
-            cairo_stroke(cr);
+            const double ex = cx + r * std::cos(a1), ey = cy + r * std::sin(a1);
+            const double tx = -std::sin(a1), ty = std::cos(a1);  // on round
+            const double nx = std::cos(a1), ny = std::sin(a1);   // outwards
+            const double head = s * 0.15;
+            cairo_move_to(cr, ex + tx * head, ey + ty * head);
+            cairo_line_to(cr, ex + nx * head * 0.75, ey + ny * head * 0.75);
+            cairo_line_to(cr, ex - nx * head * 0.75, ey - ny * head * 0.75);
+            cairo_close_path(cr);
+            cairo_fill(cr);
             break;
+        }
         case Glyph::Help:
             centredText(cr, "?", Fonts::Weight::Bold, s * 0.7, cx, cy, c);
             break;

@@ -12,7 +12,7 @@ namespace table {
 
 constexpr int kTableW = 1068;
 constexpr int kTableH = 528;
-constexpr int kMargin = 78;  // rail and cushion width around the panel, in pixels
+constexpr int kMargin = 70;  // rail and cushion width around the panel, in pixels
 
 // The table overlay (kTableW + 2 kMargin) x (kTableH + 2 kMargin), centred on the panel.
 Canvas tablePicture();

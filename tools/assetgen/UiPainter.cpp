@@ -465,15 +465,8 @@ const std::map<std::string, Maker>& specials() {
         {"rank_gold.png", [] { return medal(rgb(240, 190, 40), "1"); }},
         {"rank_silver.png", [] { return medal(rgb(180, 186, 196), "2"); }},
         {"rank_bronze.png", [] { return medal(rgb(196, 120, 60), "3"); }},
-        {"shot_point_ball.png",
-         [] {
-             Canvas c = balls::numbered(0);
-             Canvas disc(64, 64);
-             cairo_arc(disc.cr(), 32, 32, 31, 0, 2 * M_PI);
-             cairo_set_source_surface(disc.cr(), c.surface(), 0, 0);
-             cairo_fill(disc.cr());
-             return disc;
-         }},
+        {"shot_point_ball.png", [] { return balls::cueFace(64); }},
+        {"shot_point_ball_big.png", [] { return balls::cueFace(280); }},
         {"shot_point.png", [] { return ring(14, 4, rgb(220, 30, 30), false); }},
     };
     return table;
@@ -532,8 +525,17 @@ Canvas fallback(const std::string& name) {
         return panel(64, 48, 14, rgb(14, 20, 36, 0.8), rgb(255, 255, 255, 0.35), 2);
     if (contains(s, "check_back")) return panel(48, 48, 10, rgb(240, 240, 245), rgb(60, 60, 70), 3);
     if (contains(s, "cross")) {
+        // A check box's "on" mark: a check mark (the box's picture is its frame).
         Canvas c(48, 48);
-        glyphs::draw(c.cr(), Glyph::Close, 24, 24, 48, rgb(40, 170, 70));
+        cairo_t* cr = c.cr();
+        cairo_set_line_width(cr, 7);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_move_to(cr, 11, 25);
+        cairo_line_to(cr, 20, 34);
+        cairo_line_to(cr, 37, 13);
+        setColor(cr, rgb(40, 170, 70));
+        cairo_stroke(cr);
         return c;
     }
     if (contains(s, "line")) return panel(16, 4, 1, rgb(255, 255, 255, 0.5), rgb(0, 0, 0, 0), 0);

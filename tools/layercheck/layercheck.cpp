@@ -110,6 +110,7 @@ std::string outsideLibrary(const std::string& header) {
     if (starts("rapidjson/")) return "rapidjson";
     if (starts("curl/")) return "curl";
     if (starts("sqlite3")) return "sqlite";
+    if (starts("libpq") || starts("postgresql/")) return "libpq";
     if (starts("httplib")) return "httplib";
     if (header == "pthread.h") return "threads";
     return "";

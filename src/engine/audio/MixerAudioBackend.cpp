@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "engine/core/FileUtils.h"
 
 namespace engine {
@@ -16,6 +19,37 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChunkFrames = 1024;
 constexpr int kMixChannels = 32;
+
+// Sends this process's standard error to /dev/null for its lifetime (nothing when that fails).
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        _saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (_saved < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+            if (_saved >= 0)
+                ::close(_saved);
+            _saved = -1;
+        }
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(_saved, STDERR_FILENO);
+        ::close(_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int _saved = -1;
+};
 
 int mixerVolume(float volume)
 {
@@ -32,13 +66,21 @@ bool MixerAudioBackend::open()
 {
     if (_open)
         return true;
-    if (!openDevice()) {
-        // No usable device (typically ALSA without a sound card): run on the dummy driver.
+    bool opened = false;
+    {
+        // The sound library reports every device it tries and fails on the terminal (half a
+        // dozen lines without a sound card); what matters is said once, below.
+        QuietStderr quiet;
+        opened = openDevice();
+    }
+    if (!opened) {
+        // No usable device (typically no sound card): run on the dummy driver.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openDevice()) {
             std::fprintf(stderr, "audio: cannot open any audio driver (%s); sound is off\n", SDL_GetError());
             return false;
         }
+        std::fprintf(stderr, "audio: no sound device could be opened; the game plays silently\n");
     }
     Mix_Init(MIX_INIT_MP3);
     Mix_AllocateChannels(kMixChannels);

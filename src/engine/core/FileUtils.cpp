@@ -203,7 +203,7 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const uint8_t* data, size_t size,
-                                    std::string* error) {
+                                    std::string* error, unsigned mode) {
     std::string folder = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos)
         folder = slash == 0 ? "/" : path.substr(0, slash);
@@ -217,7 +217,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const uint8_t* data
         return false;
     }
     std::string tmpPath(name.data());
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 0777)) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
     if (!ok && error) *error = errnoText("cannot write", tmpPath);
     if (::close(fd) != 0 && ok) {
         ok = false;

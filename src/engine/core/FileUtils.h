@@ -53,8 +53,10 @@ public:
 
     // Helpers shared with the settings store.
     // Atomically replaces `path` with `size` bytes (temporary file, fsync, rename, directory fsync).
+    // The file gets permission `mode` (0600: private; 0644 for what the user shares, such as a
+    // screenshot).
     static bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size,
-                                    std::string* error);
+                                    std::string* error, unsigned mode = 0600);
     // Reads a whole file; false when it cannot be opened or read.
     static bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
     // Creates a folder and its parents; false + error when that fails or a file is in the way.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Rect.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
@@ -34,6 +36,8 @@ public:
     virtual void end() = 0;
     // Whether a graphics context exists (false for the headless backend).
     virtual bool isOpenGLReady() const = 0;
+    // The title the desktop shows for the window; a view without a window ignores it.
+    virtual void setWindowTitle(const std::string& /*title*/) {}
 
     // --- Sizes --------------------------------------------------------------------------------
     // Window size in pixels; a non-positive size is ignored. Re-fits the design resolution.

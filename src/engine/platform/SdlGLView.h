@@ -28,6 +28,7 @@ public:
     bool windowShouldClose() const override { return _shouldClose; }
     void end() override;
     bool isOpenGLReady() const override { return _window.isOpen(); }
+    void setWindowTitle(const std::string& title) override { _window.setTitle(title); }
 
 private:
     SdlGLView(Platform& platform, const std::string& name, float frameZoomFactor);

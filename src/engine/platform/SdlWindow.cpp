@@ -67,6 +67,17 @@ unsigned SdlWindow::getId() const
     return _window ? SDL_GetWindowID(_window) : 0;
 }
 
+std::string SdlWindow::getTitle() const
+{
+    return _window ? SDL_GetWindowTitle(_window) : "";
+}
+
+void SdlWindow::setTitle(const std::string& title)
+{
+    if (_window)
+        SDL_SetWindowTitle(_window, title.c_str());
+}
+
 void SdlWindow::swap()
 {
     if (_window)

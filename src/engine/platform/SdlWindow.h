@@ -31,6 +31,9 @@ public:
     unsigned getId() const;
     // Shows the frame drawn since the last swap.
     void swap();
+    // The title shown by the desktop, and replacing it.
+    std::string getTitle() const;
+    void setTitle(const std::string& title);
 
 private:
     SDL_Window* _window = nullptr;

@@ -108,13 +108,13 @@ bool Image::encodePng(std::vector<uint8_t>& out) const {
     return stbi_write_png_to_func(append, &out, _width, _height, 4, _pixels.data(), _width * 4) != 0;
 }
 
-bool Image::saveToPng(const std::string& fullPath, std::string* error) const {
+bool Image::saveToPng(const std::string& fullPath, std::string* error, unsigned mode) const {
     std::vector<uint8_t> bytes;
     if (!encodePng(bytes)) {
         setError(error, fullPath + ": cannot encode an empty picture");
         return false;
     }
-    return FileUtils::writeFileAtomically(fullPath, bytes.data(), bytes.size(), error);
+    return FileUtils::writeFileAtomically(fullPath, bytes.data(), bytes.size(), error, mode);
 }
 
 void Image::flipVertically() {

@@ -27,9 +27,9 @@ public:
 
     // Encodes the picture as PNG into bytes; false when the picture is empty.
     bool encodePng(std::vector<uint8_t>& out) const;
-    // Writes the picture as PNG, atomically (a reader never sees a half-written file);
-    // false (and error) when the file cannot be written.
-    bool saveToPng(const std::string& fullPath, std::string* error = nullptr) const;
+    // Writes the picture as PNG, atomically (a reader never sees a half-written file), with
+    // permission mode; false (and error) when the file cannot be written.
+    bool saveToPng(const std::string& fullPath, std::string* error = nullptr, unsigned mode = 0600) const;
 
     // Reverses the row order (GL reads rows bottom-up).
     void flipVertically();

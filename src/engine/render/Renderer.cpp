@@ -463,7 +463,8 @@ bool Renderer::saveScreenshot(const std::string& fullPath, std::string* error) {
         if (error) *error = "no pixels to read (headless or no frame size)";
         return false;
     }
-    return image.saveToPng(fullPath, error);
+    // A screenshot is the user's picture: readable by others, like any picture they save.
+    return image.saveToPng(fullPath, error, 0644);
 }
 
 void Renderer::createBuffers() {

@@ -25,11 +25,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = director->getOpenGLView();
     if (!view) {
-        view = engine::Platform::createView(kViewName, engine::Rect(0.0f, 0.0f, kViewWidth, kViewHeight),
-                                            kFrameZoomFactor);
+        view = engine::Platform::createView(
+            kViewName, engine::Rect(0.0f, 0.0f, _windowSize.width, _windowSize.height), kFrameZoomFactor);
         if (!view)
             return false;
         director->setOpenGLView(view);
+        view->setWindowTitle(kWindowTitle);
     }
     step("view");
 

@@ -16,6 +16,7 @@ class AppDelegate : public engine::Application {
 public:
     // Fixed values of start-up.
     static constexpr const char* kViewName = "KELDAR";
+    static constexpr const char* kWindowTitle = "Rackmoor - Pool Billiards";
     static constexpr float kViewWidth = 1280.0f;
     static constexpr float kViewHeight = 720.0f;
     static constexpr float kFrameZoomFactor = 0.6f;
@@ -46,11 +47,17 @@ public:
     // runs). The listener is kept by value; set it before launching.
     using StepListener = std::function<void(const std::string& step)>;
     void setStepListener(StepListener listener) { _stepListener = std::move(listener); }
+    // The window's client size in pixels for the view made at launch (default kViewWidth x
+    // kViewHeight); set before launching.
+    void setWindowSize(float width, float height) { _windowSize = {width, height}; }
 
 private:
     void step(const char* name);
     void startBackgroundMusic();
 
     std::string _resourceSearchPath;
+    struct {
+        float width = kViewWidth, height = kViewHeight;
+    } _windowSize;
     StepListener _stepListener;
 };

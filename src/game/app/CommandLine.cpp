@@ -91,14 +91,14 @@ const std::vector<OptionSpec>& optionTable() {
          }},
         {"screenshot", "FILE", "write the last frame as a PNG picture",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.screenshot); }},
-        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball, 4 challenge level",
+        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball (4, the challenge levels, is not available yet)",
          [](LaunchOptions& o, const std::string& v) {
              int rule = 0;
              if (!parseInteger<int>(v, 1, 4, rule) || rule == 3) return std::string("expects 1, 2 or 4");
              o.rule = rule;
              return std::string();
          }},
-        {"level", "N", "challenge level (1-60)",
+        {"level", "N", "challenge level (1-60; not available yet)",
          [](LaunchOptions& o, const std::string& v) {
              return parseInteger<int>(v, 1, 60, o.level) ? std::string()
                                                          : "expects a whole number from 1 to 60";
@@ -148,6 +148,16 @@ const std::vector<OptionSpec>& optionTable() {
              if (!splitPair(v, xs, ys) || !parseReal(xs, 0.0, 1068.0, x) || !parseReal(ys, 0.0, 528.0, y))
                  return std::string("expects a table point X,Y with X from 0 to 1068 and Y from 0 to 528");
              o.aim = std::array<float, 2>{static_cast<float>(x), static_cast<float>(y)};
+             return std::string();
+         }},
+        {"window", "WxH", "open the window W x H pixels large (320-7680 x 240-4320; default 1280x720)",
+         [](LaunchOptions& o, const std::string& v) {
+             const size_t x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !parseInteger<int>(v.substr(0, x), 320, 7680, w) ||
+                 !parseInteger<int>(v.substr(x + 1), 240, 4320, h))
+                 return std::string("expects a size WxH, as in 1280x720, from 320x240 to 7680x4320");
+             o.window = std::array<int, 2>{w, h};
              return std::string();
          }},
         {"trace", "OUT", "write one JSON line per scripted shot to OUT",
@@ -226,6 +236,11 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
         return failure(
             "'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', "
             "'--showcase', '--bots' or '--shots'");
+    // The challenge levels are not playable in this version: refused rather than a black window.
+    if (result.options.rule == 4 || result.options.level)
+        return failure("challenge levels are not available yet ('--rule 4', '--level')");
+    if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
+        return failure("'--trace' needs '--shots' or '--bots'");
     if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir();
     result.run = true;
     return result;

@@ -26,6 +26,7 @@ struct LaunchOptions {
     std::optional<std::array<int, 2>> bots; // strengths (0-2) of two computer players, headless
     int games = 0;                  // games played by --bots; 0: not given (one game)
     std::optional<std::array<float, 2>> aim; // table point the opening sight is aimed at; nothing is shot
+    std::optional<std::array<int, 2>> window; // window client size in pixels; unset: 1280 x 720
 };
 
 // CommandLineResult is the outcome of parsing: either options to run with, or text to print and

@@ -111,6 +111,7 @@ int Launcher::run(const LaunchOptions& options)
 
     engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
     AppDelegate app(res.filename().string());
+    if (options.window) app.setWindowSize(static_cast<float>((*options.window)[0]), static_cast<float>((*options.window)[1]));
     if (options.showcase) app.setStepListener([](const std::string& step) { if (step == "firstScene") ShowcaseScene::show(); });
     engine::Platform::RunOptions runOptions;
     runOptions.maxFrames = options.frames;

@@ -58,6 +58,10 @@ bool OptionMsgBox::init() {
     return true;
 }
 
+void OptionMsgBox::setMenuTitle(const std::string& title) {
+    if (auto* b = findChild<engine::Button>("btn_menu")) b->setTitleText(title);
+}
+
 void OptionMsgBox::runAndClose(const Callback& action) {
     if (isClosed()) return;
     Callback callback = action;

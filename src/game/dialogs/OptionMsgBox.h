@@ -18,6 +18,8 @@ public:
     Callback onRestart;
     Callback onMenu;
     Callback onHelp;
+    // The leave button's label ("MENU" from the scene file).
+    void setMenuTitle(const std::string& title);
 
     // --- Side panel -----------------------------------------------------------------------------
     // Box width clamped to 494..797; the side panel fades in with the width.

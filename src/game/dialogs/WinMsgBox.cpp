@@ -96,6 +96,13 @@ void WinMsgBox::setState(bool win, int maxCombo, int score, int star, bool perfe
     _starCount = star;
 }
 
+void WinMsgBox::setWinnerName(const std::string& name) {
+    auto* line = findChild<engine::Text>("txt_level");
+    if (!line) return;
+    line->setString(name + " wins");
+    line->setVisible(true);
+}
+
 void WinMsgBox::scoreTick() {
     auto* text = findChild<engine::Text>("txt_score");
     _shownScore += static_cast<float>(_score) / 40.0f;
@@ -108,7 +115,14 @@ void WinMsgBox::scoreTick() {
     if (text) text->setString(Config::int2str(static_cast<int>(_shownScore)));
 }
 
+void WinMsgBox::setButtonsShown(bool shown) {
+    for (const char* name : {"btn_return", "btn_retry", "btn_next"})
+        if (auto* b = findChild<engine::Node>(name)) b->setVisible(shown);
+    if (shown) setBtnMode(_hideNext);
+}
+
 void WinMsgBox::setBtnMode(bool hideNext) {
+    _hideNext = hideNext;
     auto* next = findChild<engine::Node>("btn_next");
     auto* ret = findChild<engine::Node>("btn_return");
     auto* retry = findChild<engine::Node>("btn_retry");

@@ -27,6 +27,11 @@ public:
     // Headline, lights, stars, the score count-up (scheduled under kScoreKey), combo, layout and
     // buttons (next only after a won challenge level).
     void setState(bool win, int maxCombo, int score, int star, bool perfect);
+    // Two people at one table: the winner's name ("Player 2 wins") in the line above the
+    // headline; call after setState (which clears it).
+    void setWinnerName(const std::string& name);
+    // Hides the three buttons, or shows again those the button mode offers.
+    void setButtonsShown(bool shown);
     // hideNext: return and retry only, larger; otherwise all three.
     void setBtnMode(bool hideNext);
     // Pops in the first starCount stars, 0.4 s apart from 0.2 s after the call.
@@ -57,5 +62,6 @@ private:
     std::string _resultSound;
     int _score = 0;
     float _shownScore = 0.0f;
+    bool _hideNext = false;  // the last button mode
     float _starScale[3] = {1.0f, 1.0f, 1.0f};  // each star's scale in the scene file
 };

@@ -79,7 +79,13 @@ void CueBallPlacement::bind() {
     _listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) {
         BallSprite2D* cue = _game->_mainBall;
         if (!cue) return;
-        const Vec2 p = PlayerAI::getCorrectSpotPos(cue->getPosition() + touch->getDelta(), _game);
+        // The finger's move in table units: the ball stays under the finger whatever the table's
+        // scale on the screen.
+        engine::Node* table = _game->_tablePanel;
+        const Vec2 delta = table ? table->convertToNodeSpace(touch->getLocation()) -
+                                       table->convertToNodeSpace(touch->getPreviousLocation())
+                                 : touch->getDelta();
+        const Vec2 p = PlayerAI::getCorrectSpotPos(cue->getPosition() + delta, _game);
         cue->setBallPosition(p);
         hideMoveTips(false, isOverlap());
     };

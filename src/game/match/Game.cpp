@@ -48,6 +48,9 @@ engine::Node* lookUp(engine::Node* root, const char* path) {
     return node;
 }
 
+// Above the table panel (2) and the side controls (20).
+constexpr int HEADER_Z = 21;
+
 void setZ(engine::Node* node, int z) {
     if (node) node->setLocalZOrder(z);
 }
@@ -178,8 +181,10 @@ bool Game::loadSceneFile() {
     _shotPointMarker = lookUp(_root, "shot_point_ball/shot_point");
     _shotPointBallLittle = lookUp(_root, "pnl_left/shot_point_ball_little");
     _shotPointMarkerLittle = lookUp(_root, "pnl_left/shot_point_ball_little/shot_point");
-    setZ(lookUp(_root, "btn_pause"), 1);
-    setZ(lookUp(_root, "btn_scale"), 1);
+    // The buttons and the header lie above the table panel, so that the cue, which reaches past
+    // the table, passes under them as it passes under the side controls.
+    setZ(lookUp(_root, "btn_pause"), HEADER_Z);
+    setZ(lookUp(_root, "btn_scale"), HEADER_Z);
     _gameBack = lookUp(_root, "game_back");
     rememberLayout();
     return true;
@@ -310,7 +315,7 @@ void Game::setHeader(engine::Node* node, int z) {
     node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     engine::Node* pause = _root->getChildByName("btn_pause");
     node->setPosition(640.0f, pause ? pause->getPositionY() : 670.0f);
-    _root->addChild(node, z);
+    _root->addChild(node, std::max(z, HEADER_Z));
 }
 
 // --- Match flow -----------------------------------------------------------------------------

@@ -182,8 +182,8 @@ public:
     // Stops the play loop, the root's actions and timers, the scene's own timers (the
     // computer's animated aim and force) and a cue stroke under way; resumeGame restarts them.
     // Nothing online.
-    void pauseGame();
-    void resumeGame();
+    void pauseGame() override;
+    void resumeGame() override;
     bool isPaused() const { return _paused; }
 
     // --- Match dialogs ----------------------------------------------------------------------

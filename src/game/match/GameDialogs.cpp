@@ -16,6 +16,9 @@
 
 namespace {
 
+// Scheduler key of the leave question asked once the pause menu has closed.
+constexpr const char* ASK_LEAVE_KEY = "askLeave";
+
 bool isOpen(const MsgBox* box) {
     return box && !box->isClosed();
 }
@@ -86,7 +89,16 @@ OptionMsgBox* Game::optionMsgBox() {
         showReady([m] { m->restartGame(); }, [m] { m->putBalls(); });
     };
     _optionMsgBox->onHelp = [this] { showHelp(); };
-    _optionMsgBox->onMenu = [this] { leaveMatch(); };
+    if (_setup.exitAction) {
+        _optionMsgBox->onMenu = [this] { leaveMatch(); };
+    } else {
+        // No menu to go back to: leaving ends the program, so the button says so and asks first,
+        // once the pause menu has closed (the question then holds the match on its own).
+        _optionMsgBox->setMenuTitle("QUIT");
+        _optionMsgBox->onMenu = [this] {
+            scheduleOnce([this](float) { createExitMsgBox(_root); }, 0.0f, ASK_LEAVE_KEY);
+        };
+    }
     addDialog(_optionMsgBox);
     return _optionMsgBox;
 }
@@ -132,7 +144,11 @@ void Game::createExitMsgBox(engine::Node* over) {
         _exitMsgBox = ExitMsgBox::create();
         if (!_exitMsgBox) return;
         _exitMsgBox->onOpen = [this] { pauseGame(); };
-        _exitMsgBox->onClose = [this] { resumeGame(); };
+        _exitMsgBox->onClose = [this] {
+            // The result's buttons, put away while the question stood over them, come back.
+            if (_winMsgBox) _winMsgBox->setButtonsShown(true);
+            resumeGame();
+        };
         _exitMsgBox->onYes = [this] {
             if (Config::bOnlineMode)
                 Callbacks::onGameSceneOnlineModeExitMsgboxBtnYesClick();
@@ -148,6 +164,9 @@ void Game::createExitMsgBox(engine::Node* over) {
     }
     // Set up only while closed: the background of an open dialog must not change under it.
     _exitMsgBox->setBlurSrc(over ? over : _root);
+    // The question's box is smaller than the result: the result's buttons below it would stay
+    // in sight (and seem to answer it), so they are put away while it asks.
+    if (_winMsgBox && over == _winMsgBox) _winMsgBox->setButtonsShown(false);
     // Without a place to return to, leaving ends the game: say so.
     _exitMsgBox->setMode(_setup.exitAction ? ExitMsgBox::MODE_RETURN : ExitMsgBox::MODE_QUIT);
     // Over the pause menu or the result the dialog beneath already shows the background.

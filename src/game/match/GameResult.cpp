@@ -29,6 +29,9 @@ void Game::result(Player* winner) {
                 },
                 [m] { m->putBalls(); });
         };
+        // The versus mode never offers next; each result's state arranges the buttons again
+        // (next only after a won challenge level).
+        _winMsgBox->setBtnMode(Config::gMode == 2);
         if (engine::Scene* scene = getScene())
             scene->addChild(_winMsgBox);
         else
@@ -45,8 +48,7 @@ void Game::result(Player* winner) {
     } else {
         _winMsgBox->setState(false, 0, 0, 0, false);
     }
-    // Next is offered only after a won challenge level.
-    _winMsgBox->setBtnMode(Config::gMode == 2);
+    if (m && winner && m->twoPeople()) _winMsgBox->setWinnerName(m->playerName(winner));
     MsgBox::closeAllAtOnce();
     if (Config::bOnlineMode)
         Callbacks::onGameSceneOnlineModeGameOver();

@@ -80,6 +80,10 @@ void GameScene::setHumanTouchEnable(bool enabled) {
     _game->setHumanTouchEnable(enabled);
 }
 
+void GameScene::hideMoveTips(bool hide, bool forbidden) {
+    _game->hideMoveTips(hide, forbidden);
+}
+
 void GameScene::setMainBallPosition(const Vec2& p) {
     if (BallSprite2D* cue = _game->getMainBall()) {
         cue->setBallPosition(p);

@@ -10,8 +10,8 @@ class Game;
 // rotateSightTo and setForce play the controls' animations and shootBall the cue's strike, so a
 // watching player sees the computer aim. With instant shots on (headless bot runs, which watch
 // nobody) each takes effect at once and calls its callback immediately, with the same sight, tip
-// and force. The cue looks and the move tips have no scene operation yet and are left as they
-// are. game is not owned and must outlive this.
+// and force. The cue looks have no scene operation yet and are left as they are. game is not
+// owned and must outlive this.
 class GameScene : public PlayerScene {
 public:
     explicit GameScene(Game* game);
@@ -25,7 +25,7 @@ public:
     void selectCue(int /*gunId*/) override {}
     void autoUpdateSight() override;
     void setHumanTouchEnable(bool enabled) override;
-    void hideMoveTips(bool /*hide*/, bool /*forbidden*/) override {}
+    void hideMoveTips(bool hide, bool forbidden) override;
     void setMainBallPosition(const engine::Vec2& p) override;
     void rotateSightTo(const engine::Vec2& point, std::function<void()> done) override;
     void setSightAngle(float angle) override;

@@ -99,6 +99,31 @@ bool SightView::isTarget(const BallSprite2D* ball) const {
     return std::find(targets.begin(), targets.end(), ball) != targets.end();
 }
 
+bool SightView::clipToTable(Vec2& from, Vec2& to, const engine::Size& table) {
+    if (table.width <= 0.0f || table.height <= 0.0f) return true;
+    // Liang-Barsky against the cushion nose line, the table panel's own rectangle.
+    const Vec2 d = to - from;
+    float t0 = 0.0f, t1 = 1.0f;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {from.x, table.width - from.x, from.y, table.height - from.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) return false;
+            continue;
+        }
+        const float t = q[i] / p[i];
+        if (p[i] < 0.0f)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    const Vec2 start = from;
+    from = start + d * t0;
+    to = start + d * t1;
+    return true;
+}
+
 void SightView::update(float delta) {
     draw(SightPrediction::wrapSightAngle(_game->_rawSightAngle, delta));
 }
@@ -144,11 +169,36 @@ void SightView::draw(float raw) {
     if (cue) cue->followSight(input.cueSprite, g._sightAngle);
     if (LineNode* lines = g._lineNode) {
         const float w = SightPrediction::lineWidth();
-        for (const SightSegment* s : {&r.objectPath, &r.deflection, &r.reboundPath})
-            if (s->shown) lines->drawLine(s->from, s->to, w, 1);
+        const engine::Size table = g._sightPanel ? g._sightPanel->getContentSize() : engine::Size();
+        auto drawClipped = [&](Vec2 from, Vec2 to, int style) {
+            // Nothing is drawn past the cushions onto the rails.
+            if (clipToTable(from, to, table)) lines->drawLine(from, to, w, style);
+        };
+        if (r.objectPath.shown) {
+            // The object ball's path starts at its edge, so the line never crosses its number.
+            const Vec2 d = r.objectPath.to - r.objectPath.from;
+            const float length = d.length();
+            if (length > BALL_RADIUS) {
+                // ... and ends where it meets another ball, so it hides no other ball's number.
+                const Vec2 u = d / length;
+                float end = length;
+                for (BallSprite2D* other : _sprites) {
+                    if (!other || other == hit) continue;
+                    const Vec2 m = other->getPosition() - r.objectPath.from;
+                    const float along = m.dot(u);
+                    const float across2 = m.lengthSquared() - along * along;
+                    if (along <= 0.0f || across2 >= BALL_RADIUS * BALL_RADIUS) continue;
+                    end = std::min(end, along - std::sqrt(BALL_RADIUS * BALL_RADIUS - across2));
+                }
+                if (end > BALL_RADIUS)
+                    drawClipped(r.objectPath.from + u * BALL_RADIUS, r.objectPath.from + u * end, 1);
+            }
+        }
+        for (const SightSegment* s : {&r.deflection, &r.reboundPath})
+            if (s->shown) drawClipped(s->from, s->to, 1);
         lines->drawCircle(r.ghost, BALL_RADIUS, isTarget(hit) ? engine::Color3B::WHITE : engine::Color3B::RED,
                           2);
-        if (r.aimLine.shown) lines->drawLine(r.aimLine.from, r.aimLine.to, w, 0);
+        if (r.aimLine.shown) drawClipped(r.aimLine.from, r.aimLine.to, 0);
     }
     if (cue) {
         cue->stopShotAction();

@@ -35,6 +35,9 @@ public:
     void autoUpdateSight();
     // The last drawing's prediction (none before the first).
     const std::optional<SightResult>& getLastResult() const { return _last; }
+    // Cuts the segment from-to to the table's rectangle (0, 0)-(table); false when none of it
+    // lies on the table. An empty size leaves it whole.
+    static bool clipToTable(engine::Vec2& from, engine::Vec2& to, const engine::Size& table);
 
 private:
     // Draws everything for the raw sight angle raw.

@@ -38,17 +38,19 @@ void PlayerAI::attack() {
         return;
     }
     scene->selectDefaultCue();
-    scene->autoUpdateSight();
     scene->setHumanTouchEnable(false);
     // The turn starts before the controls move: a scene without animations may shoot (and end
     // the turn) inside the calls below.
     Player::attack();
 
+    // A ball in hand is put down first, so that the cue, the sight and the hints are drawn from
+    // where it lies from the turn's first frame.
     loadView();
     if (scene->isPlacing()) {
         placeMainBall();
         scene->hideMoveTips(true, false);
     }
+    scene->autoUpdateSight();
     GoodShot shot = aim();
     makeForceAndShotPoint(&shot);
     makeNoise(&shot);

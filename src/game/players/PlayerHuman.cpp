@@ -151,6 +151,10 @@ void PlayerHuman::onPanelClick() {
         }
         card->setName(kPlayerInfoName);
         card->setBlurSrc(game->getRoot());
+        // Like every match dialog, the card holds the match (and the computer's turn) while open.
+        PlayerTable* table = game;
+        card->onOpen = [table] { table->pauseGame(); };
+        card->onClose = [table] { table->resumeGame(); };
         game->addDialog(card, kDialogZOrder);
         game->setPlayerInfoMsgBox(card);
         box = card;

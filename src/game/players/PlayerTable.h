@@ -34,6 +34,9 @@ public:
     virtual void setPlayerInfoMsgBox(MsgBox* box) = 0;
     // Adds a dialog to the scene at z order z (the scene's node tree retains it).
     virtual void addDialog(engine::Node* dialog, int z) = 0;
+    // Hold and restart the match (its frames, actions and timers) while a dialog is open.
+    virtual void pauseGame() = 0;
+    virtual void resumeGame() = 0;
 
     // A new PlayerScene of this match (the adapter a player drives the controls through), owned
     // by the caller.

@@ -291,6 +291,17 @@ int GameManager::starsFor(int maxCombo, int score) {
     return static_cast<int>(std::clamp(value, 0.0, 3.0));
 }
 
+bool GameManager::twoPeople() const {
+    return player1 && player2 && player1->isHuman() && player2->isHuman();
+}
+
+std::string GameManager::playerName(const Player* p) const {
+    if (!p) return "";
+    if (!p->isHuman()) return robotName(Config::gameSaveData.aiLevel);
+    if (!twoPeople()) return "Player";
+    return p == player1.get() ? "Player 1" : "Player 2";
+}
+
 std::string GameManager::robotName(int aiLevel) {
     switch (aiLevel) {
         case 0:

@@ -60,6 +60,11 @@ public:
     virtual void resetBall(BallSprite2D* ball);
     // The human player (type 1): player1, else player2, else null.
     virtual Player* getHumanPlayer() const;
+    // The name p shows in the header: "Player 1" or "Player 2" when two people share the table,
+    // "Player" for the one person, the computer's by its saved strength.
+    std::string playerName(const Player* p) const;
+    // Whether both players are people (two at one table).
+    bool twoPeople() const;
     // Racks the balls (creating them the first time, else resetting the table), then jitters them.
     virtual void putBalls();
     // Records the end of a match in the saved statistics; the base records nothing.

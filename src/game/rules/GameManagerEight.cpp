@@ -40,12 +40,12 @@ void GameManagerEight::initPlayer() {
     player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
     player1->createBallThumbs();
     addSlotMarks(left, false);
-    player1->setName(player1->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+    player1->setName(playerName(player1.get()));
     if (player2) {
         player2->setPlayerNode(right);
         player2->createBallThumbs();
         addSlotMarks(right, true);
-        player2->setName(player2->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+        player2->setName(playerName(player2.get()));
     }
 }
 
@@ -129,21 +129,17 @@ void GameManagerEight::juge() {
                 winGame(a, a);
             return;
         }
-        // The black on an open table: the game starts again and the opponent breaks in hand.
+        // The black on an open table: the balls are racked again and the opponent plays an
+        // ordinary shot with the cue ball in hand (placed anywhere, judged as any other shot).
         game->resetTable(true);
         putBalls();
         judged(Judgement::Outcome::Rerack, kRerackToast);
         const bool human = a->isHuman();
         if (human) showRedToast(kRerackToast);
-        if (human && !Config::bOnlineMode) {
-            updateScore(a, -kRerackPenalty, kRerackPrompt, inThisGame([this] {
-                            passTurnInHand();
-                            shot.isBreak = true;
-                        }));
-        } else {
+        if (human && !Config::bOnlineMode)
+            updateScore(a, -kRerackPenalty, kRerackPrompt, inThisGame([this] { passTurnInHand(); }));
+        else
             passTurnInHand();
-            shot.isBreak = true;
-        }
         return;
     }
 

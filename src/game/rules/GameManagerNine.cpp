@@ -37,25 +37,30 @@ void GameManagerNine::initPlayer() {
     game->setHeader(header, 1);
     engine::Node* right = header->getChildByName("pnl_right");
     if (right) right->setTag(Player::kRightPanelTag);
+    // One row of the balls still to pot, nine places wide, is shared by both players: whoever
+    // pots a ball turns it out of the row.
+    engine::Node* row = header->getChildByName("pnl_ball");
     player1->setPlayerNode(header->getChildByName("pnl_left"));
-    player1->setPnlBallTips(header->getChildByName("pnl_ball"));
+    player1->setPnlBallTips(row);
+    player1->setBallThumbCount(kRowPlaces);
     player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
     player1->createBallThumbs();
-    player1->setName(player1->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
-    // The one row of thumbnails is player1's: player2 shows only its panel.
+    player1->setName(playerName(player1.get()));
     if (player2) {
         player2->setPlayerNode(right);
-        player2->setName(player2->isHuman() ? "Player" : robotName(Config::gameSaveData.aiLevel));
+        player2->setPnlBallTips(row);
+        player2->setBallThumbCount(kRowPlaces);
+        player2->createBallThumbs();
+        player2->setName(playerName(player2.get()));
     }
     engine::Node* back = header->getChildByName("pnl_ball_back");
     if (!back) return;
     const engine::Size size = back->getContentSize();
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < kRowPlaces; ++i) {
         if (engine::Sprite* mark = engine::Sprite::createWithSpriteFrameName("avatar_tips_back.png")) {
             mark->setTag(1000);
             mark->setScale(0.72f);
-            // Places are a seventh of the row apart, as in eight-ball.
-            mark->setPosition((static_cast<float>(i) + 0.5f) * size.width / 7.0f, size.height / 2.0f);
+            mark->setPosition((static_cast<float>(i) + 0.5f) * size.width / kRowPlaces, size.height / 2.0f);
             back->addChild(mark);
         }
         player1->showBallThumb(i + 1);

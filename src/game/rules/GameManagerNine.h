@@ -25,6 +25,7 @@ public:
     void saveData(Player* winner) override;
 
     static constexpr const char* kHeaderFile = "8.csb";
+    static constexpr int kRowPlaces = 9;  // places in the shared row of balls still to pot
 
 private:
     // Whether any ball 1-9 is still on the table.

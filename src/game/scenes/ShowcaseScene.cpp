@@ -416,15 +416,20 @@ void ShowcaseScene::updateCue(float dt) {
     const Vec2 tip(_cueStart.x - _cueAim.x * (gap - follow), _cueStart.y - _cueAim.y * (gap - follow));
     const float degrees = -std::atan2(-_cueAim.y, -_cueAim.x) * 57.29578f;
     const float fade = std::clamp(1.0f - (_cueTime - 1.0f) / 1.0f, 0.0f, 1.0f);
+    // The stick is gone soon after its follow-through: the cue ball has left, and a stick left
+    // behind would point at empty cloth.
+    const float stickFade = std::clamp(1.0f - (_cueTime - 0.35f) / 0.25f, 0.0f, 1.0f);
     if (_cue) {
         _cue->setPosition(tip);
         _cue->setRotation(degrees);
-        _cue->setOpacity(static_cast<uint8_t>(255 * fade));
+        _cue->setOpacity(static_cast<uint8_t>(255 * stickFade));
+        _cue->setVisible(stickFade > 0.0f);
     }
     if (_cueShadow) {
         _cueShadow->setPosition(tip.x + 8.0f, tip.y - 10.0f);
         _cueShadow->setRotation(degrees);
-        _cueShadow->setOpacity(static_cast<uint8_t>(140 * fade));
+        _cueShadow->setOpacity(static_cast<uint8_t>(140 * stickFade));
+        _cueShadow->setVisible(stickFade > 0.0f);
     }
     if (_sightLine) {
         // The aiming line of the shot just played: from the cue ball's start along the kick.

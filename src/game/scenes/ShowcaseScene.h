@@ -56,6 +56,8 @@ public:
     engine::Vec2 getBallVelocity(int number) const { return _balls[number].velocity; }
     engine::ParticleSystem* getBurst() const { return _burst.get(); }
     engine::Button* getKickButton() const { return _kickButton; }
+    // The stick: shown from a kick through its follow-through, then faded out and hidden.
+    engine::Sprite* getCueStick() const { return _cue; }
     engine::Node* getBlurPanel() const { return _blurPanel; }
     int getKickCount() const { return _kicks; }
     // Starts a new round: random velocities for every ball, the cue and a burst.

@@ -452,6 +452,9 @@ void BallSprite2D::reset() {
     setFilter(TableWorld::BallFilter::OnTable);
     stopBody();
     _rollVelocity.SetZero();
+    // Back on its spot face up, as in the first rack.
+    _orientation = Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (engine::ProgramState* state = getProgramState()) state->setUniformMat4("rotate", _orientation.data());
     setBrightness(BRIGHTNESS_ON_TABLE);
     setBallPosition(_startPos);
     setOrder(false);

@@ -140,7 +140,7 @@ public:
     void hide();
     // Hidden and handed to the basket.
     void addToBasket();
-    // Back to the start position on the table, sinking cancelled, out of the basket.
+    // Back to the start position on the table, face up, sinking cancelled, out of the basket.
     void reset();
     // The ring on a ball to aim at (ignored while a shot runs); flashing when flash.
     void showTargetHint(bool flash);

@@ -27,6 +27,7 @@ constexpr const char* kScoreFont = "pic/fnt/score.fnt";
 constexpr const char* kServiceFont = "ui/Arial.ttf";
 constexpr float kServiceFontSize = 36.0f;
 const engine::Color4B kServiceOutline(128, 128, 128, 128);
+const engine::Color4B kCentreOutline(128, 128, 128, 128);
 constexpr const char* kMatchBox = "game_back_box.png";
 constexpr const char* kServiceBox = "ui/toast.png";
 constexpr const char* kBannerBox = "toast.png";
@@ -146,11 +147,11 @@ engine::Widget* makeBitmapText(const std::string& text, const std::string& font)
 }
 
 // Centre and service toasts share everything but their look and their slot queue.
-void showFadingToast(std::deque<SlotEntry>& slots, engine::Widget* text, const std::string& picture,
+engine::Layout* showFadingToast(std::deque<SlotEntry>& slots, engine::Widget* text, const std::string& picture,
                      engine::TextureResType type, const engine::Rect& insets, const engine::Size& padding,
                      float stay, float slotStep, int zOrder) {
     engine::Scene* scene = runningScene();
-    if (!scene) return;
+    if (!scene) return nullptr;
     dropStale(slots);
     const int slot = lowestFreeSlot(slots);
     engine::Layout* box = makeBox(text, picture, type, insets, padding);
@@ -164,6 +165,7 @@ void showFadingToast(std::deque<SlotEntry>& slots, engine::Widget* text, const s
     box->setOpacity(0);
     box->runAction(engine::Sequence::create(engine::FadeIn::create(0.3f), engine::DelayTime::create(stay),
                                             engine::FadeOut::create(0.3f), engine::RemoveSelf::create()));
+    return box;
 }
 
 }  // namespace
@@ -186,8 +188,6 @@ void Toast::showToast(Node* /*node*/, const std::string& text, const engine::Col
                                   engine::Size(70, 35));
     box->setAnchorPoint(Vec2(0.0f, 0.5f));
     const float h = box->getContentSize().height;
-    const Vec2 hidden(100.0f, -h / 2);
-    box->setPosition(hidden);
     scene->addChild(box, kZOrder);
 
     auto& toasts = state().toasts;
@@ -196,7 +196,11 @@ void Toast::showToast(Node* /*node*/, const std::string& text, const engine::Col
     box->setName(sideToastName(slot));
     toasts.push_back({box, slot});
 
+    // The lowest slot slides up from below the screen's edge; a higher one would pass over the
+    // toasts beneath it that way, so it slides in from the left at its own height instead.
     const Vec2 shown(100.0f, (static_cast<float>(slot) + 0.6f) * h);
+    const Vec2 hidden = slot == 0 ? Vec2(100.0f, -h / 2) : Vec2(-box->getContentSize().width, shown.y);
+    box->setPosition(hidden);
     box->runAction(engine::Sequence::create(
         engine::MoveTo::create(0.3f, shown), engine::DelayTime::create(2.0f),
         engine::MoveTo::create(0.3f, hidden),
@@ -208,8 +212,21 @@ void Toast::showToast(const std::string& text) {
     if (!runningScene()) return;
     engine::Widget* label = makeBitmapText(text, kToastFont);
     label->setColor(kCentreTextColour);
-    showFadingToast(state().centreSlots, label, kMatchBox, engine::TextureResType::PLIST,
-                    engine::Rect(15, 15, 3, 3), engine::Size(70, 35), 3.0f, 0.6f, 0);
+    engine::Layout* box = showFadingToast(state().centreSlots, label, kMatchBox, engine::TextureResType::PLIST,
+                                          engine::Rect(15, 15, 3, 3), engine::Size(70, 35), 3.0f, 0.6f, 0);
+    if (!box) return;
+    // A bitmap font draws no outline of its own: grey copies one pixel off on every side, behind
+    // the text, make the band. They fade with the box.
+    label->setLocalZOrder(1);
+    for (const Vec2& off : {Vec2(-1, 0), Vec2(1, 0), Vec2(0, -1), Vec2(0, 1), Vec2(-1, -1), Vec2(1, 1),
+                            Vec2(-1, 1), Vec2(1, -1)}) {
+        engine::Widget* band = makeBitmapText(text, kToastFont);
+        band->setColor(engine::Color3B(kCentreOutline.r, kCentreOutline.g, kCentreOutline.b));
+        band->setOpacity(kCentreOutline.a);
+        band->setAnchorPoint(Vec2(0.5f, 0.5f));
+        band->setPosition(label->getPosition() + off);
+        box->addChild(band, 0);
+    }
 }
 
 void Toast::showServiceToast(const std::string& text, float seconds) {
@@ -326,7 +343,7 @@ void Toast::showBallTypeSelect(Node* node, bool solids) {
     }
 
     const engine::Size b(textSize.width + pictureSize.width + 125.0f,
-                         std::max(textSize.height, pictureSize.height) + 50.0f);
+                         textSize.height + pictureSize.height + 50.0f);
     engine::Layout* box = engine::Layout::create();
     box->setContentSize(b);
     box->setBackGroundImage(kBannerBox, engine::TextureResType::PLIST);

@@ -14,8 +14,8 @@ TEST(CommandLineTest, EveryOptionIsStored)
 {
     CommandLineResult r = parseArgs({"--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
                                      "--server", "http://127.0.0.1:8080", "--screenshot", "s.png",
-                                     "--rule", "4", "--level", "60", "--opponent", "hard", "--input",
-                                     "in.txt"});
+                                     "--rule", "2", "--opponent", "hard", "--input", "in.txt", "--window",
+                                     "1600x600"});
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_EQ(r.exitCode, 0);
     const LaunchOptions& o = r.options;
@@ -25,8 +25,10 @@ TEST(CommandLineTest, EveryOptionIsStored)
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.server, "http://127.0.0.1:8080");
     EXPECT_EQ(o.screenshot, "s.png");
-    EXPECT_EQ(o.rule, 4);
-    EXPECT_EQ(o.level, 60);
+    EXPECT_EQ(o.rule, 2);
+    ASSERT_TRUE(o.window.has_value());
+    EXPECT_EQ((*o.window)[0], 1600);
+    EXPECT_EQ((*o.window)[1], 600);
     EXPECT_EQ(o.opponent, "hard");
     EXPECT_EQ(o.inputFile, "in.txt");
     EXPECT_FALSE(o.records);
@@ -118,6 +120,12 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
         {{"--headless=yes"}, "rackmoor: option '--headless' takes no value"},
         {{"--input"}, "rackmoor: option '--input' needs a value FILE"},
         {{"--screenshot", "a.png", "--headless"}, "rackmoor: '--screenshot' needs the window"},
+        // Challenge levels are not playable yet: asking for one is refused, not a black window.
+        {{"--rule", "4"}, "rackmoor: challenge levels are not available yet ('--rule 4', '--level')"},
+        {{"--level", "12"}, "rackmoor: challenge levels are not available yet ('--rule 4', '--level')"},
+        {{"--rule", "1", "--trace", "t.jsonl"}, "rackmoor: '--trace' needs '--shots' or '--bots'"},
+        {{"--window", "1280"}, "rackmoor: bad value '1280' for '--window'"},
+        {{"--window", "100x100"}, "rackmoor: bad value '100x100' for '--window'"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);

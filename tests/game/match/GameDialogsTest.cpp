@@ -9,12 +9,15 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/KeyCode.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextWidget.h"
 #include "game/dialogs/ConfigMsgBox.h"
 #include "game/dialogs/DialogFixture.h"
 #include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/OptionMsgBox.h"
 #include "game/dialogs/WinMsgBox.h"
 #include "game/persistence/GameSaveData.h"
+#include "game/players/Player.h"
 #include "game/services/Tool.h"
 #include "game/match/GameFixture.h"
 
@@ -342,6 +345,125 @@ TEST_F(GameDialogsTest, ExitQuestionLeavesTheMatch) {
         }
         game = nullptr;
     }
+}
+
+// The quit question over the result stands in place of the result's buttons: they are put away
+// while it asks and come back after "no".
+TEST_F(GameDialogsTest, TheQuitQuestionOverTheResultPutsItsButtonsAway) {
+    ASSERT_NE(start(), nullptr);
+    game->result(nullptr);
+    frames(30);
+    WinMsgBox* result = game->getWinMsgBox();
+    ASSERT_NE(result, nullptr);
+    tap(boxChild(result, "btn_return"));
+    frames(30);
+    ASSERT_NE(game->getExitMsgBox(), nullptr);
+    ASSERT_FALSE(game->getExitMsgBox()->isClosed());
+    for (const char* name : {"btn_return", "btn_retry", "btn_next"}) EXPECT_FALSE(boxChild(result, name)->isVisible()) << name;
+    tap(boxChild(game->getExitMsgBox(), "btn_no"));
+    frames(30);
+    EXPECT_TRUE(boxChild(result, "btn_return")->isVisible());
+    EXPECT_TRUE(boxChild(result, "btn_retry")->isVisible());
+    EXPECT_FALSE(boxChild(result, "btn_next")->isVisible()) << "the versus mode offers no next";
+}
+
+// With no menu to go back to, the pause menu's leave button says it quits and asks first; the
+// match stays paused while it asks and goes on after "no".
+TEST_F(GameDialogsTest, LeavingFromThePauseMenuAsksFirst) {
+    ASSERT_NE(start(), nullptr);
+    key(KeyCode::ESCAPE);
+    frames(30);
+    OptionMsgBox* pause = game->getOptionMsgBox();
+    ASSERT_NE(pause, nullptr);
+    auto* leave = dynamic_cast<engine::Button*>(boxChild(pause, "btn_menu"));
+    ASSERT_NE(leave, nullptr);
+    EXPECT_EQ(leave->getTitleText(), "QUIT");
+    tap(leave);
+    frames(30);
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+    ExitMsgBox* ask = game->getExitMsgBox();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_FALSE(ask->isClosed());
+    EXPECT_TRUE(game->isPaused());
+    tap(boxChild(ask, "btn_no"));
+    frames(30);
+    EXPECT_TRUE(ask->isClosed());
+    EXPECT_FALSE(game->isPaused());
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+}
+
+// Two people at one table: the header names them "Player 1" and "Player 2", and the result says
+// which of them won.
+TEST_F(GameDialogsTest, TwoPeopleAreNamedAndTheResultNamesTheWinner) {
+    for (int rule : {1, 2}) {
+        SCOPED_TRACE(rule);
+        restart();
+        ASSERT_NE(start(rule), nullptr);
+        GameManager* m = game->getGameManager();
+        auto nameOf = [](Player* p) {
+            auto* label = dynamic_cast<engine::TextWidget*>(p->getPlayerNode()->getChildByName("name"));
+            return label ? label->getString() : std::string("(no name)");
+        };
+        EXPECT_EQ(nameOf(m->getPlayer1()), "Player 1");
+        EXPECT_EQ(nameOf(m->getPlayer2()), "Player 2");
+        game->result(m->getPlayer2());
+        frames(2);
+        auto* winner = dynamic_cast<engine::TextWidget*>(boxChild(game->getWinMsgBox(), "txt_level"));
+        ASSERT_NE(winner, nullptr);
+        EXPECT_TRUE(winner->isVisible());
+        EXPECT_EQ(winner->getString(), "Player 2 wins");
+        game = nullptr;
+    }
+}
+
+// Next is offered after a won challenge level only: a lost level offers return and retry.
+TEST_F(GameDialogsTest, TheResultOffersNextOnlyAfterAWonLevel) {
+    ASSERT_NE(start(), nullptr);
+    const int mode = Config::gMode;
+    Player* human = game->getGameManager()->getHumanPlayer();
+    ASSERT_NE(human, nullptr);
+    const struct {
+        const char* name;
+        int mode;
+        Player* winner;
+        bool next;
+    } cases[] = {
+        {"lost level", 0, nullptr, false},
+        {"won level", 0, human, true},
+        {"lost versus game", 2, nullptr, false},
+        {"won versus game", 2, human, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config::gMode = c.mode;
+        game->result(c.winner);
+        frames(2);
+        WinMsgBox* box = game->getWinMsgBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->isClosed());
+        engine::Node* next = boxChild(box, "btn_next");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->isVisible(), c.next);
+        box->close();
+        frames(30);
+    }
+    Config::gMode = mode;
+}
+
+// The player card, opened from the human's avatar, pauses the match like the other match
+// dialogs (the computer does not aim or shoot behind it); the back key closes it and resumes.
+TEST_F(GameDialogsTest, ThePlayerCardPausesTheMatch) {
+    ASSERT_NE(start(), nullptr);
+    engine::Node* left = game->getGameManager()->getPlayer1()->getPlayerNode();
+    ASSERT_NE(left, nullptr);
+    tap(left->getChildByName("pnl_player"));
+    frames(30);
+    MsgBox* card = game->getPlayerInfoMsgBox();
+    ASSERT_NE(card, nullptr);
+    expectSettled(card, true);
+    key(KeyCode::ESCAPE);
+    frames(30);
+    expectSettled(card, false);
 }
 
 // The hook points of a round through the pause menu, in the order the player passes them:

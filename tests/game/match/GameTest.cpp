@@ -28,7 +28,7 @@ TEST_F(GameTest, LayoutFollowsTheVisibleHeight) {
     struct Case {
         float height;
         float buttonsY;  // btn_pause and btn_scale
-        float tableY;
+        float tableY;    // the file's 323 where the rule keeps it
         float forceTipsY;
         float leftY;  // pnl_left, file y 80, scaled on tall and middle screens
         float leftX;  // moved left on short screens
@@ -39,11 +39,11 @@ TEST_F(GameTest, LayoutFollowsTheVisibleHeight) {
         // Exactly 70 more than the design height: the tall rule, e = 0, and the basket's tray.
         {790, 740, 380, 380, 80 * 790 / 720.0f, 0, 1, false},
         // One less: the middle rule and the drawer.
-        {789, (789 - 620) * 0.5f + 620, 340, 310.5f, 80 * 789 / 720.0f, 0, 1, true},
-        {720, 670, 340, 310.5f, 80, 0, 1, true},
+        {789, (789 - 620) * 0.5f + 620, 323, 310.5f, 80 * 789 / 720.0f, 0, 1, true},
+        {720, 670, 323, 310.5f, 80, 0, 1, true},
         {900, 900 - (110 / 3.0f + 50), 110 / 3.0f + 380, 110 / 3.0f + 380, 80 * 900 / 720.0f, 0, 1, false},
         // Short: everything scaled down, the side panels pushed apart by (1280 / r - 1280) / 4.
-        {600, 670, 340, 310.5f, 80, -(1280 / (600 / 720.0f) - 1280) * 0.25f, 600 / 720.0f, true},
+        {600, 670, 323, 310.5f, 80, -(1280 / (600 / 720.0f) - 1280) * 0.25f, 600 / 720.0f, true},
     };
     for (const Case& c : cases) {
         // Resizing the window is all it takes: the next frame lays the scene out again.

@@ -269,6 +269,29 @@ TEST(ShotRunTest, APlacedCueBallKeepsToThePlacementRules) {
     }
 }
 
+// The black on an open table racks again, and the opponent plays an ordinary shot in hand: the
+// cue ball may go anywhere, not only into the break's left quarter.
+TEST(ShotRunTest, AfterAReRackTheCueBallInHandGoesAnywhere) {
+    TempDir dir;
+    std::ofstream(dir.file("s.txt")) << "0 100 0 0\naim 601.4 479.3\n- 40 0 0\nplace 600 100\n- 0 0 0\n";
+    const Outcome run =
+        rackmoor(dir, "--rule 1 --seed 3 --shots " + dir.file("s.txt") + " --trace " + dir.file("t"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<TracedShot> shots;
+    for (const std::string& line : lines(readFile(dir.file("t")))) {
+        TracedShot shot;
+        std::string error;
+        ASSERT_TRUE(ShotTrace::parseLine(line, shot, error)) << error;
+        shots.push_back(shot);
+    }
+    ASSERT_EQ(shots.size(), 3u);
+    ASSERT_EQ(shots[1].outcome, "rerack");
+    const TracedBall* cue = ballOf(shots[2], 0);
+    ASSERT_NE(cue, nullptr);
+    EXPECT_NEAR(cue->x, 600.0f, 0.01f);
+    EXPECT_NEAR(cue->y, 100.0f, 0.01f);
+}
+
 TEST(ShotRunTest, PlacingWithoutTheCueBallInHandStopsTheRun) {
     TempDir dir;
     // The checked-in break of seed 7 is legal (no foul), so the next player plays the cue ball

@@ -3,6 +3,8 @@
 // checked against the pure sight prediction fed from the scene's balls.
 #include <gtest/gtest.h>
 
+#include "game/match/SightView.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -101,10 +103,22 @@ TEST_F(SightViewTest, TheGhostSitsAtTheFirstBallOrCushionThePredictionFinds) {
         EXPECT_NEAR(circles[0]->getPosition().distance(r.ghost), 0.0f, 1e-3f);
         EXPECT_NEAR(circles[0]->getPosition().distance(c + r.direction * r.distance), 0.0f, 1e-2f);
         // Aiming line plus the object path and deflection, or the rebound (lines under one unit
-        // are not drawn).
+        // are not drawn). The object path stops at the next ball it meets: into the packed rack
+        // (a ball touching the one hit, straight behind it) it is not drawn at all.
         size_t paths = 0;
-        for (const SightSegment* seg : {&r.aimLine, &r.objectPath, &r.deflection, &r.reboundPath})
+        for (const SightSegment* seg : {&r.aimLine, &r.deflection, &r.reboundPath})
             if (seg->shown && seg->length >= 1.0f) ++paths;
+        if (r.objectPath.shown && r.objectPath.length >= 1.0f) {
+            const Vec2 u = (r.objectPath.to - r.objectPath.from).getNormalized();
+            float end = r.objectPath.length;
+            for (BallSprite2D* b : game->getBalls()) {
+                const Vec2 m = b->getPosition() - r.objectPath.from;
+                const float along = m.dot(u), across = std::abs(m.cross(u));
+                if (b != hit && b != game->getMainBall() && b->isInTable() && along > 0.0f && across < BALL_RADIUS)
+                    end = std::min(end, along - std::sqrt(BALL_RADIUS * BALL_RADIUS - across * across));
+            }
+            if (end - BALL_RADIUS >= 1.0f) ++paths;
+        }
         EXPECT_EQ(shown(lines->getLines()).size(), paths);
         EXPECT_EQ(r.objectPath.shown, k.ballFirst);
         EXPECT_EQ(r.reboundPath.shown, !k.ballFirst);
@@ -180,6 +194,37 @@ TEST_F(SightViewTest, ThePhysicalShotEndsTheHumansAttack) {
     game->shootBall(10.0f, PI, Vec2());
     EXPECT_TRUE(game->isRunning());
     EXPECT_TRUE(human->attackDone);
+}
+
+}  // namespace
+
+namespace {
+
+// Sight segments are cut at the cushion nose line: nothing is drawn on the rails.
+TEST(SightViewClip, SegmentsAreCutToTheTable) {
+    const engine::Size table(1068, 528);
+    const struct {
+        const char* name;
+        Vec2 from, to;
+        bool drawn;
+        Vec2 wantFrom, wantTo;
+    } cases[] = {
+        {"inside: whole", {100, 100}, {900, 400}, true, {100, 100}, {900, 400}},
+        {"out through the top", {500, 400}, {500, 700}, true, {500, 400}, {500, 528}},
+        {"out through the left and bottom", {50, 50}, {-50, -150}, true, {50, 50}, {25, 0}},
+        {"all on the rail", {-30, 100}, {-10, 300}, false, {}, {}},
+        {"across the table from rail to rail", {-100, 264}, {1200, 264}, true, {0, 264}, {1068, 264}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vec2 from = c.from, to = c.to;
+        ASSERT_EQ(SightView::clipToTable(from, to, table), c.drawn);
+        if (!c.drawn) continue;
+        EXPECT_NEAR(from.x, c.wantFrom.x, 1e-3f);
+        EXPECT_NEAR(from.y, c.wantFrom.y, 1e-3f);
+        EXPECT_NEAR(to.x, c.wantTo.x, 1e-3f);
+        EXPECT_NEAR(to.y, c.wantTo.y, 1e-3f);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/ui/SceneReader.h"
+#include "game/aiming/Cue.h"
+#include "game/aiming/LineNode.h"
 #include "game/match/GameScene.h"
+#include "game/players/Player.h"
 #include "game/players/PlayerAI.h"
 #include "game/match/GameFixture.h"
 
@@ -126,6 +129,39 @@ TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
     }
     // Hard pots its own balls over a few turns on a freshly broken rack.
     EXPECT_GT(potted, 0);
+}
+
+// With the cue ball in hand the computer places it first: from the first frame of its turn the
+// cue, the sight and the hints are drawn from where the ball now lies (after a foul the ball
+// waits at the table's centre; at the nine-ball break on its start spot).
+TEST_F(PlayerAILive, ABallInHandTurnDrawsEverythingFromThePlacedBall) {
+    for (int rule : {1, 2}) {
+        SCOPED_TRACE(rule);
+        restart();
+        ASSERT_NE(start(rule), nullptr);
+        GameManager* manager = game->getGameManager();
+        if (rule == 1) {
+            manager->getShotState()->isBreak = false;
+            game->setReplaceMainBall(true);
+        }
+        ASSERT_TRUE(game->isPlacing());
+        PlayerAI ai(game);
+        ai.setLevelOverride(2);
+        ai.targetBalls = manager->getPlayer1()->targetBalls;
+        const Vec2 waiting = game->getMainBall()->getPosition();
+        ai.attack();
+        const Vec2 placed = game->getMainBall()->getPosition();
+        ASSERT_GT(placed.distance(waiting), 1.0f) << "the computer put the ball somewhere else";
+        ASSERT_NE(game->getCue(), nullptr);
+        EXPECT_LT(game->getCue()->getPosition().distance(placed), 0.01f) << "the cue points from the ball";
+        frame();
+        engine::Node* sight = game->getTablePanel()->getChildByName("pnl_sight");
+        ASSERT_NE(sight, nullptr);
+        for (engine::Node* hint : sight->getChildren()) {
+            if (!hint->isVisible() || hint == game->getLineNode()) continue;
+            EXPECT_LT(hint->getPosition().distance(placed), 0.01f) << "a hint left behind";
+        }
+    }
 }
 
 // A person against the computer: the person fires from the force bar whenever the controls take

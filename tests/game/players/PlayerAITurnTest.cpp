@@ -176,7 +176,7 @@ TEST(PlayerAITurn, AttackDrivesTheControlsInOrderAndWaitsForEachAnimation) {
     ai.setRandom(&random);
     ai.setLevelOverride(2);
     ai.attack();
-    EXPECT_EQ(scene.calls, (std::vector<std::string>{"cue", "autoSight", "touch off", "rotate"}));
+    EXPECT_EQ(scene.calls, (std::vector<std::string>{"cue", "touch off", "autoSight", "rotate"}));
     EXPECT_FALSE(ai.attackDone);
     // Aimed at the ghost ball of the straight pot, in table units (the fullest of the ten tried
     // contact angles lies within a fraction of a unit of the dead-straight one).
@@ -207,9 +207,11 @@ TEST(PlayerAITurn, BallInHandIsPlacedBeforeTheSearch) {
     PlayerAI ai(nullptr, &scene);
     ai.setLevelOverride(2);
     ai.attack();
+    // Placed before the sight is drawn, so nothing is drawn from the old spot.
     ASSERT_GE(scene.calls.size(), 5u);
-    EXPECT_EQ(scene.calls[3], "place");
-    EXPECT_EQ(scene.calls[4], "hideMoveTips 10");
+    EXPECT_EQ(scene.calls[2], "place");
+    EXPECT_EQ(scene.calls[3], "hideMoveTips 10");
+    EXPECT_EQ(scene.calls[4], "autoSight");
     EXPECT_EQ(ai.getView().balls[0].pos, scene.placedAt / PHYSICS_SCALE);
     // From there the ball is a straight pot into the corner.
     ASSERT_TRUE(scene.pendingRotate);

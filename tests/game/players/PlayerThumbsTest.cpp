@@ -26,21 +26,21 @@ TEST_F(PlayerThumbs, NumbersOutsideOneToFifteenShowNothing) {
 }
 
 TEST_F(PlayerThumbs, PlacesFollowTheNumberAndMirrorOnTheRightPanel) {
-    // pnl_ball is 390 x 52 with seven places: place s at x = (s - 0.5) * 390 / 7.
+    // pnl_ball is 340 x 40 with seven places: place s at x = (s - 0.5) * 340 / 7.
     struct Case {
         bool rightPanel;
         int number;
         float x;
     };
-    for (const Case& c : {Case{false, 1, 27.857f}, Case{false, 3, 139.286f}, Case{true, 3, 250.714f},
-                          Case{true, 7, 27.857f}, Case{false, 9, 362.143f}}) {
+    for (const Case& c : {Case{false, 1, 24.286f}, Case{false, 3, 121.429f}, Case{true, 3, 218.571f},
+                          Case{true, 7, 24.286f}, Case{false, 9, 315.714f}}) {
         PlayerHuman p(nullptr, nullptr);
         p.setPlayerNode(c.rightPanel ? right : left);
         p.showBallThumb(c.number);
         engine::Sprite* t = p.getBallThumb(c.number);
         ASSERT_NE(t, nullptr);
         EXPECT_NEAR(t->getPositionX(), c.x, 0.01f) << c.number << (c.rightPanel ? " right" : " left");
-        EXPECT_FLOAT_EQ(t->getPositionY(), 26.0f);
+        EXPECT_FLOAT_EQ(t->getPositionY(), 20.0f);
         EXPECT_EQ(t->getTag(), Player::kThumbTagBase + c.number);
         EXPECT_FLOAT_EQ(t->getScale(), Player::kThumbScale);
         EXPECT_EQ(t->getParent(), p.getPnlBallTips());

@@ -23,7 +23,7 @@ struct Case {
     const char* redToast;    // "" for none
     int scoreDelta;          // human's score change once the prompts are done
     int wins, losses;        // statistics change
-    bool breakNext = false;  // the next shot opens a game again
+    bool breakNext = false;  // the next shot is judged as a break
 };
 
 class GameManagerEightTest : public RefereeFixture {
@@ -74,12 +74,18 @@ TEST_F(GameManagerEightTest, EveryShotEndsInOneOutcome) {
              pot(12);
          },
          Next::Same, false, "", 100 + 200 + 100, 0, 0},
-        {"break pots the 8: re-rack, opponent breaks in hand", true, nullptr,
+        {"break pots the 8: re-rack, the opponent plays an ordinary shot in hand", true, nullptr,
          [&] {
              hit(7, 5);
              pot(8);
          },
-         Next::Other, true, GameManagerEight::kRerackToast, -200, 0, 0, true},
+         Next::Other, true, GameManagerEight::kRerackToast, -200, 0, 0},
+        {"computer's break pots the 8: re-rack, the human plays an ordinary shot in hand", false, nullptr,
+         [&] {
+             hit(7, 5);
+             pot(8);
+         },
+         Next::Other, true, "", 0, 0, 0},
         {"cue ball potted: foul", true, [](GameManager* m) { groups(m, {}); },
          [&] {
              hit(1, 2);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/render/Sprite.h"
 #include "game/rules/GameManagerNine.h"
 #include "game/rules/RefereeFixture.h"
 
@@ -251,6 +252,48 @@ TEST_F(GameManagerNineTest, TargetsFollowTheLowestBallOnTheTable) {
     for (int n = 1; n <= 9; ++n) m->getBall(n)->hide();
     m->updateBallList();
     EXPECT_TRUE(m->getPlayer1()->targetBalls.empty());
+}
+
+// One row of the balls still to pot serves both players: nine places inside the panel, and a
+// ball either side pots turns out of it.
+TEST_F(GameManagerNineTest, BothPlayersShareOneRowOfNinePlaces) {
+    ASSERT_NE(start(2), nullptr);
+    GameManagerNine* m = referee<GameManagerNine>(1, 0);
+    Player* human = m->getPlayer1();
+    Player* robot = m->getPlayer2();
+    engine::Node* row = human->getPnlBallTips();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(robot->getPnlBallTips(), row);
+    const float width = row->getContentSize().width;
+    float lastX = -1.0f;
+    for (int n = 1; n <= 9; ++n) {
+        engine::Sprite* thumb = human->getBallThumb(n);
+        ASSERT_NE(thumb, nullptr) << n;
+        EXPECT_TRUE(thumb->isVisible()) << n;
+        const float x = thumb->getPosition().x;
+        EXPECT_GT(x, lastX + 20.0f) << "ball " << n << " has a place of its own, right of the last";
+        EXPECT_LT(x, width) << "ball " << n << " lies inside the row";
+        lastX = x;
+    }
+    engine::Node* back = row->getParent()->getChildByName("pnl_ball_back");
+    ASSERT_NE(back, nullptr);
+    int marks = 0;
+    for (engine::Node* mark : back->getChildren()) {
+        if (mark->getTag() != 1000) continue;
+        ++marks;
+        EXPECT_GT(mark->getPosition().x, 0.0f);
+        EXPECT_LT(mark->getPosition().x, back->getContentSize().width);
+    }
+    EXPECT_EQ(marks, 9);
+
+    // The computer breaks and pots the 3: it leaves the shared row.
+    hit(1, 4);
+    manager->getShotState()->shooter = robot;
+    pot(3);
+    Player::showPottedBall(m->getBall(3), robot);
+    runSeconds(1.0f);
+    EXPECT_FALSE(human->getBallThumb(3)->isVisible());
+    EXPECT_TRUE(human->getBallThumb(4)->isVisible());
 }
 
 TEST_F(GameManagerNineTest, AComputerOnlyMatchKeepsNoRecord) {

@@ -11,6 +11,7 @@
 #include "game/rules/GameManager.h"
 #include "game/rules/Rack.h"
 #include "game/match/GameFixture.h"
+#include "game/table/BallSprite2D.h"
 #include "game/table/ShotState.h"
 
 namespace {
@@ -56,6 +57,18 @@ TEST_F(GameManagerTest, PutBallsRacksEachRuleWithinTheJitterOfItsSpots) {
             manager->putBalls();
         }
         restart();
+    }
+}
+
+// A new rack (Retry, a new game) shows every ball face up again, as the first rack does.
+TEST_F(GameManagerTest, ANewRackTurnsEveryBallFaceUp) {
+    ASSERT_NE(start(1), nullptr);
+    const BallSprite2D::Matrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (BallSprite2D* ball : game->getBalls()) ball->setRoll(0.7f, -1.1f, 0.4f);
+    game->getGameManager()->putBalls();
+    for (BallSprite2D* ball : game->getBalls()) {
+        SCOPED_TRACE(ball->getBallNum());
+        for (size_t i = 0; i < identity.size(); ++i) EXPECT_NEAR(ball->getOrientation()[i], identity[i], 1e-6f);
     }
 }
 

@@ -151,6 +151,11 @@ TEST_F(ShowcaseSceneTest, TheButtonClicksKicksAndBurstsAndMusicPlays) {
     EXPECT_TRUE(played("playEffect", "sound/btn.mp3"));
     ASSERT_NE(scene->getBurst(), nullptr);
     EXPECT_GT(scene->getBurst()->getParticleCount(), 0);
+    // The stick strikes, follows through and is gone before it could point at empty cloth.
+    ASSERT_NE(scene->getCueStick(), nullptr);
+    EXPECT_TRUE(scene->getCueStick()->isVisible());
+    frames(60);
+    EXPECT_FALSE(scene->getCueStick()->isVisible());
 }
 
 TEST_F(ShowcaseSceneTest, MissingResourcesLeaveNodesOutButTheSceneRuns) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioRecorder.h"
@@ -8,6 +9,9 @@
 #include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
+#include "engine/core/FileUtils.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/TextWidget.h"
 #include "game/config/Config.h"
 #include "game/ui/Toast.h"
 #include "game/services/Tool.h"
@@ -95,6 +99,31 @@ TEST_F(ToastTest, CentreToastsTakeTheLowestFreeSlotAndLeaveOnTime) {
     Toast::showToast("fourth");
     EXPECT_EQ(Toast::getCentreToastSlots(), (std::vector<int>{1, 2, 0}));
     EXPECT_NE(scene->getChildByName(Toast::centreToastName(0)), nullptr);
+}
+
+// A side toast that comes while another shows takes the slot above it and gets there without
+// passing over it: at no frame do the two boxes overlap, and both stay on the screen.
+TEST_F(ToastTest, ASecondSideToastNeverCrossesTheFirst) {
+    Toast::showToast(nullptr, "Stroke illegally, place free ball", engine::Color3B(255, 0, 0));
+    frames(30);
+    Toast::showToast(nullptr, "Your opponent's turn", engine::Color3B::WHITE);
+    Node* first = scene->getChildByName(Toast::sideToastName(0));
+    Node* second = scene->getChildByName(Toast::sideToastName(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const engine::Size visible = Director::getInstance()->getVisibleSize();
+    for (int i = 0; i < 200 && first->getParent() && second->getParent(); ++i) {
+        SCOPED_TRACE(i);
+        const engine::Rect a = first->getBoundingBox(), b = second->getBoundingBox();
+        EXPECT_FALSE(a.intersectsRect(b) && a.getMaxY() > b.getMinY() + 0.5f && b.getMaxY() > a.getMinY() + 0.5f &&
+                     a.getMaxX() > b.getMinX() + 0.5f && b.getMaxX() > a.getMinX() + 0.5f);
+        if (i == 30) {
+            EXPECT_GE(b.getMinX(), 0.0f);
+            EXPECT_LE(b.getMaxY(), visible.height);
+            EXPECT_GE(a.getMinY(), 0.0f);
+        }
+        frames(1);
+    }
 }
 
 TEST_F(ToastTest, SideToastsSlideInStayAndLeaveAndClearFreesTheirSlots) {
@@ -310,6 +339,57 @@ TEST_F(ToastTest, BallTypeBannerFadesInStaysAndLeaves) {
     frames(18);
     EXPECT_EQ(box->getOpacity(), 255);
     EXPECT_EQ(framesUntil([&] { return panel->getChildren().empty(); }), 90 + 36);
+}
+
+// The banner's box is its text and picture side by side plus (125, 50): the text's height and
+// the picture's height stacked, plus 50.
+TEST_F(ToastTest, BallTypeBannerBoxIsTextPlusPicturePlusItsMargins) {
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    const std::string root = files.getResourceRoot();
+    const std::vector<std::string> paths = files.getSearchPaths();
+    files.setResourceRoot(RACKMOOR_BINARY_DIR);
+    files.addSearchPath("res");
+    Node* panel = addPanel();
+    Toast::showBallTypeSelect(panel, false);
+    files.setResourceRoot(root);
+    files.setSearchPaths(paths);
+    ASSERT_EQ(panel->getChildren().size(), 1u);
+    Node* box = panel->getChildren()[0];
+    engine::Size text, picture;
+    for (Node* child : box->getChildren()) {
+        if (dynamic_cast<engine::TextWidget*>(child)) text = child->getContentSize();
+        if (dynamic_cast<engine::Sprite*>(child)) picture = child->getContentSize();
+    }
+    ASSERT_GT(text.height, 0.0f);
+    ASSERT_GT(picture.height, 0.0f);
+    EXPECT_FLOAT_EQ(box->getContentSize().width, text.width + picture.width + 125.0f);
+    EXPECT_FLOAT_EQ(box->getContentSize().height, text.height + picture.height + 50.0f);
+}
+
+// The centre toast's text has its grey outline, one pixel wide, behind the light text.
+TEST_F(ToastTest, CentreToastTextHasAGreyOutline) {
+    Toast::showToast("outlined");
+    Node* box = scene->getChildByName(Toast::centreToastName(0));
+    ASSERT_NE(box, nullptr);
+    engine::TextWidget* fill = nullptr;
+    std::vector<engine::TextWidget*> band;
+    for (Node* child : box->getChildren()) {
+        auto* label = dynamic_cast<engine::TextWidget*>(child);
+        if (!label || label->getString() != "outlined") continue;
+        if (label->getColor() == engine::Color3B(225, 225, 225))
+            fill = label;
+        else
+            band.push_back(label);
+    }
+    ASSERT_NE(fill, nullptr);
+    ASSERT_FALSE(band.empty());
+    for (engine::TextWidget* b : band) {
+        EXPECT_EQ(b->getColor(), engine::Color3B(128, 128, 128));
+        EXPECT_LT(b->getLocalZOrder(), fill->getLocalZOrder());
+        const Vec2 off = b->getPosition() - fill->getPosition();
+        EXPECT_LE(std::max(std::abs(off.x), std::abs(off.y)), 1.0f);
+        EXPECT_GT(std::abs(off.x) + std::abs(off.y), 0.0f);
+    }
 }
 
 }  // namespace

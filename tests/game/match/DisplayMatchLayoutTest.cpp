@@ -1,0 +1,180 @@
+// The match screen in a real window at the shapes players use: the header (with the pause and
+// settings buttons), the side controls and the table each keep to their own part of the screen,
+// whole, and none covers another.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/core/GLView.h"
+#include "engine/platform/SdlGLView.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/TextureCache.h"
+#include "engine/ui/SceneReader.h"
+#include "game/app/AppDelegate.h"
+#include "game/config/Config.h"
+#include "game/persistence/Save.h"
+#include "game/rules/GameManager.h"
+#include "game/match/Game.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using engine::Director;
+using engine::Rect;
+using engine::Vec2;
+
+// The smallest upright rectangle around node's content box as the screen shows it.
+Rect onScreen(engine::Node* node) {
+    const engine::Size s = node->getContentSize();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Vec2& corner : {Vec2(0, 0), Vec2(s.width, 0), Vec2(0, s.height), Vec2(s.width, s.height)}) {
+        const Vec2 p = node->convertToWorldSpace(corner);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.size.width <= 0 && a.size.height <= 0) return b;
+    const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+    const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Everything of node's subtree that is drawn (visible, with a size), as one rectangle.
+Rect drawnArea(engine::Node* node, Rect area = Rect()) {
+    if (!node->isVisible()) return area;
+    const engine::Size s = node->getContentSize();
+    if (s.width > 0 && s.height > 0) area = unite(area, onScreen(node));
+    for (engine::Node* child : node->getChildren()) area = drawnArea(child, area);
+    return area;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    const float eps = 0.5f;  // touching edges are fine
+    return a.getMinX() + eps < b.getMaxX() && b.getMinX() + eps < a.getMaxX() && a.getMinY() + eps < b.getMaxY() &&
+           b.getMinY() + eps < a.getMaxY();
+}
+
+std::string text(const Rect& r) {
+    return "(" + std::to_string(static_cast<int>(r.getMinX())) + ", " + std::to_string(static_cast<int>(r.getMinY())) +
+           ")-(" + std::to_string(static_cast<int>(r.getMaxX())) + ", " +
+           std::to_string(static_cast<int>(r.getMaxY())) + ")";
+}
+
+class DisplayMatchLayoutTest : public ::testing::TestWithParam<std::array<int, 2>> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        Director::getInstance()->reset();
+        ASSERT_TRUE(engine::SettingsStore::getInstance().open(dir.path()));
+        savedRoot = engine::FileUtils::getInstance().getResourceRoot();
+        savedPaths = engine::FileUtils::getInstance().getSearchPaths();
+        engine::FileUtils::getInstance().setResourceRoot(RACKMOOR_BINARY_DIR);
+        Config::gMode = 2;
+        Config::gRule = 1;
+        Config::bOnlineMode = false;
+    }
+    void TearDown() override {
+        if (platform) platform->shutdown();
+        platform.reset();
+        Save::drain();
+        engine::TextureCache::getInstance().unbindAllImageAsync();
+        engine::TextureCache::getInstance().shutdown();
+        Director::getInstance()->reset();
+        engine::FileUtils::getInstance().setResourceRoot(savedRoot);
+        engine::FileUtils::getInstance().setSearchPaths(savedPaths);
+        engine::SettingsStore::getInstance().close();
+    }
+
+    TempDir dir;
+    std::string savedRoot;
+    std::vector<std::string> savedPaths;
+    std::unique_ptr<engine::SdlPlatform> platform;
+};
+
+TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
+    const auto [width, height] = GetParam();
+    for (int rule : {1, 2}) {
+        SCOPED_TRACE("rule " + std::to_string(rule));
+        Config::gRule = rule;
+        std::string error;
+        platform = engine::SdlPlatform::create(&error);
+        ASSERT_NE(platform, nullptr) << error;
+        AppDelegate app;
+        app.setWindowSize(static_cast<float>(width), static_cast<float>(height));
+        app.setStepListener([](const std::string& step) {
+            if (step == "firstScene") {
+                MatchSetup setup;
+                setup.fixedSeed = true;
+                Director::getInstance()->replaceScene(Game::createScene(setup));
+            }
+        });
+        ASSERT_TRUE(platform->launch(app, engine::Platform::RunOptions()));
+        auto* view = dynamic_cast<engine::SdlGLView*>(Director::getInstance()->getOpenGLView());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getWindow().getTitle(), "Rackmoor - Pool Billiards");
+        // Past the ready animation: the header is up and the first turn has begun.
+        for (int i = 0; i < 90; ++i) ASSERT_TRUE(platform->stepFrame());
+
+        Game* game = Game::fromScene(Director::getInstance()->getRunningScene());
+        ASSERT_NE(game, nullptr);
+        engine::Node* root = game->getRoot();
+        ASSERT_NE(game->getHeader(), nullptr);
+        auto find = [&](const char* path) {
+            engine::Node* node = engine::SceneReader::findNodeByPath(root, path);
+            EXPECT_NE(node, nullptr) << path;
+            return node;
+        };
+        struct Part {
+            const char* name;
+            Rect area;
+        };
+        const std::vector<Part> parts = {
+            {"header", drawnArea(game->getHeader())},
+            {"pause button", onScreen(find("btn_pause"))},
+            {"settings button", onScreen(find("btn_scale"))},
+            {"tuning wheel", onScreen(find("pnl_left/pnl_tuning"))},
+            {"spin ball", onScreen(find("pnl_left/shot_point_ball_little"))},
+            {"force bar", onScreen(find("pnl_right/pnl_force"))},
+            {"table", onScreen(find("pnl_table/game_table_back"))},
+        };
+        const engine::Size visible = Director::getInstance()->getVisibleSize();
+        const Vec2 origin = Director::getInstance()->getVisibleOrigin();
+        const Rect screen(origin.x, origin.y, visible.width, visible.height);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Rect& a = parts[i].area;
+            EXPECT_GT(a.size.width, 0.0f) << parts[i].name;
+            EXPECT_TRUE(a.getMinX() >= screen.getMinX() - 0.5f && a.getMaxX() <= screen.getMaxX() + 0.5f &&
+                        a.getMinY() >= screen.getMinY() - 0.5f && a.getMaxY() <= screen.getMaxY() + 0.5f)
+                << parts[i].name << " " << text(a) << " is cut by the screen " << text(screen);
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(overlap(a, parts[j].area))
+                    << parts[i].name << " " << text(a) << " covers " << parts[j].name << " " << text(parts[j].area);
+        }
+        platform->shutdown();
+        platform.reset();
+        Director::getInstance()->reset();
+    }
+}
+
+// The prefix keeps the name starting with "Display", so the tests take the display lock.
+INSTANTIATE_TEST_SUITE_P(DisplayShapes, DisplayMatchLayoutTest,
+                         ::testing::Values(std::array<int, 2>{1280, 720}, std::array<int, 2>{1280, 800},
+                                           std::array<int, 2>{1280, 1024}, std::array<int, 2>{1920, 1080},
+                                           std::array<int, 2>{1024, 768}, std::array<int, 2>{1600, 600}),
+                         [](const auto& info) {
+                             return std::to_string(info.param[0]) + "x" + std::to_string(info.param[1]);
+                         });
+
+}  // namespace
