@@ -5,6 +5,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything else: a SIGTERM, SIGINT or SIGHUP from now on is kept and ends the game
+    // through its save instead of killing it.
+    Launcher::catchTerminationSignals();
     CommandLineResult parsed = CommandLine::parse(argc, argv);
     if (!parsed.run) {
         std::fputs(parsed.out.c_str(), stdout);

@@ -113,6 +113,7 @@ std::string outsideLibrary(const std::string& header) {
     if (starts("libpq") || starts("postgresql/")) return "libpq";
     if (starts("httplib")) return "httplib";
     if (header == "pthread.h") return "threads";
+    if (starts("X11/")) return "x11";
     return "";
 }
 

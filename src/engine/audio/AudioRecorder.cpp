@@ -33,7 +33,7 @@ std::string AudioCall::toString() const
 std::vector<AudioCall> AudioRecorder::calls() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _calls;
+    return std::vector<AudioCall>(_calls.begin(), _calls.end());
 }
 
 std::vector<AudioCall> AudioRecorder::callsNamed(const std::string& name) const
@@ -46,16 +46,27 @@ std::vector<AudioCall> AudioRecorder::callsNamed(const std::string& name) const
     return out;
 }
 
+size_t AudioRecorder::countOf(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto it = _counts.find(name);
+    return it == _counts.end() ? 0 : it->second;
+}
+
 void AudioRecorder::clear()
 {
     std::lock_guard<std::mutex> lock(_mutex);
     _calls.clear();
+    _counts.clear();
 }
 
 void AudioRecorder::record(std::string name, std::vector<std::string> args)
 {
     std::lock_guard<std::mutex> lock(_mutex);
+    ++_counts[name];
     _calls.push_back({std::move(name), std::move(args)});
+    if (_calls.size() > KEPT_CALLS)
+        _calls.pop_front();
 }
 
 bool AudioRecorder::open()
@@ -69,6 +80,7 @@ void AudioRecorder::close()
 {
     _open = false;
     _activeEffects.clear();
+    _startOrder.clear();
     _musicPlaying = false;
     record("close");
 }
@@ -83,6 +95,22 @@ void AudioRecorder::playEffect(uint32_t id, const std::string& file, bool loop, 
                                float gain)
 {
     _activeEffects.insert(id);
+    _startOrder.push_back(id);
+    // A device with all channels busy drops the oldest effect for the new one.
+    while (_activeEffects.size() > MAX_PLAYING_EFFECTS && !_startOrder.empty()) {
+        _activeEffects.erase(_startOrder.front());
+        _startOrder.pop_front();
+    }
+    // Stopped ids are dropped from the order as they come up, so it stays bounded too.
+    while (!_startOrder.empty() && !_activeEffects.count(_startOrder.front()))
+        _startOrder.pop_front();
+    if (_startOrder.size() > 4 * MAX_PLAYING_EFFECTS) {
+        std::deque<uint32_t> live;
+        for (uint32_t playing : _startOrder)
+            if (_activeEffects.count(playing))
+                live.push_back(playing);
+        _startOrder.swap(live);
+    }
     record("playEffect", {file, text(loop), text(pitch), text(pan), text(gain)});
 }
 
@@ -99,6 +127,7 @@ void AudioRecorder::resumeEffect(uint32_t id) { record("resumeEffect", {text(id)
 void AudioRecorder::stopAllEffects()
 {
     _activeEffects.clear();
+    _startOrder.clear();
     record("stopAllEffects");
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,16 +23,27 @@ struct AudioCall {
     bool operator==(const AudioCall& other) const = default;
 };
 
-// AudioRecorder is the silent backend of headless runs: it records every call instead of playing
+// AudioRecorder is the silent backend of headless runs: it records the calls instead of playing
 // and keeps just enough state (which effects and which music are playing or paused) to answer the
 // engine's questions the way a device would. Without a clock nothing ends by itself: an effect
-// counts as playing until it is stopped. calls() and clear() may be used from any thread.
+// counts as playing until it is stopped, or until more effects than a device has channels have
+// started after it. calls(), countOf() and clear() may be used from any thread.
+//
+// Memory stays flat however long a run lasts: every call is counted by name, but only the latest
+// KEPT_CALLS calls are kept themselves.
 class AudioRecorder : public AudioBackend {
 public:
-    // What was recorded so far, in order (open and close included).
+    static constexpr size_t KEPT_CALLS = 4096;
+    // Effects that can sound at once, as on the mixer's channels.
+    static constexpr size_t MAX_PLAYING_EFFECTS = 32;
+
+    // The latest calls (at most KEPT_CALLS), in order (open and close included).
     std::vector<AudioCall> calls() const;
-    // The recorded calls with the given name.
+    // The kept calls with the given name.
     std::vector<AudioCall> callsNamed(const std::string& name) const;
+    // How many calls with this name were made since the start or the last clear().
+    size_t countOf(const std::string& name) const;
+    // Forgets the calls and the counts.
     void clear();
 
     // AudioBackend.
@@ -61,9 +74,11 @@ private:
     void record(std::string name, std::vector<std::string> args = {});
 
     mutable std::mutex _mutex;
-    std::vector<AudioCall> _calls;
+    std::deque<AudioCall> _calls;
+    std::map<std::string, size_t> _counts;
     bool _open = false;
     std::set<uint32_t> _activeEffects;
+    std::deque<uint32_t> _startOrder;  // ids of _activeEffects, oldest first (may hold stopped ones)
     bool _musicPlaying = false;
 };
 

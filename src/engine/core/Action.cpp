@@ -26,11 +26,11 @@ void ActionInterval::startWithTarget(Node* target) {
 void ActionInterval::step(float dt) {
     _elapsed += std::max(0.0f, dt);
     float t = 1.0f;
-    if (_elapsed + TIME_EPSILON < _duration) t = static_cast<float>(_elapsed / _duration);
+    if (_elapsed + kTimeEpsilon < _duration) t = static_cast<float>(_elapsed / _duration);
     update(std::clamp(t, 0.0f, 1.0f));
 }
 
-bool ActionInterval::isDone() const { return _elapsed + TIME_EPSILON >= _duration; }
+bool ActionInterval::isDone() const { return _elapsed + kTimeEpsilon >= _duration; }
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -13,7 +13,7 @@ class Node;
 // is not owned by the action (the ActionManager keeps it alive while the action runs).
 class Action : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
 
     // A fresh, autoreleased copy that has not started.
     virtual Action* clone() const = 0;
@@ -46,7 +46,7 @@ protected:
 
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
-    int _tag = INVALID_TAG;
+    int _tag = kInvalidTag;
 };
 
 // An action with a known duration in seconds (0 for instant ones).
@@ -65,7 +65,7 @@ protected:
 // 10 µs of the duration counts as the end).
 class ActionInterval : public FiniteTimeAction {
 public:
-    static constexpr double TIME_EPSILON = 1e-5;
+    static constexpr double kTimeEpsilon = 1e-5;
 
     ActionInterval* clone() const override = 0;
     void startWithTarget(Node* target) override;

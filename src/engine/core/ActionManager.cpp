@@ -66,7 +66,7 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (tag == Action::INVALID_TAG) return;
+    if (tag == Action::kInvalidTag) return;
     Entry* entry = findEntry(target);
     if (!entry) return;
     for (size_t i = 0; i < entry->actions.size(); ++i) {
@@ -79,7 +79,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    if (tag == Action::INVALID_TAG) return;
+    if (tag == Action::kInvalidTag) return;
     Entry* entry = findEntry(target);
     if (!entry) return;
     for (size_t i = 0; i < entry->actions.size(); ++i)
@@ -110,7 +110,7 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (tag == Action::INVALID_TAG) return nullptr;
+    if (tag == Action::kInvalidTag) return nullptr;
     Entry* entry = findEntry(target);
     if (!entry) return nullptr;
     for (Action* a : entry->actions)

@@ -71,7 +71,7 @@ void Sequence::update(float t) {
         FiniteTimeAction* part = _actions[_current];
         const double start = _current == 0 ? 0.0 : _ends[_current - 1];
         if (!_currentStarted) startPart(_current);
-        if (finishAll || time + TIME_EPSILON >= _ends[_current]) {
+        if (finishAll || time + kTimeEpsilon >= _ends[_current]) {
             part->update(1.0f);
             // The part may have stopped this sequence (RemoveSelf, a callback stopping actions).
             if (!_target) return;
@@ -83,7 +83,7 @@ void Sequence::update(float t) {
         // Within the time epsilon of its start a part has not begun: the frame clock's rounding
         // must not nudge it (a move would leave its node a hair off its path).
         const double local = time - start;
-        part->update(local < TIME_EPSILON ? 0.0f : static_cast<float>(local / part->getDuration()));
+        part->update(local < kTimeEpsilon ? 0.0f : static_cast<float>(local / part->getDuration()));
         break;
     }
 }
@@ -122,7 +122,7 @@ void Spawn::update(float t) {
         if (_finished[i]) continue;
         FiniteTimeAction* part = _actions[i];
         const double d = part->getDuration();
-        const bool done = finishAll || time + TIME_EPSILON >= d;
+        const bool done = finishAll || time + kTimeEpsilon >= d;
         part->update(done ? 1.0f : static_cast<float>(time / d));
         if (done && _target) {
             part->stop();
@@ -167,7 +167,7 @@ void Repeat::update(float t) {
     const double runs = static_cast<double>(std::clamp(t, 0.0f, 1.0f)) * _times;
     const double innerDuration = _inner->getDuration();
     // The time epsilon in units of one run.
-    const double epsilon = innerDuration > 0.0 ? TIME_EPSILON / innerDuration : 1.0;
+    const double epsilon = innerDuration > 0.0 ? kTimeEpsilon / innerDuration : 1.0;
     while (_target && _completed < _times && (finishAll || runs + epsilon >= _completed + 1.0)) {
         _inner->update(1.0f);
         if (!_target) return;

@@ -30,7 +30,7 @@ Director::Director()
 
 void Director::registerSystemWork() {
     ActionManager* actions = _actionManager.get();
-    _scheduler->scheduleUpdate([actions](float dt) { actions->update(dt); }, actions, Scheduler::PRIORITY_SYSTEM,
+    _scheduler->scheduleUpdate([actions](float dt) { actions->update(dt); }, actions, Scheduler::kPrioritySystem,
                                false);
 }
 

@@ -34,7 +34,8 @@ bool isRegularFile(const std::string& path) {
 }
 
 std::string errnoText(const std::string& what, const std::string& path) {
-    return what + " '" + path + "': " + std::strerror(errno);
+    // A call that failed without setting errno must not read as ": Success".
+    return what + " '" + path + "': " + (errno ? std::strerror(errno) : "the system gave no reason");
 }
 
 // Writes all bytes, retrying short writes and interrupted calls.
@@ -188,6 +189,72 @@ bool FileUtils::readWholeFile(const std::string& path, std::vector<uint8_t>& out
     }
     ::close(fd);
     return true;
+}
+
+namespace {
+
+// Reads through `append` what readRegularFile allows; the buffer type is the caller's.
+template <class Buffer>
+bool readBounded(const std::string& path, size_t maxBytes, Buffer& out, std::string& error) {
+    out.clear();
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        error = tooLarge;
+        ::close(fd);
+        return false;
+    }
+    // The size may change while reading: never read more than one byte past the cap.
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const size_t room = maxBytes + 1 - out.size();
+        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, room));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buffer, buffer + n);
+        if (out.size() > maxBytes) {
+            error = tooLarge;
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
+    return readBounded(path, maxBytes, out, error);
+}
+
+bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
+                                std::string& error) {
+    return readBounded(path, maxBytes, out, error);
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {

@@ -134,7 +134,7 @@ void Node::setLocalZOrder(int localZOrder) {
 }
 
 Node* Node::getChildByTag(int tag) const {
-    if (tag == INVALID_TAG) return nullptr;
+    if (tag == kInvalidTag) return nullptr;
     for (Node* child : _children)
         if (child->_tag == tag) return child;
     return nullptr;
@@ -411,7 +411,7 @@ void Node::schedule(std::function<void(float)> fn, float interval, unsigned repe
 }
 
 void Node::schedule(std::function<void(float)> fn, float interval, const std::string& key) {
-    schedule(std::move(fn), interval, Scheduler::REPEAT_FOREVER, 0.0f, key);
+    schedule(std::move(fn), interval, Scheduler::kRepeatForever, 0.0f, key);
 }
 
 void Node::schedule(std::function<void(float)> fn, const std::string& key) { schedule(std::move(fn), 0.0f, key); }

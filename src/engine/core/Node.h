@@ -39,7 +39,7 @@ class Touch;
 // on removal with cleanup, drops them all. Main thread only.
 class Node : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
 
     // Factory: an empty node, autoreleased.
     static Node* create();
@@ -180,7 +180,7 @@ public:
     void unscheduleUpdate();
     virtual void update(float dt);
     // Calls fn every interval seconds (0: every frame), first after delay, repeat + 1 times in
-    // all (Scheduler::REPEAT_FOREVER for no end), under key. The same key replaces a running
+    // all (Scheduler::kRepeatForever for no end), under key. The same key replaces a running
     // schedule of this node. The callback may (un)schedule anything, itself included.
     void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay,
                   const std::string& key);
@@ -251,7 +251,7 @@ private:
     std::vector<Node*> _children;
     int _localZOrder = 0;
     uint64_t _orderOfArrival = 0;
-    int _tag = INVALID_TAG;
+    int _tag = kInvalidTag;
     std::string _name;
     void* _userData = nullptr;
 

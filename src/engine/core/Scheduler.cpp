@@ -82,7 +82,7 @@ void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigne
 }
 
 void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, bool paused, const std::string& key) {
-    schedule(std::move(fn), target, interval, REPEAT_FOREVER, 0.0f, paused, key);
+    schedule(std::move(fn), target, interval, kRepeatForever, 0.0f, paused, key);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -245,7 +245,7 @@ void Scheduler::runTimers(float dt) {
             const bool afterDelay = timer->waitingForDelay;
             timer->waitingForDelay = false;
             ++timer->timesExecuted;
-            const bool last = timer->repeat != REPEAT_FOREVER && timer->timesExecuted > timer->repeat;
+            const bool last = timer->repeat != kRepeatForever && timer->timesExecuted > timer->repeat;
             if (last) unschedule(timer->key, timer->target);
             // fn stays alive until the purge even when the call unschedules it.
             timer->fn(static_cast<float>(passed));

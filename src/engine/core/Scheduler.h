@@ -26,9 +26,9 @@ using SchedulerFunc = std::function<void(float)>;
 // only, except runOnMainThread.
 class Scheduler {
 public:
-    static constexpr unsigned REPEAT_FOREVER = UINT_MAX;
+    static constexpr unsigned kRepeatForever = UINT_MAX;
     // Priority of the engine's own per-frame work (the action manager), before all others.
-    static constexpr int PRIORITY_SYSTEM = INT_MIN;
+    static constexpr int kPrioritySystem = INT_MIN;
 
     Scheduler();
     ~Scheduler();
@@ -37,7 +37,7 @@ public:
 
     // --- Timed callbacks ---------------------------------------------------------------------
     // Calls fn every interval seconds (0: every frame), first after delay, repeat + 1 times in all
-    // (REPEAT_FOREVER: no end). Replaces the target's entry under the same key. paused starts it
+    // (kRepeatForever: no end). Replaces the target's entry under the same key. paused starts it
     // paused unless the target is already known and resumed. Empty fn or key is ignored.
     void schedule(SchedulerFunc fn, void* target, float interval, unsigned repeat, float delay, bool paused,
                   const std::string& key);

@@ -100,6 +100,7 @@ bool keepAside(const std::string& path, std::string& aside) {
         if (::lstat(aside.c_str(), &st) == 0) continue;
         return ::rename(path.c_str(), aside.c_str()) == 0;
     }
+    errno = EEXIST;  // every name for a copy is taken
     return false;
 }
 
@@ -217,11 +218,13 @@ bool SettingsStore::loadFile(const std::string& path, std::string* error) {
         return false;
     }
     std::vector<uint8_t> bytes;
-    if (!FileUtils::readWholeFile(path, bytes)) {
-        fail("settings store: cannot read '" + path + "': " + std::strerror(errno), error);
+    std::string why;
+    // One byte more than the cap is read, so that a larger file shows as damaged.
+    if (!FileUtils::readRegularFile(path, MAX_FILE_BYTES + 1, bytes, why)) {
+        fail("settings store: cannot read '" + path + "': " + why, error);
         return false;
     }
-    if (decode(bytes, _entries)) {
+    if (bytes.size() <= MAX_FILE_BYTES && decode(bytes, _entries)) {
         if (_mode == Mode::ReadWrite) removeStaleTemporaries(path);
         return true;
     }
@@ -292,13 +295,23 @@ bool SettingsStore::change(Change&& apply) {
             _lastError = "settings store: opened read-only";
             return false;
         }
-        apply(_entries);
+        // Applied to a copy first: a change that would make the file outgrow the cap is refused
+        // whole, so the store never holds what it could not write and read back.
+        Entries next = _entries;
+        apply(next);
+        std::vector<uint8_t> encoded = encode(next);
+        if (encoded.size() > MAX_FILE_BYTES) {
+            _lastError = "settings store: the change would make the file larger than the limit of " +
+                         std::to_string(MAX_FILE_BYTES) + " bytes; it is refused";
+            return false;
+        }
+        _entries = std::move(next);
         generation = ++_generation;
         if (_path.empty()) {
             _lastError = "settings store: not open, the change is kept in memory only";
             return false;
         }
-        bytes = encode(_entries);
+        bytes = std::move(encoded);
     }
     return persist(std::move(bytes), generation);
 }

@@ -22,6 +22,9 @@ public:
     enum class Mode { ReadWrite, ReadOnly };
 
     static constexpr const char* kFileName = "settings.dat";
+    // Largest store file read or written (1 MiB; the game's records take well under 1 KB). A
+    // larger file is damaged; a change that would make the file larger is refused.
+    static constexpr size_t MAX_FILE_BYTES = 1u << 20;
 
     // The store the game uses; opened by the application on the data folder.
     static SettingsStore& getInstance();
@@ -32,7 +35,8 @@ public:
 
     // Opening. Both replace the current contents with the file's; a missing file is an empty store.
     // open() creates the folder when needed (ReadWrite). false + error when the folder cannot be
-    // created or written, or the file cannot be read; the store is then closed and empty.
+    // created or written, or the file cannot be read or is not a regular file (a FIFO or a link
+    // to a device is refused without waiting on it); the store is then closed and empty.
     // ReadOnly never creates, renames or removes anything and refuses every change.
     bool open(const std::string& folder, std::string* error = nullptr, Mode mode = Mode::ReadWrite);
     bool setFile(const std::string& path, std::string* error = nullptr, Mode mode = Mode::ReadWrite);

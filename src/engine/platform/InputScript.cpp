@@ -2,20 +2,36 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/TextExcerpt.h"
 
 namespace engine {
 
 namespace {
 
-std::vector<std::string> splitWords(const std::string& line)
+std::vector<std::string> splitWords(std::string_view line)
 {
     std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string word; in >> word;)
-        words.push_back(word);
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\v' ||
+                                   line[i] == '\f'))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\v' &&
+               line[i] != '\f')
+            ++i;
+        if (i > start)
+            words.emplace_back(line.substr(start, i - start));
+    }
     return words;
+}
+
+std::string quoted(const std::string& word)
+{
+    return "'" + TextExcerpt::of(word) + "'";
 }
 
 bool parseFrame(const std::string& text, uint64_t& out)
@@ -52,7 +68,7 @@ char keyForName(const std::string& name)
 std::string parseLine(const std::vector<std::string>& words, InputScript::Event& event)
 {
     if (!parseFrame(words[0], event.frame))
-        return "frame '" + words[0] + "' is not a whole number";
+        return "frame " + quoted(words[0]) + " is not a whole number";
     if (words.size() < 2)
         return "missing event after the frame (key, down, move or up)";
     const std::string& what = words[1];
@@ -62,7 +78,7 @@ std::string parseLine(const std::vector<std::string>& words, InputScript::Event&
         event.kind = InputScript::Kind::Key;
         event.key = keyForName(words[2]);
         if (!event.key)
-            return "unknown key '" + words[2] + "' (escape, backspace, enter or a letter)";
+            return "unknown key " + quoted(words[2]) + " (escape, backspace, enter or a letter)";
         return "";
     }
     if (what == "down")
@@ -72,11 +88,11 @@ std::string parseLine(const std::vector<std::string>& words, InputScript::Event&
     else if (what == "up")
         event.kind = InputScript::Kind::Up;
     else
-        return "unknown event '" + what + "' (key, down, move or up)";
+        return "unknown event " + quoted(what) + " (key, down, move or up)";
     if (words.size() != 4)
-        return "'" + what + "' expects two coordinates X Y";
+        return quoted(what) + " expects two coordinates X Y";
     if (!parseCoordinate(words[2], event.x) || !parseCoordinate(words[3], event.y))
-        return "coordinates '" + words[2] + " " + words[3] + "' are not numbers";
+        return "coordinates " + quoted(words[2] + " " + words[3]) + " are not numbers";
     return "";
 }
 
@@ -84,28 +100,32 @@ std::string parseLine(const std::vector<std::string>& words, InputScript::Event&
 
 bool InputScript::loadFile(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text, why;
+    if (!FileUtils::readRegularFile(path, MAX_FILE_BYTES, text, why)) {
         _events.clear();
-        error = path + ": cannot be read";
+        error = path + ": cannot be read: " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(text, path, error);
 }
 
 bool InputScript::parse(const std::string& text, const std::string& name, std::string& error)
 {
     _events.clear();
     std::vector<Event> events;
-    std::istringstream in(text);
+    std::string_view rest(text);
+    // A byte-order mark that an editor put in front of the first line is not part of it.
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF")
+        rest.remove_prefix(3);
     bool touching = false;
     int lineNumber = 0;
-    for (std::string line; std::getline(in, line);) {
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         ++lineNumber;
-        if (size_t hash = line.find('#'); hash != std::string::npos)
-            line.resize(hash);
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         std::vector<std::string> words = splitWords(line);
         if (words.empty())
             continue;
@@ -118,7 +138,7 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
         if (problem.empty() && event.kind == Kind::Down && touching)
             problem = "'down' while the touch is already down";
         if (problem.empty() && (event.kind == Kind::Move || event.kind == Kind::Up) && !touching)
-            problem = "'" + words[1] + "' without a touch down";
+            problem = quoted(words[1]) + " without a touch down";
         if (!problem.empty()) {
             error = name + ":" + std::to_string(lineNumber) + ": " + problem;
             return false;

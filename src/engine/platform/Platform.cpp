@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -20,6 +22,14 @@ Platform* gCurrent = nullptr;
 
 // Set from the signal handler; read by the frame loop.
 volatile std::sig_atomic_t gTerminationSignal = 0;
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+std::function<void()>& displayLostHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
 
 extern "C" void onTerminationSignal(int signal)
 {
@@ -43,28 +53,27 @@ KeyCode keyCodeFor(char key)
 }
 
 // Installs the termination handlers for the lifetime of a run and restores the old ones after.
+// A signal that came before (the process-wide handlers were installed first) is kept.
 class TerminationSignals {
 public:
     TerminationSignals()
     {
-        gTerminationSignal = 0;
         struct sigaction action {};
         action.sa_handler = onTerminationSignal;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, &_oldTerm);
-        sigaction(SIGINT, &action, &_oldInt);
+        for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
+            sigaction(kTerminationSignals[i], &action, &_old[i]);
     }
     ~TerminationSignals()
     {
-        sigaction(SIGTERM, &_oldTerm, nullptr);
-        sigaction(SIGINT, &_oldInt, nullptr);
+        for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
+            sigaction(kTerminationSignals[i], &_old[i], nullptr);
     }
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
 private:
-    struct sigaction _oldTerm {};
-    struct sigaction _oldInt {};
+    struct sigaction _old[std::size(kTerminationSignals)] {};
 };
 
 } // namespace
@@ -83,6 +92,43 @@ Platform::~Platform()
 Platform* Platform::getCurrent()
 {
     return gCurrent;
+}
+
+void Platform::installTerminationHandlers()
+{
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    for (int signal : kTerminationSignals) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&unblock, signal);
+    }
+    // Unblocked after the handlers exist: a signal held pending until now is taken at once.
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+int Platform::pendingTerminationSignal()
+{
+    return gTerminationSignal;
+}
+
+void Platform::setDisplayLostHandler(std::function<void()> handler)
+{
+    displayLostHandler() = std::move(handler);
+}
+
+void Platform::displayLost()
+{
+    // Reached from inside the window system's library, which will not talk to the display again:
+    // nothing of the window may be touched, so the frame loop cannot be left normally. What was
+    // played is saved here, and the process ends.
+    std::fputs("rackmoor: the connection to the display was lost; the records are saved\n", stderr);
+    if (const std::function<void()>& handler = displayLostHandler())
+        handler();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 GLView* Platform::createView(const std::string& name, const Rect& rect, float frameZoomFactor)
@@ -254,7 +300,7 @@ void Platform::deliverScript()
 
 void Platform::applyTerminationSignal()
 {
-    if (!gTerminationSignal || !_launched)
+    if (!gTerminationSignal || !_launched || _terminationDeferred)
         return;
     gTerminationSignal = 0;
     enterBackground();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,24 @@ public:
     // The platform that exists now, or null.
     static Platform* getCurrent();
 
+    // Ending from outside: SIGTERM, SIGINT, SIGHUP (a closed terminal) and a lost display.
+    // Installs the handlers for the rest of the process and unblocks those signals (a parent may
+    // have blocked them). main calls it before anything else, so that a signal in the first
+    // milliseconds is kept: it ends the run at its first frame, through the background hook.
+    static void installTerminationHandlers();
+    // The signal that asked the process to end and has not been acted on yet; 0 when none.
+    static int pendingTerminationSignal();
+    // While deferred, a termination signal does not stop the frames: a bots or shots run asks
+    // pendingTerminationSignal() between shots and ends there itself. Default off.
+    void setTerminationDeferred(bool deferred) { _terminationDeferred = deferred; }
+    // What runs when the display connection is lost, before the process exits with status 0:
+    // the game saves its records there (no window, GL or SDL call is allowed in it). Main thread
+    // only; an empty function (the default) just exits.
+    static void setDisplayLostHandler(std::function<void()> handler);
+    // Backends call this where they learn that the display is gone: one line on stderr, the
+    // handler, exit 0. It does not return.
+    [[noreturn]] static void displayLost();
+
     virtual ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
@@ -53,7 +72,8 @@ public:
     // maxFrames have run, then the screenshot (if asked for), then the background hook (once:
     // leaving saves like going to the background), then shutdown. Returns 0, or 1 when
     // launching failed or the screenshot could not be written (message on stderr).
-    // SIGTERM and SIGINT go through the application's background hook (which saves) before the end.
+    // SIGTERM, SIGINT and SIGHUP go through the application's background hook (which saves)
+    // before the end.
     int run(Application& app, const RunOptions& options);
     // Stepwise use (headless tests): launch calls applicationDidFinishLaunching; `app` is owned
     // by the caller and must outlive shutdown().
@@ -111,6 +131,7 @@ private:
     void deliverScript();
     void applyTerminationSignal();
 
+
     Application* _app = nullptr;
     RunOptions _options;
     size_t _nextScriptEvent = 0;
@@ -119,6 +140,7 @@ private:
     bool _background = false;
     bool _quitRequested = false;
     bool _touching = false;
+    bool _terminationDeferred = false;
 };
 
 } // namespace engine

@@ -1,14 +1,20 @@
 #include "engine/platform/SdlPlatform.h"
 
 #include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/SdlGLView.h"
 #include "engine/render/Renderer.h"
+
+// Last: Xlib defines macros (None, Status, Bool) that other headers must not see.
+#include <X11/Xlib.h>
 
 namespace engine {
 
@@ -17,6 +23,19 @@ namespace {
 // The longest step handed to the game: after a stall (a dragged window, a debugger) the game
 // resumes instead of catching up on the lost time.
 constexpr float kMaxFrameSeconds = 0.25f;
+
+// Xlib calls this when the connection to the X server breaks (the server went away, the ssh
+// tunnel dropped); its own handler would end the process with nothing saved.
+extern "C" int onDisplayConnectionLost(Display*)
+{
+    Platform::displayLost();
+}
+
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
 
 } // namespace
 
@@ -27,11 +46,21 @@ std::unique_ptr<Platform> Platform::createWindowed(std::string* error)
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error)
 {
+    // Without a display SDL would fall back to its invisible offscreen driver and the game would
+    // run with no window; a driver chosen on purpose is the user's call.
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("SDL_VIDEODRIVER")) {
+        if (error)
+            *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set; use --headless, or choose a driver "
+                     "with SDL_VIDEODRIVER)";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        XSetIOErrorHandler(onDisplayConnectionLost);
     // Real sound (SDL_mixer, or its dummy driver when no sound card opens); none under
     // RACKMOOR_AUDIO=none, as in the tests.
     AudioEngine::getInstance().useDefault();

@@ -50,10 +50,10 @@ bool LineNode::init() {
 LineNode::~LineNode() = default;
 
 void LineNode::clear() {
-    for (ImageView* line : lines) {
+    for (ImageView* line : _lines) {
         line->setVisible(false);
     }
-    for (ImageView* circle : circles) {
+    for (ImageView* circle : _circles) {
         circle->setVisible(false);
     }
 }
@@ -62,7 +62,7 @@ void LineNode::drawLine(const Vec2& a, const Vec2& b, float thickness, int z) {
     if (a.distance(b) < 1.0f) {
         return;
     }
-    for (ImageView* line : lines) {
+    for (ImageView* line : _lines) {
         if (!line->isVisible()) {
             modifyLine(line, a, b, thickness, z);
             line->setVisible(true);
@@ -73,7 +73,7 @@ void LineNode::drawLine(const Vec2& a, const Vec2& b, float thickness, int z) {
 }
 
 void LineNode::drawCircle(const Vec2& centre, float r, const Color3B& colour, int z) {
-    for (ImageView* circle : circles) {
+    for (ImageView* circle : _circles) {
         if (!circle->isVisible()) {
             placeCircle(circle, centre, r, colour, z);
             circle->setVisible(true);
@@ -106,7 +106,7 @@ void LineNode::addLine(const Vec2& a, const Vec2& b, float thickness, int z) {
     prepare(line, Vec2(0.0f, 0.5f));
     modifyLine(line, a, b, thickness, z);
     addChild(line, z);
-    lines.push_back(line);
+    _lines.push_back(line);
 }
 
 void LineNode::addCircle(const Vec2& centre, float r, const Color3B& colour, int z) {
@@ -117,5 +117,5 @@ void LineNode::addCircle(const Vec2& centre, float r, const Color3B& colour, int
     prepare(circle, Vec2(0.5f, 0.5f));
     placeCircle(circle, centre, r, colour, z);
     addChild(circle, z);
-    circles.push_back(circle);
+    _circles.push_back(circle);
 }

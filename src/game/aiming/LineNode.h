@@ -51,14 +51,14 @@ public:
     void addCircle(const engine::Vec2& centre, float r, const engine::Color3B& colour, int z);
 
     // --- Inspection ---
-    const std::vector<engine::ImageView*>& getLines() const { return lines; }
-    const std::vector<engine::ImageView*>& getCircles() const { return circles; }
+    const std::vector<engine::ImageView*>& getLines() const { return _lines; }
+    const std::vector<engine::ImageView*>& getCircles() const { return _circles; }
 
 protected:
     LineNode() = default;
     ~LineNode() override;
 
 private:
-    std::vector<engine::ImageView*> lines;    // every line picture made, in creation order
-    std::vector<engine::ImageView*> circles;  // every circle picture made, in creation order
+    std::vector<engine::ImageView*> _lines;    // every line picture made, in creation order
+    std::vector<engine::ImageView*> _circles;  // every circle picture made, in creation order
 };

@@ -8,6 +8,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Platform.h"
 #include "game/config/Config.h"
+#include "game/rules/GameManagerLevel.h"
+
+#include <iostream>
 
 AppDelegate::AppDelegate(std::string resourceSearchPath) : _resourceSearchPath(std::move(resourceSearchPath)) {}
 
@@ -47,6 +50,12 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     Config::loadData();
     step("loadRecords");
+
+    // A refused level table costs the challenge mode only; everything else still starts.
+    const std::string levels = engine::FileUtils::getInstance().fullPathForFilename(kLevelsFile);
+    if (!GameManagerLevel::loadTable(levels.empty() ? kLevelsFile : levels, Config::levelsError))
+        std::cerr << "rackmoor: the challenge levels are unavailable: " << Config::levelsError << "\n";
+    step("loadLevels");
 
     Config::loadProgram();
     step("loadPrograms");

@@ -7,7 +7,8 @@
 
 // AppDelegate is the application object: the platform creates it once and calls it when the app
 // has finished launching, goes to the background and returns. Launching configures the view and
-// the frame loop, adds the resource search path, loads the saved records, compiles the shader
+// the frame loop, adds the resource search path, loads the saved records and the challenge level
+// table (a refused table only costs the challenge mode), compiles the shader
 // programs, preloads the sounds, schedules the background music, starts loading the shared
 // textures, installs the program rebuild after a lost context and runs the first scene. The
 // background stops the frame loop, saves, broadcasts and pauses the music; the foreground restarts
@@ -26,6 +27,7 @@ public:
     static constexpr const char* kMusicKey = "BGM"; // scheduler key of the delayed music start
     static constexpr float kMusicDelay = 1.0f;
     static constexpr const char* kFirstSceneName = "Rackmoor";
+    static constexpr const char* kLevelsFile = "levels.json"; // the challenge level table in res/
     // Custom events broadcast without payload.
     static constexpr const char* kEventEnterBackground = "CE_ENTER_BACKGROUND";
     static constexpr const char* kEventEnterForeground = "CE_ENTER_FOREGROUND";

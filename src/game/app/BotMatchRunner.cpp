@@ -13,8 +13,14 @@ bool BotMatchRunner::run(int games, std::string& error) {
         }
         playGame(index);
         ++_summary.games;
+        if (_summary.interrupted) break;
     }
     return true;
+}
+
+bool BotMatchRunner::stopAsked() {
+    if (_stop && _stop()) _summary.interrupted = true;
+    return _summary.interrupted;
 }
 
 void BotMatchRunner::playGame(int index) {
@@ -42,8 +48,10 @@ void BotMatchRunner::playGame(int index) {
         }
         if (shot.gameOver) {
             if (shot.winner == 0 || shot.winner == 1) ++_summary.wins[static_cast<size_t>(shot.winner)];
+            stopAsked();
             return;
         }
+        if (stopAsked()) return;
         // Re-spotted balls come back, so progress is a new low, not any pot.
         if (lowest < 0 || shot.ballsLeft < lowest) {
             lowest = shot.ballsLeft;
@@ -109,6 +117,10 @@ std::string BotMatchRunner::toJson(const BotSummary& s, const Settings& settings
         w.EndObject();
     }
     w.EndArray();
+    if (s.interrupted) {
+        w.Key("interrupted");
+        w.Bool(true);
+    }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ struct BotSummary {
     double searchSecondsTotal = 0.0;
     double searchSecondsMax = 0.0;
     std::vector<StuckGame> stuck;
+    bool interrupted = false;  // the run was told to stop before its last game ended
 };
 
 // BotMatchRunner plays games on a BotMatch and sums them up. A game ends when a shot ends it, or
@@ -64,9 +66,13 @@ public:
 
     // Plays `games` games; false with error when a game could not even start.
     bool run(int games, std::string& error);
+    // Asked after every shot: true stops the run there (the game under way counts as played,
+    // unfinished) and marks the summary interrupted. Not set: the run plays every game.
+    void setStopCheck(std::function<bool()> stop) { _stop = std::move(stop); }
     const BotSummary& summary() const { return _summary; }
 
-    // The summary as one JSON object (with the run's settings), newline-terminated.
+    // The summary as one JSON object (with the run's settings), newline-terminated; an
+    // interrupted run ends it with "interrupted": true.
     struct Settings {
         int rule = 1;
         std::array<int, 2> levels{};
@@ -76,7 +82,9 @@ public:
 
 private:
     void playGame(int index);
+    bool stopAsked();
 
     BotMatch& _match;
+    std::function<bool()> _stop;
     BotSummary _summary;
 };

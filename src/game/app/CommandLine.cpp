@@ -1,9 +1,14 @@
 #include "game/app/CommandLine.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
+
+#include "engine/core/TextExcerpt.h"
 
 #ifndef RACKMOOR_VERSION
 #define RACKMOOR_VERSION "unknown"
@@ -91,14 +96,14 @@ const std::vector<OptionSpec>& optionTable() {
          }},
         {"screenshot", "FILE", "write the last frame as a PNG picture",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.screenshot); }},
-        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball (4, the challenge levels, is not available yet)",
+        {"rule", "R", "rule set: 1 eight-ball, 2 nine-ball, 4 challenge level",
          [](LaunchOptions& o, const std::string& v) {
              int rule = 0;
              if (!parseInteger<int>(v, 1, 4, rule) || rule == 3) return std::string("expects 1, 2 or 4");
              o.rule = rule;
              return std::string();
          }},
-        {"level", "N", "challenge level (1-60; not available yet)",
+        {"level", "N", "challenge level (1-60)",
          [](LaunchOptions& o, const std::string& v) {
              return parseInteger<int>(v, 1, 60, o.level) ? std::string()
                                                          : "expects a whole number from 1 to 60";
@@ -113,6 +118,12 @@ const std::vector<OptionSpec>& optionTable() {
         {"records", nullptr, "print the saved records as JSON and exit",
          [](LaunchOptions& o, const std::string&) {
              o.records = true;
+             return std::string();
+         }},
+        {"mode", "WHAT", "open a screen: levels (the challenge level selection)",
+         [](LaunchOptions& o, const std::string& v) {
+             if (v != "levels") return std::string("expects levels");
+             o.mode = v;
              return std::string();
          }},
         {"showcase", nullptr, "show the renderer showcase table",
@@ -172,11 +183,37 @@ const OptionSpec* findOption(std::string_view name) {
     return nullptr;
 }
 
+// One line saying what is wrong and a pointer to the help: the whole usage would bury the line.
 CommandLineResult failure(const std::string& message) {
     CommandLineResult result;
     result.exitCode = 2;
-    result.err = "rackmoor: " + message + "\n" + CommandLine::usage();
+    result.err = "rackmoor: " + message + "\ntry 'rackmoor --help'\n";
     return result;
+}
+
+// What the user typed, as a message may quote it.
+std::string shown(const std::string& text) {
+    return engine::TextExcerpt::of(text);
+}
+
+// The first option of a run that --records (which only reads) would silently ignore, or "".
+std::string firstRunOption(const LaunchOptions& o) {
+    if (o.frames) return "--frames";
+    if (!o.inputFile.empty()) return "--input";
+    if (!o.shotsFile.empty()) return "--shots";
+    if (o.bots) return "--bots";
+    if (!o.screenshot.empty()) return "--screenshot";
+    if (o.showcase) return "--showcase";
+    if (o.aim) return "--aim";
+    if (o.rule) return "--rule";
+    if (o.level) return "--level";
+    if (!o.mode.empty()) return "--mode";
+    if (!o.opponent.empty()) return "--opponent";
+    if (o.seed) return "--seed";
+    if (!o.traceFile.empty()) return "--trace";
+    if (!o.server.empty()) return "--server";
+    if (o.window) return "--window";
+    return "";
 }
 
 }  // namespace
@@ -191,7 +228,7 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     CommandLineResult result;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2) return failure("unexpected argument '" + arg + "'");
+        if (arg.rfind("--", 0) != 0 || arg.size() == 2) return failure("unexpected argument '" + shown(arg) + "'");
         std::string name = arg.substr(2);
         std::optional<std::string> inlineValue;
         if (size_t eq = name.find('='); eq != std::string::npos) {
@@ -199,7 +236,7 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
             name.resize(eq);
         }
         const OptionSpec* spec = findOption(name);
-        if (!spec) return failure("unknown option '--" + name + "'");
+        if (!spec) return failure("unknown option '--" + shown(name) + "'");
         if (name == "help") {
             result.out = usage();
             return result;
@@ -218,10 +255,10 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
                 value = args[++i];
             }
         } else if (inlineValue) {
-            return failure("option '--" + name + "' takes no value");
+            return failure("option '--" + shown(name) + "' takes no value");
         }
         std::string problem = spec->apply(result.options, value);
-        if (!problem.empty()) return failure("bad value '" + value + "' for '--" + name + "': " + problem);
+        if (!problem.empty()) return failure("bad value '" + shown(value) + "' for '--" + name + "': " + problem);
     }
     if (result.options.headless && !result.options.screenshot.empty())
         return failure("'--screenshot' needs the window: leave out '--headless'");
@@ -236,12 +273,38 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
         return failure(
             "'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', "
             "'--showcase', '--bots' or '--shots'");
-    // The challenge levels are not playable in this version: refused rather than a black window.
-    if (result.options.rule == 4 || result.options.level)
-        return failure("challenge levels are not available yet ('--rule 4', '--level')");
+    // A level is a challenge match: the rule follows from it, and no other rule takes one.
+    if (result.options.level && result.options.rule != 0 && result.options.rule != 4)
+        return failure("'--level' starts a challenge level: it needs '--rule 4' or no '--rule'");
+    if (result.options.level) result.options.rule = 4;
+    if (!result.options.mode.empty() && (result.options.rule || result.options.showcase ||
+                                         !result.options.shotsFile.empty() || result.options.bots))
+        return failure("'--mode levels' opens the level selection: it cannot be used with '--rule', '--level', "
+                       "'--showcase', '--shots' or '--bots'");
     if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
         return failure("'--trace' needs '--shots' or '--bots'");
-    if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir();
+    const LaunchOptions& o = result.options;
+    const bool scripted = o.bots || !o.shotsFile.empty();
+    // A bots or shots run plays by itself from its first frame to its last shot: keys, a frame
+    // limit, the showcase or a chosen opponent would be ignored or break it.
+    if (scripted && !o.inputFile.empty()) return failure("'--input' cannot be used with '--bots' or '--shots'");
+    if (scripted && o.frames) return failure("'--frames' cannot be used with '--bots' or '--shots'");
+    if (scripted && o.showcase) return failure("'--showcase' cannot be used with '--bots' or '--shots'");
+    if (scripted && !o.opponent.empty()) return failure("'--opponent' cannot be used with '--bots' or '--shots'");
+    if (scripted && !o.screenshot.empty()) return failure("'--screenshot' cannot be used with '--bots' or '--shots'");
+    if (o.showcase && (o.rule || !o.opponent.empty()))
+        return failure("'--showcase' opens the renderer showcase: it cannot be used with '--rule' or '--opponent'");
+    if (o.records) {
+        if (const std::string other = firstRunOption(o); !other.empty())
+            return failure("'--records' only reads the records: it cannot be used with '" + other + "'");
+    }
+    if (result.options.dataDir.empty()) {
+        result.options.dataDir = defaultDataDir();
+        if (result.options.dataDir.empty())
+            return failure(
+                "no home folder to keep the records in (HOME is not set and the user has none): give "
+                "'--data-dir DIR'");
+    }
     result.run = true;
     return result;
 }
@@ -264,5 +327,10 @@ std::string CommandLine::defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/rackmoor";
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/rackmoor";
+    if (home && *home == '/') return std::string(home) + "/.local/share/rackmoor";
+    // No HOME (a service, a cron job): the user's home from the password database, never the
+    // current folder.
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
+        return std::string(entry->pw_dir) + "/.local/share/rackmoor";
+    return "";
 }

@@ -23,6 +23,7 @@ struct LaunchOptions {
     std::string shotsFile;          // shot script played headless (docs/shot-script.md)
     std::string traceFile;          // where the shot trace goes; "": standard output
     bool showcase = false;          // open the renderer showcase instead of the menu
+    std::string mode;               // "": not given; "levels" opens the level selection
     std::optional<std::array<int, 2>> bots; // strengths (0-2) of two computer players, headless
     int games = 0;                  // games played by --bots; 0: not given (one game)
     std::optional<std::array<float, 2>> aim; // table point the opening sight is aimed at; nothing is shot
@@ -41,7 +42,9 @@ struct CommandLineResult {
 
 // CommandLine turns the arguments of `rackmoor` into LaunchOptions. The options are one table, so
 // adding one is one entry. Both "--opt VALUE" and "--opt=VALUE" are accepted; an unknown option,
-// a missing value or a bad value gives exit status 2 with one error line followed by the usage.
+// a missing value, a bad value or options that do not go together give exit status 2 with one
+// error line (quoting at most a short, printable excerpt of what was typed) and a pointer to
+// --help.
 class CommandLine {
 public:
     // argv[0] is the program name and is skipped.
@@ -49,6 +52,7 @@ public:
     static CommandLineResult parse(const std::vector<std::string>& args);
     // The usage text listing every option.
     static std::string usage();
-    // The default data folder: $XDG_DATA_HOME/rackmoor, else $HOME/.local/share/rackmoor.
+    // The default data folder: $XDG_DATA_HOME/rackmoor, else $HOME/.local/share/rackmoor, else the
+    // same under the home folder of the password database; "" when there is no home at all.
     static std::string defaultDataDir();
 };

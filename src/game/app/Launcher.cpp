@@ -1,16 +1,22 @@
 #include "game/app/Launcher.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
 
 #include "engine/core/Director.h"
+#include "engine/core/FdStreamBuffer.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/Random.h"
+#include "engine/core/ReplacingFile.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
@@ -19,6 +25,7 @@
 #include "game/app/LiveBotMatch.h"
 #include "game/persistence/RecordsDump.h"
 #include "game/persistence/Save.h"
+#include "game/scenes/Level.h"
 #include "game/scenes/ShowcaseScene.h"
 #include "game/rules/GameManager.h"
 #include "game/match/Game.h"
@@ -36,16 +43,57 @@ std::string executableFolder()
     return exe.parent_path().string();
 }
 
-// Points the settings store and the writable folder at dataDir; false + message when unusable.
-bool openDataFolder(const std::string& dataDir)
+// Points the settings store and the writable folder at dataDir, holding lock on it so that no
+// second game overwrites this one's results; false + message when unusable or in use.
+bool openDataFolder(const std::string& dataDir, engine::FolderLock& lock)
 {
     std::string error;
-    if (!engine::FileUtils::getInstance().setWritablePath(dataDir, &error) ||
-        !engine::SettingsStore::getInstance().open(dataDir, &error)) {
+    engine::FolderLock::Result locked = engine::FolderLock::Result::Failed;
+    if (engine::FileUtils::getInstance().setWritablePath(dataDir, &error))
+        locked = lock.lock(dataDir, &error);
+    if (locked == engine::FolderLock::Result::Busy) {
+        std::cerr << "rackmoor: the data folder " << dataDir << " is in use by another game\n";
+        return false;
+    }
+    if (locked != engine::FolderLock::Result::Locked || !engine::SettingsStore::getInstance().open(dataDir, &error)) {
         std::cerr << "rackmoor: cannot use the data folder " << dataDir << ": " << error << "\n";
         return false;
     }
     return true;
+}
+
+// Standard output through a buffer that keeps the first write error: output that did not arrive
+// whole (a full disk, a closed pipe) is a failure, not a silent success.
+class CheckedStdout {
+public:
+    CheckedStdout() : _stream(&_buffer) {}
+    std::ostream& stream() { return _stream; }
+    // Writes what is left; false + message naming `what` when anything was lost.
+    bool finish(const char* what)
+    {
+        _stream.flush();
+        if (const int error = _buffer.finish()) {
+            std::cerr << "rackmoor: cannot write the " << what << ": " << std::strerror(error) << "\n";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    engine::FdStreamBuffer _buffer{STDOUT_FILENO, false};
+    std::ostream _stream;
+};
+
+const char* signalName(int signal)
+{
+    switch (signal) {
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "SIGTERM";
+    }
 }
 
 uint32_t entropySeed()
@@ -64,10 +112,18 @@ std::string Launcher::resourceFolder()
     return executableFolder() + "/res";
 }
 
+void Launcher::catchTerminationSignals()
+{
+    engine::Platform::installTerminationHandlers();
+}
+
 int Launcher::run(const LaunchOptions& options)
 {
-    if (options.records)
-        return printRecordsJson(std::cout, options.dataDir);
+    CheckedStdout out;
+    if (options.records) {
+        const int status = printRecordsJson(out.stream(), options.dataDir);
+        return out.finish("records") ? status : 1;
+    }
 
     std::string error;
     engine::InputScript script;
@@ -80,11 +136,6 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << error << "\n";
         return 2;
     }
-    std::ofstream trace;
-    if (!options.traceFile.empty() && (trace.open(options.traceFile, std::ios::binary | std::ios::trunc), !trace)) {
-        std::cerr << "rackmoor: cannot write the trace " << options.traceFile << "\n";
-        return 1;
-    }
 
     std::filesystem::path res = std::filesystem::absolute(resourceFolder()).lexically_normal();
     std::error_code ec;
@@ -96,8 +147,17 @@ int Launcher::run(const LaunchOptions& options)
     if (!res.has_filename())
         res = res.parent_path();
 
-    if (!openDataFolder(options.dataDir))
+    // Held until the process ends: one game per data folder.
+    engine::FolderLock dataLock;
+    if (!openDataFolder(options.dataDir, dataLock))
         return 1;
+    // The trace goes to a temporary file renamed at the end: a run that fails, or writes nothing,
+    // leaves an earlier trace as it was.
+    engine::ReplacingFile trace;
+    if (!options.traceFile.empty() && !trace.open(options.traceFile, &error)) {
+        std::cerr << "rackmoor: cannot write the trace " << options.traceFile << ": " << error << "\n";
+        return 1;
+    }
 
     const uint32_t seed = options.seed ? *options.seed : entropySeed();
     engine::Random::shared().seed(seed);
@@ -108,6 +168,12 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << "rackmoor: cannot open the window: " << error << "\n";
         return 1;
     }
+    // A lost display leaves no way back into the frame loop: what was played is saved there
+    // (records not read yet are not overwritten with the defaults).
+    engine::Platform::setDisplayLostHandler([] {
+        if (Config::isDataLoaded()) Config::saveData();
+        Save::drain();
+    });
 
     engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
     AppDelegate app(res.filename().string());
@@ -119,8 +185,30 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.screenshot = options.screenshot;
     // With nothing else asked for, the game opens an eight-ball match against the computer.
     MatchSetup setup;
-    const bool versus = options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() || options.bots ||
-                        (options.rule == 0 && options.level == 0 && !options.showcase);
+    const bool challenge = options.rule == 4 || options.level > 0 || options.mode == "levels";
+    const bool versus = !challenge && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
+                                       options.bots || (options.rule == 0 && !options.showcase));
+    if (challenge) {
+        Config::gMode = 0;
+        Config::gRule = 4;
+        setup.fixedSeed = options.seed.has_value();
+        // A level started here returns to the level selection, like one chosen there.
+        setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Level::createScene()); };
+        // The level asked for becomes the selected one once the records are read; without the
+        // level table (a refused file) there is no challenge mode to open.
+        app.setStepListener([level = options.level, selection = options.mode == "levels", shots = !options.shotsFile.empty(), setup](const std::string& step) {
+            if (step == "loadLevels" && level > 0) Config::levelSaveData.currentLevel = level - 1;
+            if (step != "firstScene") return;
+            if (Config::levels.empty()) {
+                engine::Director::getInstance()->end();
+                return;
+            }
+            if (selection)
+                engine::Director::getInstance()->replaceScene(Level::createScene());
+            else if (!shots)
+                engine::Director::getInstance()->replaceScene(Game::createScene(setup));
+        });
+    }
     if (versus) {
         Config::gMode = 2;
         Config::gRule = options.rule == 2 ? 2 : 1;
@@ -134,15 +222,37 @@ int Launcher::run(const LaunchOptions& options)
         if (!options.showcase && options.shotsFile.empty() && !options.bots)
             app.setStepListener([level, aim = options.aim, setup](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene(setup)); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
     }
-    std::ostream& traceOut = options.traceFile.empty() ? std::cout : trace;
+    const bool scripted = options.bots || !options.shotsFile.empty();
+    // A bots or shots run stops at the end of a shot when told to end, not in the middle of one.
+    platform->setTerminationDeferred(scripted);
+    std::ostream& traceOut = options.traceFile.empty() ? out.stream() : trace.stream();
     int status = 0;
     if (options.bots)
-        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), std::cout, options.traceFile.empty() ? nullptr : &trace);
+        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), out.stream(), options.traceFile.empty() ? nullptr : &trace.stream());
     else if (!options.shotsFile.empty())
         status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut, setup);
     else
         status = platform->run(app, runOptions);
+    const int signal = scripted ? engine::Platform::pendingTerminationSignal() : 0;
     platform.reset();
+    engine::Platform::setDisplayLostHandler({});
+
+    if (signal && status == 128 + signal) {
+        // What was played is kept, and marked as cut short.
+        const std::string mark = std::string("{\"interrupted\":\"") + signalName(signal) + "\"}\n";
+        if (!options.traceFile.empty() || !options.bots) traceOut << mark;
+        status = 128 + signal;
+    }
+    // A run that wrote no line replaces nothing either.
+    if (!options.traceFile.empty() && (status == 0 || status == 128 + signal) && trace.hasContent() &&
+        !trace.commit(&error)) {
+        std::cerr << "rackmoor: cannot write the trace " << options.traceFile << ": " << error << "\n";
+        status = status == 0 ? 1 : status;
+    }
+    if (!out.finish(options.bots ? "summary" : "trace to standard output"))
+        status = status == 0 ? 1 : status;
+    // Asked for the challenge mode without a level table to play (the message said why).
+    if (challenge && Config::levels.empty() && status == 0) status = 1;
 
     if (!Save::drain()) {
         std::cerr << "rackmoor: the records could not be written: "

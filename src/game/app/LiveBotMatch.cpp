@@ -83,7 +83,11 @@ void LiveBotMatch::observe(Game* game) {
             facts.searchSeconds = turn.searchSeconds;
             facts.directAttempt = turn.searchSeconds >= 0.0 && turn.kind == SHOT_DIRECT;
             facts.potBall = turn.potBall;
-            if (turn.searchSeconds >= 0.0) _turns.push_back(turn);
+            if (turn.searchSeconds >= 0.0) {
+                if (_turns.size() >= 2 * KEPT_TURNS)
+                    _turns.erase(_turns.begin(), _turns.begin() + static_cast<std::ptrdiff_t>(KEPT_TURNS));
+                _turns.push_back(turn);
+            }
         }
         _ended.push_back(facts);
         if (_trace)
@@ -207,10 +211,14 @@ int LiveBotMatch::run(engine::Platform& platform, engine::Application& app,
     {
         LiveBotMatch match(platform, settings.levels, trace);
         BotMatchRunner runner(match);
+        // Told to end (SIGTERM, SIGINT, SIGHUP), the run stops after the shot under way and sums
+        // up what was played; the frames go on until then (the caller defers the signal).
+        runner.setStopCheck([] { return engine::Platform::pendingTerminationSignal() != 0; });
         std::string error;
         if (runner.run(games, error)) {
             out << BotMatchRunner::toJson(runner.summary(), settings);
             out.flush();
+            if (runner.summary().interrupted) status = 128 + engine::Platform::pendingTerminationSignal();
         } else {
             std::cerr << "rackmoor: " << error << "\n";
             status = 1;

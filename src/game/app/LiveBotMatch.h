@@ -56,14 +56,19 @@ public:
 
     // Whether the players of games started from now on shoot without the cue's strike (default on).
     void setInstantShots(bool on) { _instantShots = on; }
-    // Every computer turn that ended in a shot so far, in order.
+    // The computer turns that ended in a shot, in order: every one of a short run; once there
+    // have been 2 x KEPT_TURNS, the older ones are dropped, keeping at least the latest
+    // KEPT_TURNS, so a long run's memory stays flat.
+    static constexpr size_t KEPT_TURNS = 4096;
     const std::vector<BotPlayer::Turn>& turns() const { return _turns; }
     // Frames stepped so far, openings included.
     uint64_t framesRun() const { return _framesRun; }
 
     // The whole `--bots` command: launches app on platform, plays the games of the current
     // Config rule, writes the JSON summary to out and shuts the platform down. Returns 0, or 1
-    // with a message on stderr when the run could not start.
+    // with a message on stderr when the run could not start, or 128 + the signal when a
+    // termination signal stopped it after a shot (the summary says "interrupted"; the caller
+    // defers termination on the platform so that the shot under way ends first).
     static int run(engine::Platform& platform, engine::Application& app,
                    const engine::Platform::RunOptions& options, const BotMatchRunner::Settings& settings,
                    int games, std::ostream& out, std::ostream* trace);

@@ -21,8 +21,18 @@ GameSaveData Config::gameSaveData;
 LevelSaveData Config::levelSaveData;
 PlayerInfoSaveData Config::playerInfoSaveData;
 PlayerInfoSaveData Config::opponentInfo;
+std::vector<LevelInfo> Config::levels;
+std::string Config::levelsError;
 float Config::gMusicVolume = 0.5f;
 float Config::gEffectsVolume = 0.5f;
+
+namespace {
+bool gDataLoaded = false;
+}  // namespace
+
+bool Config::isDataLoaded() {
+    return gDataLoaded;
+}
 
 void Config::loadData() {
     // The default style is drawn now rather than during static start-up, so that it follows the
@@ -41,6 +51,7 @@ void Config::loadData() {
     levelSaveData.sanitize(LevelSaveData::LEVEL_COUNT);
     playerInfoSaveData.sanitize();
 
+    gDataLoaded = true;
     applyVolumes();
     if (firstRun) saveData();
 }

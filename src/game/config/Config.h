@@ -6,6 +6,7 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/RefPtr.h"
 #include "engine/ui/Widget.h"
+#include "game/config/LevelTable.h"
 #include "game/config/LoadTextureInfo.h"
 #include "game/config/ProgramInfo.h"
 #include "game/core/MyTimer.h"
@@ -49,12 +50,19 @@ public:
     static LevelSaveData levelSaveData;            // challenge-level progress
     static PlayerInfoSaveData playerInfoSaveData;  // the player's profile
     static PlayerInfoSaveData opponentInfo;        // current online opponent; never saved
+    // The challenge levels, read from res/levels.json at start-up; empty when that file was
+    // refused (the challenge mode is then unavailable, levelsError says why).
+    static std::vector<LevelInfo> levels;
+    static std::string levelsError;
 
     // Loads the three records from the settings store (open it first), brings impossible values
     // into range and applies the volumes. A record with nothing usable stored keeps its defaults
     // (the profile with a style freshly drawn from the engine's random generator); on a first run
     // (no record stored at all) the defaults are saved at once.
     static void loadData();
+    // Whether loadData has run in this process: before it, the records in memory are defaults,
+    // and saving them would overwrite the stored ones.
+    static bool isDataLoaded();
     // Queues a save of copies of the three records (Save; returns at once).
     static void saveData();
     // Hands the saved music and effects volumes to the audio engine (no music is started); the

@@ -40,7 +40,7 @@ void MyTimer::schedule(Action action, double delay, double interval, double star
     _lastTime = _clock() + delay;
     engine::Director::getInstance()->getScheduler()->schedule(
         [this](float) { runTaskOnce(); }, this, static_cast<float>(std::max(0.0, interval)),
-        engine::Scheduler::REPEAT_FOREVER, static_cast<float>(delay), false, kTickKey);
+        engine::Scheduler::kRepeatForever, static_cast<float>(delay), false, kTickKey);
 }
 
 double MyTimer::unschedule() {

@@ -276,7 +276,7 @@ void MsgBox::startBlurFadeIn() {
                 createBlurBack(_blurRadius, false, false);
             }
         },
-        kBlurStep, engine::Scheduler::REPEAT_FOREVER, kBlurStep, kBlurFadeKey);
+        kBlurStep, engine::Scheduler::kRepeatForever, kBlurStep, kBlurFadeKey);
 }
 
 void MsgBox::hideBack() {
@@ -300,7 +300,7 @@ void MsgBox::startBlurFadeOut() {
                 runOnClose();
             }
         },
-        kBlurStep, engine::Scheduler::REPEAT_FOREVER, kBlurStep, kBlurFadeKey);
+        kBlurStep, engine::Scheduler::kRepeatForever, kBlurStep, kBlurFadeKey);
 }
 
 void MsgBox::createBlurBack(float radius, bool recapture, bool final) {

@@ -65,7 +65,7 @@ struct SightResult {
 // ghost ball there, and the short paths after the contact. Pure computation over plain inputs,
 // no allocation, no state.
 //
-// How the match scene uses it: Game keeps the raw sight angle and turns it with wrapSightAngle
+// How the match scene uses it: its sight view keeps the raw sight angle and turns it with wrapSightAngle
 // (the tutorial snaps it with isNearAngle); its findSightPosBall / findSightPosCushion fill a stack
 // array of SightBall from the balls in table (cue ball left out) and forward to findBall /
 // findCushion, mapping the index back to the ball. updateSight fills a SightInput, calls predict,

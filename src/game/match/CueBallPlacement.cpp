@@ -11,12 +11,13 @@
 #include "engine/render/Sprite.h"
 #include "game/aiming/Cue.h"
 #include "game/aiming/LineNode.h"
+#include "game/match/SightView.h"
 #include "game/match/ShotControls.h"
 #include "game/config/Config.h"
 #include "game/players/PlayerAI.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
+#include "game/match/AimingScene.h"
 
 using engine::Vec2;
 
@@ -43,7 +44,8 @@ void setChildVisible(engine::Node* node, const char* name, bool visible) {
 
 }  // namespace
 
-CueBallPlacement::CueBallPlacement(Game* game) : _game(game) {}
+CueBallPlacement::CueBallPlacement(AimingScene* scene, ShotControls* controls)
+    : _game(scene), _controls(controls) {}
 
 CueBallPlacement::~CueBallPlacement() {
     if (!_listener) return;
@@ -53,35 +55,35 @@ CueBallPlacement::~CueBallPlacement() {
 // --- Placement ---------------------------------------------------------------------------------
 
 bool CueBallPlacement::isOverlap() const {
-    BallSprite2D* cue = _game->_mainBall;
+    BallSprite2D* cue = _game->getMainBall();
     if (!cue) return false;
     const b2Vec2 p = cue->getBodyPosition();
     return PlayerAI::isOverlap(Vec2(p.x, p.y), _game, cue);
 }
 
 void CueBallPlacement::bind() {
-    BallSprite2D* cue = _game->_mainBall;
+    BallSprite2D* cue = _game->getMainBall();
     if (_listener || !cue) return;
     _listener = engine::EventListenerTouchOneByOne::create();
     _listener->setSwallowTouches(true);
     _listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-        Game& g = *_game;
-        ShotControls* controls = g.getShotControls();
-        if (!g._mainBall || !g._placing || !controls || !controls->acceptsTouch()) return false;
-        const Vec2 p = g._tablePanel->convertToNodeSpace(touch->getLocation());
-        if (p.distance(g._mainBall->getPosition()) > PICK_UP_RADIUS) return false;
+        AimingScene& g = *_game;
+        BallSprite2D* ball = g.getMainBall();
+        if (!ball || !g.isPlacing() || !_controls->acceptsTouch()) return false;
+        const Vec2 p = g.getTablePanel()->convertToNodeSpace(touch->getLocation());
+        if (p.distance(ball->getPosition()) > PICK_UP_RADIUS) return false;
         hideMoveTips(false, false);
-        if (g._lineNode) g._lineNode->setVisible(false);
-        if (g._cue) g._cue->setVisible(false);
-        g._busy = true;
+        if (LineNode* lines = _controls->sight().getLineNode()) lines->setVisible(false);
+        if (Cue* stick = g.getCueIfMade()) stick->setVisible(false);
+        _controls->setBusy(true);
         return true;
     };
     _listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) {
-        BallSprite2D* cue = _game->_mainBall;
+        BallSprite2D* cue = _game->getMainBall();
         if (!cue) return;
         // The finger's move in table units: the ball stays under the finger whatever the table's
         // scale on the screen.
-        engine::Node* table = _game->_tablePanel;
+        engine::Node* table = _game->getTablePanel();
         const Vec2 delta = table ? table->convertToNodeSpace(touch->getLocation()) -
                                        table->convertToNodeSpace(touch->getPreviousLocation())
                                  : touch->getDelta();
@@ -90,31 +92,31 @@ void CueBallPlacement::bind() {
         hideMoveTips(false, isOverlap());
     };
     _listener->onTouchEnded = [this](engine::Touch*, engine::Event*) {
-        Game& g = *_game;
+        AimingScene& g = *_game;
         const bool overlapping = isOverlap();
-        if (g._lineNode) g._lineNode->setVisible(true);
-        if (g._cue) g._cue->setVisible(true);
-        if (overlapping && g._mainBall)
-            GameManager::resetBall(g._mainBall, g._mainBall->getPosition(), &g, false);
-        g.updateSight(0.0f);
-        g._busy = false;
+        if (LineNode* lines = _controls->sight().getLineNode()) lines->setVisible(true);
+        if (Cue* stick = g.getCueIfMade()) stick->setVisible(true);
+        BallSprite2D* ball = g.getMainBall();
+        if (overlapping && ball) GameManager::resetBall(ball, ball->getPosition(), &g, false);
+        _controls->sight().update(0.0f);
+        _controls->setBusy(false);
         showMoveTips();
     };
     _listener->onTouchCancelled = _listener->onTouchEnded;
     dispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(), cue);
-    _listener->setEnabled(_game->_placing);
+    _listener->setEnabled(_game->isPlacing());
 }
 
 void CueBallPlacement::setReplaceMainBall(bool inHand) {
-    Game& g = *_game;
-    BallSprite2D* cue = g._mainBall;
+    AimingScene& g = *_game;
+    BallSprite2D* cue = g.getMainBall();
     if (inHand && cue) {
         cue->reset();
         cue->setLocalZOrder(IN_HAND_BALL_Z);
         if (engine::Sprite* light = cue->getHighLight()) light->setLocalZOrder(IN_HAND_HIGHLIGHT_Z);
         const GameManager* manager = g.getGameManager();
         if (manager && !manager->getShotState()->isBreak) {
-            const engine::Size size = g._tablePanel->getContentSize();
+            const engine::Size size = g.getTablePanel()->getContentSize();
             cue->setBallPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
         }
         if (isOverlap()) GameManager::resetBall(cue, cue->getPosition(), &g, false);
@@ -122,12 +124,12 @@ void CueBallPlacement::setReplaceMainBall(bool inHand) {
     } else if (!inHand) {
         hideMoveTips(true, false);
     }
-    g._placing = inHand;
+    g.setPlacing(inHand);
     setListenerEnabled(inHand);
 }
 
 void CueBallPlacement::setPlaceable(bool placeable) {
-    _game->_placing = placeable;
+    _game->setPlacing(placeable);
     setListenerEnabled(placeable);
     if (placeable) showMoveTips();
 }
@@ -139,12 +141,13 @@ void CueBallPlacement::setListenerEnabled(bool on) {
 // --- Hints -------------------------------------------------------------------------------------
 
 void CueBallPlacement::placeAtCueBall(engine::Node* node) const {
-    if (node && _game->_mainBall) node->setPosition(_game->_mainBall->getPosition());
+    BallSprite2D* ball = _game->getMainBall();
+    if (node && ball) node->setPosition(ball->getPosition());
 }
 
 engine::Node* CueBallPlacement::buildMoveTips() {
-    Game& g = *_game;
-    if (g._moveTips || !g._sightPanel) return g._moveTips;
+    engine::Node* sightPanel = _game->getAimingNodes().sightPanel;
+    if (_moveTips || !sightPanel) return _moveTips;
     engine::Sprite* tips = engine::Sprite::create();
     if (!tips) return nullptr;
     tips->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -170,8 +173,8 @@ engine::Node* CueBallPlacement::buildMoveTips() {
             engine::Sequence::create(engine::Animate::create(animation), engine::Hide::create(),
                                      engine::DelayTime::create(1.0f), engine::Show::create())));
     }
-    g._sightPanel->addChild(tips);
-    g._moveTips = tips;
+    sightPanel->addChild(tips);
+    _moveTips = tips;
     return tips;
 }
 
@@ -189,7 +192,7 @@ void CueBallPlacement::showMoveTips() {
 }
 
 void CueBallPlacement::hideMoveTips(bool hide, bool forbidden) {
-    engine::Node* tips = _game->_moveTips;
+    engine::Node* tips = _moveTips;
     if (!tips) return;
     if (hide) {
         tips->setVisible(false);
@@ -204,14 +207,14 @@ void CueBallPlacement::hideMoveTips(bool hide, bool forbidden) {
 }
 
 engine::Node* CueBallPlacement::buildRotateTips() {
-    Game& g = *_game;
-    if (g._rotateTips || !g._sightPanel) return g._rotateTips;
+    engine::Node* sightPanel = _game->getAimingNodes().sightPanel;
+    if (_rotateTips || !sightPanel) return _rotateTips;
     engine::Sprite* arrow = engine::Sprite::createWithSpriteFrameName("rotate_tips.png");
     if (!arrow) arrow = engine::Sprite::create();
     arrow->setAnchorPoint(Vec2(0.0f, 0.5f));
     arrow->setOpacity(ROTATE_TIPS_OPACITY);
-    g._sightPanel->addChild(arrow);
-    g._rotateTips = arrow;
+    sightPanel->addChild(arrow);
+    _rotateTips = arrow;
     return arrow;
 }
 
@@ -219,28 +222,29 @@ void CueBallPlacement::showRotateTips() {
     engine::Node* arrow = buildRotateTips();
     if (!arrow) return;
     arrow->setVisible(true);
-    arrow->setRotation(-(_game->_sightAngle * DEGREES_PER_RADIAN));
+    arrow->setRotation(-(_controls->sight().getSightAngle() * DEGREES_PER_RADIAN));
     placeAtCueBall(arrow);
 }
 
 void CueBallPlacement::hideRotateTips() {
-    if (_game->_rotateTips) _game->_rotateTips->setVisible(false);
+    if (_rotateTips) _rotateTips->setVisible(false);
 }
 
 engine::Sprite* CueBallPlacement::buildThumb() {
-    Game& g = *_game;
-    if (g._aimBallThumb) return dynamic_cast<engine::Sprite*>(g._aimBallThumb);
-    engine::Node* right = g._root ? g._root->getChildByName("pnl_right") : nullptr;
+    if (_aimBallThumb) return dynamic_cast<engine::Sprite*>(_aimBallThumb);
+    engine::Node* root = _game->getRoot();
+    engine::Node* right = root ? root->getChildByName("pnl_right") : nullptr;
     if (!right) return nullptr;
     engine::Sprite* thumb = engine::Sprite::create();
     if (!thumb) return nullptr;
-    thumb->setPosition(g._forcePanel ? g._forcePanel->getPositionX() : 0.0f, THUMB_Y);
+    engine::Node* forcePanel = _game->getAimingNodes().forcePanel;
+    thumb->setPosition(forcePanel ? forcePanel->getPositionX() : 0.0f, THUMB_Y);
     Config::setBallThumbProgram(thumb);
     thumb->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     thumb->setVisible(false);
     thumb->setTag(THUMB_HIDDEN);
     right->addChild(thumb, THUMB_Z);
-    g._aimBallThumb = thumb;
+    _aimBallThumb = thumb;
     return thumb;
 }
 
@@ -263,7 +267,7 @@ void CueBallPlacement::showAimBallThumb(BallSprite2D* ball) {
 }
 
 void CueBallPlacement::hideAimBallThumb() {
-    engine::Node* thumb = _game->_aimBallThumb;
+    engine::Node* thumb = _aimBallThumb;
     // A fade-out already running is not started again.
     if (!thumb || !thumb->isVisible() || thumb->getTag() == THUMB_HIDDEN) return;
     thumb->stopAllActions();

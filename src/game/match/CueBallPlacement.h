@@ -8,8 +8,9 @@ class EventListenerTouchOneByOne;
 class Node;
 class Sprite;
 }  // namespace engine
+class AimingScene;
 class BallSprite2D;
-class Game;
+class ShotControls;
 
 // CueBallPlacement is the cue ball in hand: the finger picks it up within PICK_UP_RADIUS,
 // drags it over legal ground (off the rails, inside the left quarter at the break) and, when it
@@ -17,9 +18,9 @@ class Game;
 // three aiming hints on the table: the move tips (animated hint, range circle, forbid mark), the
 // rotate tips (arrow along the sight) and the aim-ball thumbnail beside the force bar.
 //
-// Owned by the ShotControls; game is the scene, not retained. The hint nodes belong to the
-// scene's node tree (the Game keeps pointers to them); the listener is registered on the cue
-// ball's node and removed with this object.
+// Owned by the ShotControls (controls); scene is the match scene, not retained. The hint nodes
+// belong to the scene's node tree (made on first use, kept here as plain pointers); the listener
+// is registered on the cue ball's node and removed with this object.
 class CueBallPlacement {
 public:
     // A touch this close to the cue ball (table units) picks it up.
@@ -31,7 +32,7 @@ public:
     static constexpr int IN_HAND_BALL_Z = 15;
     static constexpr int IN_HAND_HIGHLIGHT_Z = 16;
 
-    explicit CueBallPlacement(Game* game);
+    CueBallPlacement(AimingScene* scene, ShotControls* controls);
     ~CueBallPlacement();
     CueBallPlacement(const CueBallPlacement&) = delete;
     CueBallPlacement& operator=(const CueBallPlacement&) = delete;
@@ -65,6 +66,12 @@ private:
     engine::Sprite* buildThumb();
     void placeAtCueBall(engine::Node* node) const;
 
-    Game* _game;
+    AimingScene* _game;
+    ShotControls* _controls;
+    // Hint nodes, made on first use: move and rotate tips on the sight panel, the thumbnail on
+    // the right panel.
+    engine::Node* _moveTips = nullptr;
+    engine::Node* _rotateTips = nullptr;
+    engine::Node* _aimBallThumb = nullptr;
     engine::RefPtr<engine::EventListenerTouchOneByOne> _listener;
 };

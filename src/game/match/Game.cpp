@@ -28,6 +28,7 @@
 #include "game/config/Config.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/GameManagerEight.h"
+#include "game/rules/GameManagerLevel.h"
 #include "game/rules/GameManagerNine.h"
 #include "game/ui/Toast.h"
 #include "game/services/Callbacks.h"
@@ -208,6 +209,8 @@ void Game::createGameManager() {
         _gameManager = std::make_unique<GameManagerNine>(this);
     else if (Config::gMode == 2 && Config::gRule == 1)
         _gameManager = std::make_unique<GameManagerEight>(this);
+    else if (Config::gMode == 0)
+        _gameManager = std::make_unique<GameManagerLevel>(this);
     else
         _gameManager = std::make_unique<GameManager>(this, 16);
     _gameManager->usePlayers(_setup);
@@ -251,16 +254,6 @@ Game::~Game() {
     _gameManager.reset();
     _basket.reset();
     Config::saveData();
-}
-
-// --- Plain access ---------------------------------------------------------------------------
-
-b2World* Game::getWorld() {
-    return _tableWorld ? _tableWorld->getWorld() : nullptr;
-}
-
-b2Body* Game::getTableBody() {
-    return _tableWorld ? _tableWorld->getTableBody() : nullptr;
 }
 
 // --- Operations of the managers -------------------------------------------------------------

@@ -9,18 +9,15 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
+#include "game/match/AimingScene.h"
 #include "game/rules/MatchSetup.h"
-#include "game/rules/RulesTable.h"
 
-class b2Body;
-class b2World;
 class b2Contact;
 class BallSprite2D;
 class Basket;
 class CollisionListener;
 class Cue;
 class GameManager;
-class LineNode;
 class ConfigMsgBox;
 class ExitMsgBox;
 class MsgBox;
@@ -48,7 +45,7 @@ class Scene;
 // Ownership: the scene owns the physics world (TableWorld), the contact listener, the game
 // manager and the basket and destroys them in that order; nodes (balls, cue, hints) belong to the
 // node tree. Everything runs on the main thread.
-class Game : public engine::Layer, public RulesTable {
+class Game : public engine::Layer, public AimingScene {
 public:
     // --- Creation ---------------------------------------------------------------------------
     // A new scene holding a new Game; both get the same random non-negative tag.
@@ -62,21 +59,17 @@ public:
     const MatchSetup& getSetup() const { return _setup; }
 
     // --- Plain access -----------------------------------------------------------------------
-    virtual b2World* getWorld();
     const std::vector<BallSprite2D*>& getBalls() const override { return _balls; }
-    virtual void setBalls(const std::vector<BallSprite2D*>& balls) { _balls = balls; }
     BallSprite2D* getMainBall() const override { return _mainBall; }
-    virtual void setMainBall(BallSprite2D* ball) { _mainBall = ball; }
-    virtual b2Body* getTableBody();
-    // The mode help; made on first use by showHelp, or set by a manager (a child of the scene).
+    // The mode help; made on first use by showHelp, or set by a referee (a child of the scene).
     virtual MsgBox* getHelpMsgBox() const { return _helpMsgBox; }
-    virtual void setHelpMsgBox(MsgBox* box) { _helpMsgBox = box; }
+    void setHelpMsgBox(MsgBox* box) override { _helpMsgBox = box; }
     MsgBox* getPlayerInfoMsgBox() const override { return _playerInfoMsgBox; }
     void setPlayerInfoMsgBox(MsgBox* box) override { _playerInfoMsgBox = box; }
     void addDialog(engine::Node* dialog, int z) override { addChild(dialog, z); }
     std::unique_ptr<PlayerScene> makePlayerScene() override;
-    TableWorld* getTableWorld() const { return _tableWorld.get(); }
-    GameManager* getGameManager() const { return _gameManager.get(); }
+    TableWorld* getTableWorld() const override { return _tableWorld.get(); }
+    GameManager* getGameManager() const override { return _gameManager.get(); }
     Basket* getBasket() const { return _basket.get(); }
     CollisionListener* getCollisionListener() const override { return _listener.get(); }
     engine::Node* getRoot() const override { return _root; }
@@ -95,7 +88,7 @@ public:
     void resetTable(bool placeable) override;
     // Whether the next shooter may place the cue ball by hand.
     void setReplaceMainBall(bool inHand) override;
-    bool isPlacing() const { return _placing; }
+    bool isPlacing() const override { return _placing; }
     // Whether the cue ball, where it stands, overlaps another ball or lies off the playing area.
     bool isOverlap() const;
     // Replaces the players' header bar (node is retained by the root; null only removes the old).
@@ -107,7 +100,7 @@ public:
     void ballRun();
     // Every ball rests: ends the shot and asks the manager to judge it.
     void ballStop();
-    bool isRunning() const { return _running; }
+    bool isRunning() const override { return _running; }
     // Shots ended so far (ballStop calls).
     uint64_t getStoppedShotCount() const { return _stoppedShots; }
     // Called by ballStop with the scene once every ball rests, before the manager judges the
@@ -116,7 +109,7 @@ public:
     void setShotEndObserver(ShotEndObserver observer) { _shotEndObserver = std::move(observer); }
     // The physical shot: impulse force (N s, the force bar's percent) along angle (radians) at
     // shotPoint (metres on the ball, x side, y follow/draw), then ballRun.
-    void shootBall(float force, float angle, const engine::Vec2& shotPoint);
+    void shootBall(float force, float angle, const engine::Vec2& shotPoint) override;
     // Shoots with the current force, sight angle and shot point, then calls done.
     void shootBall(const std::function<void()>& done);
     // Ready animation: before now, after once it has played (1 s, key "ReadyGo").
@@ -127,8 +120,7 @@ public:
     void setHumanTouchEnable(bool enabled);
     // Sets the sight angle (radians, 0 along +x, counter-clockwise) and redraws the sight.
     void setSightAngle(float angle);
-    float getSightAngle() const { return _sightAngle; }
-    float getRawSightAngle() const { return _rawSightAngle; }
+    float getSightAngle() const;
     // Turns the sight by delta radians and redraws it.
     void updateSight(float delta);
     // Aims at a point of the table panel (table units).
@@ -141,29 +133,20 @@ public:
     // Force 0-100, at once or animated (key "changeForce"); negative is ignored, done included.
     void setForce(float force, std::function<void()> done, bool animated);
     // Force in percent (clamped to 0-100), shown on the force bar.
-    void setForce(float percent);
-    float getForce() const;
-    // First ball / cushion contact along angle (or the sight angle), table units, 10000 x 32
-    // when none.
-    float findSightPosBall(BallSprite2D** hit, float angle);
+    void setForce(float percent) override;
+    float getForce() const override;
+    // First ball / cushion contact along the sight angle, table units, 10000 x 32 when none.
     float findSightPosBall(BallSprite2D** hit);
-    float findSightPosCushion(engine::Vec2* rebound, float angle);
     float findSightPosCushion(engine::Vec2* rebound);
     // The cue, created on first use on the table panel.
-    Cue* getCue();
-    LineNode* getLineNode() const { return _lineNode; }
+    Cue* getCue() override;
     // The shot controls (a child node of this scene), null only when the scene failed to build.
     ShotControls* getShotControls() const { return _controls; }
-    // Cue-ball and aiming hints.
+    // Shows the cue-ball hint (animated while the ball may be placed).
     void showMoveTips();
-    void hideMoveTips(bool hide, bool forbidden);
-    void showRotateTips();
-    void hideRotateTips();
-    void showAimBallThumb(BallSprite2D* ball);
-    void hideAimBallThumb();
     // Shot point from a point of the unit disc (clamped into it); stored in metres.
     void setShotPoint(const engine::Vec2& unitPoint);
-    const engine::Vec2& getShotPoint() const { return _shotPoint; }
+    const engine::Vec2& getShotPoint() const override { return _shotPoint; }
 
     // --- Layout -----------------------------------------------------------------------------
     // Places the scene's nodes for a visible area of the given size (design units) and picks the
@@ -210,16 +193,17 @@ public:
     void onExit() override;
 
 protected:
-    // The aiming parts work on the scene's aiming state and nodes directly.
-    friend class ShotControls;
-    friend class ShotPointPanel;
-    friend class CueBallPlacement;
-    friend class SightView;
-
     Game();
     ~Game() override;
 
 private:
+    // --- AimingScene: only the shot controls call these ---------------------------------------
+    Nodes getAimingNodes() const override;
+    engine::Node* getTimerNode() override { return this; }
+    Cue* getCueIfMade() const override { return _cue; }
+    void setPlacing(bool placing) override { _placing = placing; }
+    void storeShotPoint(const engine::Vec2& metres) override { _shotPoint = metres; }
+
     struct Placed {
         engine::Node* node;
         engine::Vec2 position;
@@ -255,10 +239,6 @@ private:
     engine::Node* _shotPointMarkerLittle = nullptr;
     engine::Node* _gameBack = nullptr;
     engine::Node* _header = nullptr;
-    engine::Node* _rotateTips = nullptr;
-    engine::Node* _moveTips = nullptr;
-    engine::Node* _aimBallThumb = nullptr;
-    LineNode* _lineNode = nullptr;
     Cue* _cue = nullptr;
     ShotControls* _controls = nullptr;
 
@@ -272,18 +252,12 @@ private:
     std::vector<BallSprite2D*> _balls;
     BallSprite2D* _mainBall = nullptr;
 
-    // Aiming and shot state.
-    float _sightAngle = 0.0f;
-    float _rawSightAngle = 0.0f;
-    float _sightTargetAngle = 0.0f;
-    int _stepCount = 0;
+    // Shot state (the sight's angles and the controls' busy flag live in the shot controls).
     engine::Vec2 _shotPoint;
     float _force = 0.0f;
     bool _placing = true;
     bool _running = false;
-    bool _busy = false;
     bool _paused = false;
-    int _lastTuningTick = -1;
     uint64_t _stoppedShots = 0;
     ShotEndObserver _shotEndObserver;
     ResultObserver _resultObserver;

@@ -51,24 +51,21 @@ void Game::setForce(float force, std::function<void()> done, bool animated) {
     if (_controls) _controls->setForce(force, std::move(done), animated);
 }
 
-float Game::findSightPosBall(BallSprite2D** hit, float angle) {
+float Game::getSightAngle() const {
+    return _controls ? _controls->sight().getSightAngle() : 0.0f;
+}
+
+float Game::findSightPosBall(BallSprite2D** hit) {
     if (!_controls) {
         if (hit) *hit = nullptr;
         return SightPrediction::NO_CONTACT;
     }
-    return _controls->sight().findSightPosBall(hit, angle);
-}
-
-float Game::findSightPosBall(BallSprite2D** hit) {
-    return findSightPosBall(hit, _sightAngle);
-}
-
-float Game::findSightPosCushion(engine::Vec2* rebound, float angle) {
-    return _controls ? _controls->sight().findSightPosCushion(rebound, angle) : SightPrediction::NO_CONTACT;
+    return _controls->sight().findSightPosBall(hit, getSightAngle());
 }
 
 float Game::findSightPosCushion(engine::Vec2* rebound) {
-    return findSightPosCushion(rebound, _sightAngle);
+    return _controls ? _controls->sight().findSightPosCushion(rebound, getSightAngle())
+                     : SightPrediction::NO_CONTACT;
 }
 
 Cue* Game::getCue() {
@@ -90,22 +87,17 @@ void Game::showMoveTips() {
     if (_controls) _controls->placement().showMoveTips();
 }
 
-void Game::hideMoveTips(bool hide, bool forbidden) {
-    if (_controls) _controls->placement().hideMoveTips(hide, forbidden);
-}
-
-void Game::showRotateTips() {
-    if (_controls) _controls->placement().showRotateTips();
-}
-
-void Game::hideRotateTips() {
-    if (_controls) _controls->placement().hideRotateTips();
-}
-
-void Game::showAimBallThumb(BallSprite2D* ball) {
-    if (_controls) _controls->placement().showAimBallThumb(ball);
-}
-
-void Game::hideAimBallThumb() {
-    if (_controls) _controls->placement().hideAimBallThumb();
+AimingScene::Nodes Game::getAimingNodes() const {
+    Nodes nodes;
+    nodes.tableBack = _tableBack;
+    nodes.sightPanel = _sightPanel;
+    nodes.tuning = _tuning;
+    nodes.forcePanel = _forcePanel;
+    nodes.forceTipsPanel = _forceTipsPanel;
+    nodes.forceTipsBar = _forceTipsBar;
+    nodes.shotPointBall = _shotPointBall;
+    nodes.shotPointMarker = _shotPointMarker;
+    nodes.shotPointBallLittle = _shotPointBallLittle;
+    nodes.shotPointMarkerLittle = _shotPointMarkerLittle;
+    return nodes;
 }

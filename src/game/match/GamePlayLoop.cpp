@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/LoadingBar.h"
+#include "game/match/CueBallPlacement.h"
 #include "game/match/ShotControls.h"
 #include "game/config/Config.h"
 #include "game/players/Player.h"
@@ -54,9 +55,12 @@ void Game::ballRun() {
     replayMissedContacts();
     _running = true;
     if (_sightPanel) _sightPanel->setVisible(false);
-    hideRotateTips();
-    hideMoveTips(true, false);
-    hideAimBallThumb();
+    if (_controls) {
+        CueBallPlacement& hints = _controls->placement();
+        hints.hideRotateTips();
+        hints.hideMoveTips(true, false);
+        hints.hideAimBallThumb();
+    }
     for (BallSprite2D* ball : _balls) ball->hideTargetHint();
     setHumanTouchEnable(false);
 }
@@ -66,7 +70,8 @@ void Game::replayMissedContacts() {
     // aiming direction would never record it as the first ball hit.
     if (!_mainBall || !_mainBall->getBody() || !_listener) return;
     b2Body* cue = _mainBall->getBody();
-    const b2Vec2 aim(std::cos(_sightAngle), std::sin(_sightAngle));
+    const float sightAngle = getSightAngle();
+    const b2Vec2 aim(std::cos(sightAngle), std::sin(sightAngle));
     for (b2ContactEdge* edge = cue->GetContactList(); edge; edge = edge->next) {
         b2Contact* contact = edge->contact;
         if (!contact->IsTouching()) continue;

@@ -27,7 +27,7 @@ void Game::result(Player* winner) {
                     Player* current = m->getAttacker();
                     m->nextGame(current && current->getOpponent() ? current->getOpponent() : current);
                 },
-                [m] { m->putBalls(); });
+                [m] { m->prepareNextGame(); });
         };
         // The versus mode never offers next; each result's state arranges the buttons again
         // (next only after a won challenge level).

@@ -1,5 +1,8 @@
 #include "game/match/GameScene.h"
 
+#include "game/match/CueBallPlacement.h"
+#include "game/match/ShotControls.h"
+
 #include <cmath>
 
 #include "game/config/Config.h"
@@ -81,7 +84,7 @@ void GameScene::setHumanTouchEnable(bool enabled) {
 }
 
 void GameScene::hideMoveTips(bool hide, bool forbidden) {
-    _game->hideMoveTips(hide, forbidden);
+    if (ShotControls* controls = _game->getShotControls()) controls->placement().hideMoveTips(hide, forbidden);
 }
 
 void GameScene::setMainBallPosition(const Vec2& p) {

@@ -18,7 +18,7 @@
 #include "game/match/SightView.h"
 #include "game/config/Config.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
+#include "game/match/AimingScene.h"
 
 using engine::Touch;
 using engine::Vec2;
@@ -41,9 +41,9 @@ engine::EventDispatcher* dispatcher() {
 
 }  // namespace
 
-ShotControls* ShotControls::create(Game* game) {
+ShotControls* ShotControls::create(AimingScene* scene) {
     auto* controls = new ShotControls();
-    return keepIfInitialised(controls, game && controls->init(game));
+    return keepIfInitialised(controls, scene && controls->init(scene));
 }
 
 ShotControls::ShotControls() = default;
@@ -53,12 +53,12 @@ ShotControls::~ShotControls() {
         if (l) dispatcher()->removeEventListener(l);
 }
 
-bool ShotControls::init(Game* game) {
+bool ShotControls::init(AimingScene* scene) {
     if (!engine::Node::init()) return false;
-    _game = game;
-    _sight = std::make_unique<SightView>(game);
-    _placement = std::make_unique<CueBallPlacement>(game);
-    _shotPoint = std::make_unique<ShotPointPanel>(game);
+    _game = scene;
+    _sight = std::make_unique<SightView>(scene, this);
+    _placement = std::make_unique<CueBallPlacement>(scene, this);
+    _shotPoint = std::make_unique<ShotPointPanel>(scene, this);
     bindTuning();
     bindForce();
     _shotPoint->bind();
@@ -72,32 +72,31 @@ engine::EventListenerTouchOneByOne* ShotControls::listen() {
 }
 
 bool ShotControls::acceptsTouch() const {
-    return !_game->_busy && !_game->_running && !_game->isScheduled(ROTATE_KEY) &&
-           !_game->isScheduled(FORCE_KEY);
-}
-
-int ShotControls::getLastTuningTick() const {
-    return _game->_lastTuningTick;
+    engine::Node* timers = _game->getTimerNode();
+    return !_busy && !_game->isRunning() && !timers->isScheduled(ROTATE_KEY) &&
+           !timers->isScheduled(FORCE_KEY);
 }
 
 void ShotControls::showMoveTipsIfPlacing() {
-    if (_game->_placing) _placement->showMoveTips();
+    if (_game->isPlacing()) _placement->showMoveTips();
 }
 
 // --- Sight drag ----------------------------------------------------------------------------
 
 void ShotControls::bindSight() {
-    engine::Node* target = _game->_tableBack ? _game->_tableBack : _game->_sightPanel;
-    if (_sightListener || !target || !_game->_tablePanel) return;
+    const AimingScene::Nodes nodes = _game->getAimingNodes();
+    engine::Node* target = nodes.tableBack ? nodes.tableBack : nodes.sightPanel;
+    if (_sightListener || !target || !_game->getTablePanel()) return;
     _sightListener = listen();
     _sightListener->onTouchBegan = [this](Touch* touch, engine::Event*) {
-        if (!acceptsTouch() || !_game->_sightPanel) return false;
-        const Vec2 p = _game->_tablePanel->convertToNodeSpace(touch->getLocation());
-        if (!_game->_sightPanel->getBoundingBox().containsPoint(p)) return false;
+        engine::Node* sightPanel = _game->getAimingNodes().sightPanel;
+        if (!acceptsTouch() || !sightPanel) return false;
+        const Vec2 p = _game->getTablePanel()->convertToNodeSpace(touch->getLocation());
+        if (!sightPanel->getBoundingBox().containsPoint(p)) return false;
         _placement->showRotateTips();
         _placement->hideMoveTips(true, false);
         _tap = true;
-        _game->_busy = true;
+        _busy = true;
         return true;
     };
     _sightListener->onTouchMoved = [this](Touch* touch, engine::Event*) {
@@ -105,20 +104,20 @@ void ShotControls::bindSight() {
             if (touch->getLocation().distance(touch->getStartLocation()) > TAP_DISTANCE) _tap = false;
             return;
         }
-        BallSprite2D* cue = _game->_mainBall;
+        BallSprite2D* cue = _game->getMainBall();
         if (!cue) return;
         // Both vectors from the cue ball in table units: the sight turns with the finger.
         const Vec2 c = cue->getPosition();
-        const Vec2 a = _game->_tablePanel->convertToNodeSpace(touch->getLocation()) - c;
-        const Vec2 b = _game->_tablePanel->convertToNodeSpace(touch->getPreviousLocation()) - c;
-        _game->updateSight(std::atan2(a.y, a.x) - std::atan2(b.y, b.x));
+        const Vec2 a = _game->getTablePanel()->convertToNodeSpace(touch->getLocation()) - c;
+        const Vec2 b = _game->getTablePanel()->convertToNodeSpace(touch->getPreviousLocation()) - c;
+        _sight->update(std::atan2(a.y, a.x) - std::atan2(b.y, b.x));
         _placement->showRotateTips();
     };
     _sightListener->onTouchEnded = [this](Touch* touch, engine::Event*) {
-        if (_tap) rotateSightTo(_game->_tablePanel->convertToNodeSpace(touch->getLocation()), nullptr);
+        if (_tap) rotateSightTo(_game->getTablePanel()->convertToNodeSpace(touch->getLocation()), nullptr);
         _placement->hideRotateTips();
         showMoveTipsIfPlacing();
-        _game->_busy = false;
+        _busy = false;
     };
     _sightListener->onTouchCancelled = _sightListener->onTouchEnded;
     dispatcher()->addEventListenerWithSceneGraphPriority(_sightListener.get(), target);
@@ -127,7 +126,7 @@ void ShotControls::bindSight() {
 // --- Tuning wheel ----------------------------------------------------------------------------
 
 void ShotControls::bindTuning() {
-    auto* wheel = dynamic_cast<engine::Sprite*>(_game->_tuning);
+    auto* wheel = dynamic_cast<engine::Sprite*>(_game->getAimingNodes().tuning);
     engine::Node* panel = wheel ? wheel->getParent() : nullptr;
     if (!wheel || !panel) return;
     // The wheel rolls by moving its picture's rectangle; the picture wraps around its ends.
@@ -142,7 +141,7 @@ void ShotControls::bindTuning() {
         if (!acceptsTouch() || !inParentBox(panel, touch)) return false;
         _placement->showRotateTips();
         _placement->hideMoveTips(true, false);
-        _game->_busy = true;
+        _busy = true;
         return true;
     };
     _tuningListener->onTouchMoved = [this, wheel](Touch* touch, engine::Event*) {
@@ -150,16 +149,16 @@ void ShotControls::bindTuning() {
         engine::Rect rect = wheel->getTextureRect();
         rect.origin.y += dy;
         wheel->setTextureRect(rect);
-        _game->updateSight(dy / WHEEL_UNITS_PER_DEGREE * PI / 180.0f);
+        _sight->update(dy / WHEEL_UNITS_PER_DEGREE * PI / 180.0f);
         _placement->showRotateTips();
         const int tick = static_cast<int>(rect.origin.y / WHEEL_TICK_UNITS);
-        if (tick != _game->_lastTuningTick) {
+        if (tick != _lastTuningTick) {
             Config::playEffect("sound/Tuning.mp3", false, 1.0f, 0.0f, 1.0f);
-            _game->_lastTuningTick = tick;
+            _lastTuningTick = tick;
         }
     };
     _tuningListener->onTouchEnded = [this](Touch*, engine::Event*) {
-        _game->_busy = false;
+        _busy = false;
         _placement->hideRotateTips();
         showMoveTipsIfPlacing();
     };
@@ -170,7 +169,7 @@ void ShotControls::bindTuning() {
 // --- Force bar -------------------------------------------------------------------------------
 
 void ShotControls::bindForce() {
-    engine::Node* panel = _game->_forcePanel;
+    engine::Node* panel = _game->getAimingNodes().forcePanel;
     if (!panel || !panel->getParent()) return;
     if (auto* widget = dynamic_cast<engine::Widget*>(panel)) {
         widget->setEnabled(true);
@@ -183,29 +182,30 @@ void ShotControls::bindForce() {
         box.origin.x -= FORCE_SIDE_MARGIN;
         box.size.width += 2.0f * FORCE_SIDE_MARGIN;
         if (!box.containsPoint(panel->getParent()->convertToNodeSpace(touch->getLocation()))) return false;
-        if (_game->_forceTipsPanel) _game->_forceTipsPanel->setVisible(true);
+        if (engine::Node* tips = _game->getAimingNodes().forceTipsPanel) tips->setVisible(true);
         applyForceTouch(touch);
-        _game->_busy = true;
+        _busy = true;
         return true;
     };
     _forceListener->onTouchMoved = [this](Touch* touch, engine::Event*) { applyForceTouch(touch); };
     _forceListener->onTouchEnded = [this](Touch*, engine::Event*) {
-        if (_game->_forceTipsPanel) _game->_forceTipsPanel->setVisible(false);
+        if (engine::Node* tips = _game->getAimingNodes().forceTipsPanel) tips->setVisible(false);
         // Letting go is what fires; without force the busy flag just clears.
-        shootBall([this] { _game->_busy = false; });
+        shootBall([this] { _busy = false; });
     };
     _forceListener->onTouchCancelled = _forceListener->onTouchEnded;
     dispatcher()->addEventListenerWithSceneGraphPriority(_forceListener.get(), panel);
 }
 
 void ShotControls::applyForceTouch(const Touch* touch) {
-    engine::Node* panel = _game->_forcePanel;
+    const AimingScene::Nodes nodes = _game->getAimingNodes();
+    engine::Node* panel = nodes.forcePanel;
     const float width = panel->getContentSize().width;
     const float x = panel->convertToNodeSpace(touch->getLocation()).x;
     float force = width > 0.0f ? x / width * 100.0f : 0.0f;
     force = std::isfinite(force) ? std::clamp(force, 0.0f, 100.0f) : 0.0f;
     _game->setForce(force);
-    if (_game->_forceTipsBar) _game->_forceTipsBar->setPercent(force);
+    if (nodes.forceTipsBar) nodes.forceTipsBar->setPercent(force);
     if (Cue* cue = _game->getCue()) cue->setForce(force);
 }
 
@@ -216,14 +216,15 @@ void ShotControls::setHumanTouchEnable(bool on) {
     for (engine::EventListenerTouchOneByOne* l : {_sightListener.get(), _tuningListener.get(), _forceListener.get()})
         if (l) l->setEnabled(on);
     _shotPoint->setEnabled(on);
-    if (auto* widget = dynamic_cast<engine::Widget*>(_game->_forcePanel)) widget->setEnabled(on);
+    const AimingScene::Nodes nodes = _game->getAimingNodes();
+    if (auto* widget = dynamic_cast<engine::Widget*>(nodes.forcePanel)) widget->setEnabled(on);
     if (!on) {
-        if (_game->_forceTipsPanel) _game->_forceTipsPanel->setVisible(false);
+        if (nodes.forceTipsPanel) nodes.forceTipsPanel->setVisible(false);
         // The computer player's aim stays in view; during a shot the sight stays hidden.
-        if (_game->_sightPanel && !_game->_running) _game->_sightPanel->setVisible(true);
+        if (nodes.sightPanel && !_game->isRunning()) nodes.sightPanel->setVisible(true);
         _shotPoint->hideLargeBall();
     }
-    _game->_busy = false;
+    _busy = false;
 }
 
 // --- Animated changes ------------------------------------------------------------------------
@@ -233,27 +234,28 @@ void ShotControls::rotateSightTo(float angle, std::function<void()> done) {
         if (done) done();
         return;
     }
-    _game->_sightTargetAngle = angle;
-    float a = angle - _game->_sightAngle;
+    _sightTargetAngle = angle;
+    float a = angle - _sight->getSightAngle();
     if (a > PI) a -= 2.0f * PI;
     if (a < -PI) a += 2.0f * PI;
-    _game->unschedule(ROTATE_KEY);
-    _game->_stepCount = 0;
+    engine::Node* timers = _game->getTimerNode();
+    timers->unschedule(ROTATE_KEY);
+    _rotateSteps = 0;
     const float step = a / static_cast<float>(ANIMATION_STEPS);
-    _game->schedule(
+    timers->schedule(
         [this, step, done = std::move(done)](float) {
-            _game->updateSight(step);
-            if (++_game->_stepCount < ANIMATION_STEPS) return;
+            _sight->update(step);
+            if (++_rotateSteps < ANIMATION_STEPS) return;
             // The last step lands exactly on the target whatever the rounding on the way.
-            _game->setSightAngle(_game->_sightTargetAngle);
-            _game->unschedule(ROTATE_KEY);
+            _sight->turnTo(_sightTargetAngle);
+            _game->getTimerNode()->unschedule(ROTATE_KEY);
             if (done) done();
         },
         STEP_INTERVAL, ANIMATION_STEPS - 1, 0.0f, ROTATE_KEY);
 }
 
 void ShotControls::rotateSightTo(const Vec2& point, std::function<void()> done) {
-    BallSprite2D* cue = _game->_mainBall;
+    BallSprite2D* cue = _game->getMainBall();
     if (!cue || !std::isfinite(point.x) || !std::isfinite(point.y)) {
         if (done) done();
         return;
@@ -274,12 +276,12 @@ void ShotControls::setForce(float force, std::function<void()> done, bool animat
     }
     _forceSteps = 0;
     const float step = force / static_cast<float>(ANIMATION_STEPS);
-    _game->schedule(
+    _game->getTimerNode()->schedule(
         [this, force, step, cue, done = std::move(done)](float) {
             _game->setForce(_game->getForce() + step);
             if (++_forceSteps >= ANIMATION_STEPS) {
                 _game->setForce(force);
-                _game->unschedule(FORCE_KEY);
+                _game->getTimerNode()->unschedule(FORCE_KEY);
             }
             if (cue) cue->setForce(_game->getForce());
             if (_forceSteps >= ANIMATION_STEPS && done) done();
@@ -292,14 +294,16 @@ void ShotControls::shootBall(std::function<void()> done) {
         if (done) done();
         return;
     }
-    if (_game->isScheduled(ROTATE_KEY)) {
-        _game->unschedule(ROTATE_KEY);
-        _game->setSightAngle(_game->_sightTargetAngle);
+    engine::Node* timers = _game->getTimerNode();
+    if (timers->isScheduled(ROTATE_KEY)) {
+        timers->unschedule(ROTATE_KEY);
+        _sight->turnTo(_sightTargetAngle);
     }
     Cue* cue = _game->getCue();
-    Game* game = _game;
-    auto hit = [game, done = std::move(done)] {
-        game->shootBall(game->getForce(), game->getSightAngle(), game->getShotPoint());
+    AimingScene* game = _game;
+    const SightView* sight = _sight.get();
+    auto hit = [game, sight, done = std::move(done)] {
+        game->shootBall(game->getForce(), sight->getSightAngle(), game->getShotPoint());
         if (done) done();
     };
     if (!cue) {

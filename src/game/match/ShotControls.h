@@ -11,8 +11,8 @@ namespace engine {
 class EventListenerTouchOneByOne;
 class Touch;
 }  // namespace engine
+class AimingScene;
 class CueBallPlacement;
-class Game;
 class ShotPointPanel;
 class SightView;
 
@@ -23,9 +23,10 @@ class SightView;
 // sight drawing. Game's operations of the same names forward here.
 //
 // A touch is taken only while no control is busy, no shot runs and no animated change runs. The
-// aiming state itself (angles, force, shot point, busy flag) stays in Game, which these parts
-// are written for. A node child of the Game; game is its parent scene, not retained. The touch
-// listeners are registered on the scene's nodes and removed when this node goes away.
+// controls keep the busy flag and the sight's angles; what the scene keeps for the shot (force,
+// shot point, cue ball in hand) they reach through AimingScene. A node child of the Game; scene
+// is its parent scene, not retained. The touch listeners are registered on the scene's nodes and
+// removed when this node goes away.
 class ShotControls : public engine::Node {
 public:
     // Keys of the animated changes, scheduled on the Game.
@@ -43,7 +44,7 @@ public:
     static constexpr float FORCE_SIDE_MARGIN = 20.0f;
 
     // Binds the wheel, force bar and shot point; the sight binds on its first drawing.
-    static ShotControls* create(Game* game);
+    static ShotControls* create(AimingScene* scene);
 
     // --- Touch handling -------------------------------------------------------------------
     // Registers the sight's drag listener (once).
@@ -52,6 +53,8 @@ public:
     void setHumanTouchEnable(bool on);
     // Whether a new touch may start: nothing busy, no shot, no animated change.
     bool acceptsTouch() const;
+    // A control holds the touch (set by the parts while a finger is on them).
+    void setBusy(bool busy) { _busy = busy; }
 
     // --- Animated and direct changes ------------------------------------------------------
     // Turns the sight to an absolute angle the short way in ANIMATION_STEPS steps, ending
@@ -71,12 +74,12 @@ public:
     SightView& sight() { return *_sight; }
     CueBallPlacement& placement() { return *_placement; }
     ShotPointPanel& shotPoint() { return *_shotPoint; }
-    int getLastTuningTick() const;
+    int getLastTuningTick() const { return _lastTuningTick; }
 
 protected:
     ShotControls();
     ~ShotControls() override;
-    bool init(Game* game);
+    bool init(AimingScene* scene);
 
 private:
     void bindTuning();
@@ -86,7 +89,7 @@ private:
     engine::EventListenerTouchOneByOne* listen();
     void showMoveTipsIfPlacing();
 
-    Game* _game = nullptr;
+    AimingScene* _game = nullptr;
     std::unique_ptr<SightView> _sight;
     std::unique_ptr<CueBallPlacement> _placement;
     std::unique_ptr<ShotPointPanel> _shotPoint;
@@ -95,6 +98,9 @@ private:
     engine::RefPtr<engine::EventListenerTouchOneByOne> _tuningListener;
     engine::RefPtr<engine::EventListenerTouchOneByOne> _forceListener;
     bool _tap = false;
+    bool _busy = false;
     int _rotateSteps = 0;
     int _forceSteps = 0;
+    float _sightTargetAngle = 0.0f;  // where the running animated turn ends
+    int _lastTuningTick = -1;
 };

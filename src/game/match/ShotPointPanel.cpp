@@ -5,12 +5,13 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Touch.h"
 #include "game/match/ShotControls.h"
-#include "game/match/Game.h"
+#include "game/match/AimingScene.h"
 #include "game/core/TableConstants.h"
 
 using engine::Vec2;
 
-ShotPointPanel::ShotPointPanel(Game* game) : _game(game) {}
+ShotPointPanel::ShotPointPanel(AimingScene* scene, ShotControls* controls)
+    : _game(scene), _controls(controls) {}
 
 ShotPointPanel::~ShotPointPanel() {
     if (!_listener) return;
@@ -22,29 +23,29 @@ float ShotPointPanel::markerRange() const {
 }
 
 void ShotPointPanel::bind() {
-    _small = _game->_shotPointBallLittle;
-    _smallMarker = _game->_shotPointMarkerLittle;
-    _large = _game->_shotPointBall;
-    _largeMarker = _game->_shotPointMarker;
+    const AimingScene::Nodes nodes = _game->getAimingNodes();
+    _small = nodes.shotPointBallLittle;
+    _smallMarker = nodes.shotPointMarkerLittle;
+    _large = nodes.shotPointBall;
+    _largeMarker = nodes.shotPointMarker;
     if (_listener || !_small || !_small->getParent() || !_smallMarker) return;
     _listener = engine::EventListenerTouchOneByOne::create();
     _listener->setSwallowTouches(true);
     _listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-        ShotControls* controls = _game->getShotControls();
-        if (!controls || !controls->acceptsTouch()) return false;
+        if (!_controls->acceptsTouch()) return false;
         if (!_small->getBoundingBox().containsPoint(
                 _small->getParent()->convertToNodeSpace(touch->getLocation())))
             return false;
         // The marker starts again from the centre, and so does the spin it stands for.
         const engine::Size size = _small->getContentSize();
         _smallMarker->setPosition(size.width / 2.0f, size.height / 2.0f);
-        _game->_shotPoint = Vec2();
+        _game->storeShotPoint(Vec2());
         if (_large) {
             const engine::Size big = _large->getContentSize();
             if (_largeMarker) _largeMarker->setPosition(big.width / 2.0f, big.height / 2.0f);
             _large->setVisible(true);
         }
-        _game->_busy = true;
+        _controls->setBusy(true);
         return true;
     };
     _listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) {
@@ -52,7 +53,7 @@ void ShotPointPanel::bind() {
     };
     _listener->onTouchEnded = [this](engine::Touch*, engine::Event*) {
         hideLargeBall();
-        _game->_busy = false;
+        _controls->setBusy(false);
     };
     _listener->onTouchCancelled = _listener->onTouchEnded;
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(),
@@ -66,7 +67,7 @@ void ShotPointPanel::moveMarkers(const Vec2& delta) {
     if (!(range > 0.0f) || !(c.x > 0.0f)) return;
     Vec2 d = _smallMarker->getPosition() + delta - c;
     if (d.length() > range) d = d / d.length() * range;
-    _game->_shotPoint = d / range * (BALL_RADIUS / PHYSICS_SCALE);
+    _game->storeShotPoint(d / range * (BALL_RADIUS / PHYSICS_SCALE));
     _smallMarker->setPosition(c + d);
     if (_large && _largeMarker)
         _largeMarker->setPosition((c + d) * (_large->getContentSize().width / 2.0f) / c.x);

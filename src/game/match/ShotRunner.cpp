@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "game/config/Config.h"
 #include "game/geometry/Placement.h"
 #include "game/match/ShotControls.h"
 #include "game/match/SightView.h"
@@ -155,6 +156,8 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
                     const engine::Platform::RunOptions& options, const ShotScript& script,
                     const std::string& fileName, std::ostream& trace, const MatchSetup& setup) {
     if (!platform.launch(app, options)) return fail(platform, "the game could not start");
+    if (Config::gMode == 0 && Config::levels.empty())
+        return fail(platform, "no challenge level to play");
     engine::Director* director = engine::Director::getInstance();
     if (!runningGame()) director->replaceScene(Game::createScene(setup));
 
@@ -171,6 +174,11 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
     bool nextGame = false;  // the coming shot is the first of a further game
     game->setShotEndObserver([&](const Game& ended) { traced = traceOf(ended, index, 0); });
     for (const ScriptedShot& shot : script.getShots()) {
+        // Told to end, the run stops between lines: the shots so far are traced whole.
+        if (const int signal = engine::Platform::pendingTerminationSignal()) {
+            platform.shutdown();
+            return 128 + signal;
+        }
         // Every line waits until the referee has handed the turn over (after a foul, only once
         // its penalty has shown); after a finished match the result dialog's retry starts the
         // next game, as a player would press it.

@@ -28,7 +28,9 @@ public:
     // the caller); fileName names the script in messages. Returns 0; 2 with "FILE:LINE: ..." on
     // stderr for a line that cannot be played at that moment (place without the cue ball in
     // hand); 1 with a message when the match cannot start, a shot does not end in time or the
-    // turn is never handed over. setup sets up the match scene it starts.
+    // turn is never handed over; 128 + the signal when a termination signal stopped it between
+    // two lines (the caller defers termination on the platform, so the shot under way ends).
+    // setup sets up the match scene it starts.
     static int run(engine::Platform& platform, engine::Application& app,
                    const engine::Platform::RunOptions& options, const ShotScript& script,
                    const std::string& fileName, std::ostream& trace, const MatchSetup& setup = {});

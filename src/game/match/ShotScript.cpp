@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/TextExcerpt.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ std::vector<std::string> fields(std::string_view line) {
     return out;
 }
 
-// A whole finite decimal number (no hex, no inf/nan); false otherwise.
+// A whole finite decimal number (no hex, no inf/nan); false otherwise. A number too small to
+// tell from zero reads as what strtod makes of it (zero or a denormal); one too large for a
+// double is not finite.
 bool parseNumber(const std::string& text, double& out) {
     for (char c : text)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
@@ -29,23 +32,25 @@ bool parseNumber(const std::string& text, double& out) {
     errno = 0;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return false;
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) return false;
     out = value;
     return true;
+}
+
+std::string quoted(const std::string& word) {
+    return "'" + engine::TextExcerpt::of(word) + "'";
 }
 
 }  // namespace
 
 bool ShotScript::loadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text, why;
+    if (!engine::FileUtils::readRegularFile(path, MAX_FILE_BYTES, text, why)) {
         _shots.clear();
-        error = path + ": cannot read the shot script";
+        error = path + ": cannot read the shot script: " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(text, path, error);
 }
 
 bool ShotScript::parse(std::string_view text, const std::string& fileName, std::string& error) {
@@ -54,6 +59,8 @@ bool ShotScript::parse(std::string_view text, const std::string& fileName, std::
     std::vector<ScriptedShot> shots;
     int lineNumber = 0;
     size_t pos = 0;
+    // A byte-order mark that an editor put in front of the first line is not part of it.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -78,10 +85,10 @@ bool ShotScript::parse(std::string_view text, const std::string& fileName, std::
             double xy[2] = {};
             for (int i = 0; i < 2; ++i)
                 if (!parseNumber(parts[i + 1], xy[i]))
-                    return fail(word + std::string(i ? " y '" : " x '") + parts[i + 1] +
-                                "' is not a finite number");
+                    return fail(word + std::string(i ? " y " : " x ") + quoted(parts[i + 1]) +
+                                " is not a finite number");
             if (xy[0] < 0.0 || xy[0] > TABLE_WIDTH || xy[1] < 0.0 || xy[1] > TABLE_HEIGHT)
-                return fail(word + " point (" + parts[1] + ", " + parts[2] +
+                return fail(word + " point (" + engine::TextExcerpt::of(parts[1]) + ", " + engine::TextExcerpt::of(parts[2]) +
                             ") is outside the table 0-1068 x 0-528");
             ScriptedShot step;
             step.kind = word == "aim" ? ScriptedShot::Kind::Aim : ScriptedShot::Kind::Place;
@@ -97,14 +104,19 @@ bool ShotScript::parse(std::string_view text, const std::string& fileName, std::
         const bool alongSight = parts[0] == "-";
         for (int i = alongSight ? 1 : 0; i < 4; ++i)
             if (!parseNumber(parts[i], values[i]))
-                return fail(std::string(names[i]) + " '" + parts[i] + "' is not a finite number");
-        if (values[1] < 0.0 || values[1] > 100.0) return fail("force " + parts[1] + " is outside 0-100");
+                return fail(std::string(names[i]) + " " + quoted(parts[i]) + " is not a finite number");
+        if (values[1] < 0.0 || values[1] > 100.0)
+            return fail("force " + engine::TextExcerpt::of(parts[1]) + " is outside 0-100");
         // A little slack lets a point written on the rim with rounded decimals pass.
         if (values[2] * values[2] + values[3] * values[3] > 1.0 + 1e-6)
-            return fail("shot point (" + parts[2] + ", " + parts[3] + ") is outside the unit disc");
+            return fail("shot point (" + engine::TextExcerpt::of(parts[2]) + ", " + engine::TextExcerpt::of(parts[3]) +
+                        ") is outside the unit disc");
         ScriptedShot shot;
         shot.alongSight = alongSight;
-        shot.angleDegrees = static_cast<float>(values[0]);
+        // Whole turns change nothing but the precision of what follows: the angle is reduced to
+        // one turn (exactly, in double) before it becomes a float, so the sight and the shot
+        // work with the same direction however large the number written.
+        shot.angleDegrees = static_cast<float>(std::fmod(values[0], 360.0));
         shot.force = static_cast<float>(values[1]);
         shot.shotPoint = engine::Vec2(static_cast<float>(values[2]), static_cast<float>(values[3]));
         shot.line = lineNumber;

@@ -33,7 +33,12 @@ public:
     static constexpr float TABLE_WIDTH = 1068.0f;
     static constexpr float TABLE_HEIGHT = 528.0f;
 
-    // Reads and parses a file; false + error ("FILE: cannot read" or "FILE:LINE: ...") on failure.
+    // Largest script file read (4 MiB, some 300,000 shots).
+    static constexpr size_t MAX_FILE_BYTES = 4u << 20;
+
+    // Reads and parses a regular file of at most MAX_FILE_BYTES; false + error ("FILE: cannot read
+    // the shot script: why" or "FILE:LINE: ...") on failure. Any finite angle is reduced to one
+    // turn (-360 to 360, the sign kept).
     bool loadFile(const std::string& path, std::string& error);
     // Parses text; fileName only names the source in messages. On failure the shots are cleared.
     bool parse(std::string_view text, const std::string& fileName, std::string& error);

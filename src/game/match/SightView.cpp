@@ -11,7 +11,7 @@
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
+#include "game/match/AimingScene.h"
 #include "game/table/TableWorld.h"
 
 using engine::Vec2;
@@ -27,7 +27,7 @@ Vec2 toVec2(const b2Vec2& v) {
 
 }  // namespace
 
-SightView::SightView(Game* game) : _game(game) {}
+SightView::SightView(AimingScene* scene, ShotControls* controls) : _game(scene), _controls(controls) {}
 
 const SightCushions& SightView::cushions() {
     if (!_cushions) {
@@ -125,7 +125,7 @@ bool SightView::clipToTable(Vec2& from, Vec2& to, const engine::Size& table) {
 }
 
 void SightView::update(float delta) {
-    draw(SightPrediction::wrapSightAngle(_game->_rawSightAngle, delta));
+    draw(SightPrediction::wrapSightAngle(_rawSightAngle, delta));
 }
 
 void SightView::turnTo(float angle) {
@@ -133,30 +133,31 @@ void SightView::turnTo(float angle) {
 }
 
 void SightView::draw(float raw) {
-    Game& g = *_game;
-    if (!g._lineNode && g._sightPanel) {
-        g._lineNode = LineNode::create();
-        if (g._lineNode) {
-            g._lineNode->setPosition(0.0f, 0.0f);
-            g._lineNode->setContentSize(g._sightPanel->getContentSize());
-            g._sightPanel->addChild(g._lineNode);
+    AimingScene& g = *_game;
+    engine::Node* sightPanel = g.getAimingNodes().sightPanel;
+    if (!_lineNode && sightPanel) {
+        _lineNode = LineNode::create();
+        if (_lineNode) {
+            _lineNode->setPosition(0.0f, 0.0f);
+            _lineNode->setContentSize(sightPanel->getContentSize());
+            sightPanel->addChild(_lineNode);
         }
         g.getCue();
-        if (ShotControls* controls = g.getShotControls()) controls->bindSight();
+        _controls->bindSight();
     }
-    if (g._lineNode) g._lineNode->clear();
-    g._rawSightAngle = raw;
+    if (_lineNode) _lineNode->clear();
+    _rawSightAngle = raw;
     // The tutorial's snapping of the angle arrives with the tutorial; elsewhere they are equal.
-    g._sightAngle = g._rawSightAngle;
+    _sightAngle = _rawSightAngle;
 
-    BallSprite2D* cueBall = g._mainBall;
+    BallSprite2D* cueBall = g.getMainBall();
     if (!cueBall || !cueBall->getBody()) return;
     Cue* cue = g.getCue();
     collectBalls();
     SightInput input;
     input.cueBody = toVec2(cueBall->getBodyPosition());
     input.cueSprite = cueBall->getPosition();
-    input.angle = g._sightAngle;
+    input.angle = _sightAngle;
     input.balls = _balls;
     if (cue) {
         input.firstSightLength = cue->getSightLineLength1();
@@ -166,10 +167,11 @@ void SightView::draw(float raw) {
     _last = r;
     BallSprite2D* hit = r.hitIndex >= 0 ? _sprites[static_cast<size_t>(r.hitIndex)] : nullptr;
 
-    if (cue) cue->followSight(input.cueSprite, g._sightAngle);
-    if (LineNode* lines = g._lineNode) {
+    if (cue) cue->followSight(input.cueSprite, _sightAngle);
+    if (LineNode* lines = _lineNode) {
         const float w = SightPrediction::lineWidth();
-        const engine::Size table = g._sightPanel ? g._sightPanel->getContentSize() : engine::Size();
+        engine::Node* sightPanel = g.getAimingNodes().sightPanel;
+        const engine::Size table = sightPanel ? sightPanel->getContentSize() : engine::Size();
         auto drawClipped = [&](Vec2 from, Vec2 to, int style) {
             // Nothing is drawn past the cushions onto the rails.
             if (clipToTable(from, to, table)) lines->drawLine(from, to, w, style);
@@ -207,6 +209,6 @@ void SightView::draw(float raw) {
     }
     // The simulated online opponent's aim is not shown; everyone else's is.
     const Player* attacker = g.getGameManager() ? g.getGameManager()->getAttacker() : nullptr;
-    if (g._sightPanel) g._sightPanel->setVisible(!attacker || attacker->getPlayerType() != 2);
-    if (ShotControls* controls = g.getShotControls()) controls->placement().showAimBallThumb(hit);
+    if (sightPanel) sightPanel->setVisible(!attacker || attacker->getPlayerType() != 2);
+    _controls->placement().showAimBallThumb(hit);
 }

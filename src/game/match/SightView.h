@@ -6,18 +6,20 @@
 #include "engine/core/Vec2.h"
 #include "game/geometry/SightPrediction.h"
 
+class AimingScene;
 class BallSprite2D;
-class Game;
+class LineNode;
+class ShotControls;
 
 // SightView draws the match scene's sight from the sight prediction: the aiming line, the ghost
 // ball at the first ball or cushion, and the short paths after that contact, with the cue laid
 // behind the cue ball. It also answers the scene's first-contact questions for any angle.
 //
-// Owned by the ShotControls; game is the scene, not retained. The line node and the cue are
-// created on the first drawing as nodes of the scene's tree. Main thread only.
+// Owned by the ShotControls (controls); scene is the match scene, not retained. The line node
+// and the cue are created on the first drawing as nodes of the scene's tree. Main thread only.
 class SightView {
 public:
-    explicit SightView(Game* game);
+    SightView(AimingScene* scene, ShotControls* controls);
 
     // Turns the raw sight angle by delta (kept within (-2 pi, 2 pi)) and redraws everything.
     void update(float delta);
@@ -38,6 +40,11 @@ public:
     // Cuts the segment from-to to the table's rectangle (0, 0)-(table); false when none of it
     // lies on the table. An empty size leaves it whole.
     static bool clipToTable(engine::Vec2& from, engine::Vec2& to, const engine::Size& table);
+    // The sight angle (radians) as drawn, and the raw angle it comes from.
+    float getSightAngle() const { return _sightAngle; }
+    float getRawSightAngle() const { return _rawSightAngle; }
+    // The sight's line drawing (null before the first drawing).
+    LineNode* getLineNode() const { return _lineNode; }
 
 private:
     // Draws everything for the raw sight angle raw.
@@ -48,7 +55,11 @@ private:
     void collectBalls();
     const SightCushions& cushions();
 
-    Game* _game;
+    AimingScene* _game;
+    ShotControls* _controls;
+    LineNode* _lineNode = nullptr;  // a node of the sight panel
+    float _sightAngle = 0.0f;
+    float _rawSightAngle = 0.0f;
     std::vector<SightBall> _balls;        // reused by every call
     std::vector<BallSprite2D*> _sprites;  // the ball behind each entry of _balls
     std::optional<SightCushions> _cushions;

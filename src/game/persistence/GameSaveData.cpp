@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 
 #include "game/persistence/RecordSanitizing.h"
 
@@ -19,4 +20,8 @@ bool GameSaveData::sanitize() {
     }
     changed |= clampField(aiLevel, 0, 2);
     return changed;
+}
+
+void GameSaveData::countOne(int32_t& counter) {
+    if (counter < std::numeric_limits<int32_t>::max()) ++counter;
 }

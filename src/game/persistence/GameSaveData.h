@@ -32,6 +32,9 @@ struct GameSaveData {
     int32_t aiLevel = 1;         // 0 Easy, 1 Medium, 2 Hard
     int32_t reservedB[12] = {};
 
+    // Adds one to a counter, which stays at its maximum from there on instead of wrapping negative.
+    static void countOne(int32_t& counter);
+
     // Brings loaded values into range: counters >= 0, volumes in [0, 1] (else 0.5, NaN included),
     // aiLevel 0 to 2. Returns whether anything changed.
     bool sanitize();

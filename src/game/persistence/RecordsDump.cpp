@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -85,13 +86,16 @@ void loadRecord(const engine::SettingsStore& store, Record& record, int levelCou
 
 int printRecordsJson(std::ostream& out, const std::string& dataDir) {
     struct stat st {};
-    if (dataDir.empty() || ::stat(dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    // A folder that does not exist yet holds no records: the game would start with the defaults,
+    // so those are shown (and nothing is created).
+    const bool missing = !dataDir.empty() && ::stat(dataDir.c_str(), &st) != 0 && errno == ENOENT;
+    if (dataDir.empty() || (!missing && !S_ISDIR(st.st_mode))) {
         std::cerr << "records: no data folder '" << dataDir << "'\n";
         return 1;
     }
     engine::SettingsStore store;
     std::string error;
-    if (!store.open(dataDir, &error, engine::SettingsStore::Mode::ReadOnly)) {
+    if (!missing && !store.open(dataDir, &error, engine::SettingsStore::Mode::ReadOnly)) {
         std::cerr << "records: " << error << '\n';
         return 1;
     }

@@ -30,21 +30,21 @@ constexpr const char* kDrawNodeName = "dn";
 }  // namespace
 
 Player::Player(PlayerTable* g, PlayerScene* s)
-    : game(g), scene(s), turnTimer(std::make_unique<MyTimer>()), alertTimer(std::make_unique<MyTimer>()) {
-    turnTimer->name = "player progress";
-    alertTimer->name = "player count down alert";
+    : _game(g), _scene(s), _turnTimer(std::make_unique<MyTimer>()), _alertTimer(std::make_unique<MyTimer>()) {
+    _turnTimer->name = "player progress";
+    _alertTimer->name = "player count down alert";
 }
 
 Player::~Player() {
     // The timers cancel their own ticks; what is scheduled on nodes that outlive this player
     // and calls back into it is cancelled here.
     stopCountSecond();
-    if (txtScore) {
-        txtScore->unschedule("updateScore");
-        txtScore->unschedule("runCallback");
+    if (_txtScore) {
+        _txtScore->unschedule("updateScore");
+        _txtScore->unschedule("runCallback");
     }
-    if (pnlBallTips) {
-        pnlBallTips->unschedule(kRunAfterClearKey);
+    if (_pnlBallTips) {
+        _pnlBallTips->unschedule(kRunAfterClearKey);
     }
 }
 
@@ -56,17 +56,17 @@ void Player::attack() {
     attackDone = false;
     // Balls that fall during the coming shot show on the panels as they fall. The hook needs
     // nothing but the shot record, so whichever player installs it last is as good as any.
-    if (CollisionListener* listener = game != nullptr ? game->getCollisionListener() : nullptr) {
+    if (CollisionListener* listener = _game != nullptr ? _game->getCollisionListener() : nullptr) {
         listener->setPotRecorder(
             [](BallSprite2D* ball, ShotState& shot) { showPottedBall(ball, Player::of(shot.shooter)); });
     }
-    if (opponent != nullptr) {
-        if (engine::Node* tips = avatarTips(opponent->getPlayerNode())) {
+    if (_opponent != nullptr) {
+        if (engine::Node* tips = avatarTips(_opponent->getPlayerNode())) {
             tips->stopAllActions();
             tips->setVisible(false);
         }
     }
-    if (engine::Node* tips = avatarTips(playerNode.get()); tips != nullptr && !tips->isVisible()) {
+    if (engine::Node* tips = avatarTips(_playerNode.get()); tips != nullptr && !tips->isVisible()) {
         tips->setVisible(true);
         tips->runAction(engine::RepeatForever::create(
             engine::Sequence::create(engine::FadeOut::create(kTipsFade), engine::FadeIn::create(kTipsFade),
@@ -82,18 +82,18 @@ void Player::attack() {
         light->setScale(1.1f);
         light->runAction(engine::RepeatForever::create(engine::Sequence::create(
             engine::ScaleTo::create(0.15f, 1.3f), engine::ScaleTo::create(0.15f, 1.0f))));
-        turnClockRunning = true;
-        turnTimer->schedule([this](double elapsed) { updateTurnClock(elapsed); }, 0.0, 0.0, 0.0);
+        _turnClockRunning = true;
+        _turnTimer->schedule([this](double elapsed) { updateTurnClock(elapsed); }, 0.0, 0.0, 0.0);
     }
 }
 
 void Player::attackFinished() {
     attackDone = true;
     if (Config::bOnlineMode) {
-        turnTimer->unschedule();
+        _turnTimer->unschedule();
         stopCountSecond();
     }
-    engine::Node* table = game != nullptr ? game->getTablePanel() : nullptr;
+    engine::Node* table = _game != nullptr ? _game->getTablePanel() : nullptr;
     if (engine::Node* node = table != nullptr ? table->getChildByName(kDrawNodeName) : nullptr) {
         if (auto* draw = dynamic_cast<engine::DrawNode*>(node)) {
             draw->clear();
@@ -103,44 +103,44 @@ void Player::attackFinished() {
 }
 
 void Player::clear() {
-    maxCombo = 0;
-    perfect = false;
-    combo = 0;
+    _maxCombo = 0;
+    _perfect = false;
+    _combo = 0;
     pottedCount = 0;
     targetBalls.clear();
-    ballType = BALL_TYPE_NONE;
-    foulCount = 0;
-    if (playerNode) {
+    _ballType = BALL_TYPE_NONE;
+    _foulCount = 0;
+    if (_playerNode) {
         hideAllBallThumbs({});
-        eightThumbShown = false;
-        if (engine::Node* tips = avatarTips(playerNode.get())) {
+        _eightThumbShown = false;
+        if (engine::Node* tips = avatarTips(_playerNode.get())) {
             tips->stopAllActions();
             tips->setVisible(false);
         }
     }
     score = 0;
-    if (txtScore) {
-        txtScore->unschedule("updateScore");
-        txtScore->setString("0");
+    if (_txtScore) {
+        _txtScore->unschedule("updateScore");
+        _txtScore->setString("0");
     }
 }
 
 void Player::shotBall(const GoodShot& shot) {
-    if (scene == nullptr) {
+    if (_scene == nullptr) {
         return;
     }
     // (0, 0) is "no position chosen": the cue ball stays rather than jumping into the corner.
-    if (scene->isPlacing() && (shot.placePos.x != 0.0f || shot.placePos.y != 0.0f)) {
-        scene->setMainBallPosition(shot.placePos);
+    if (_scene->isPlacing() && (shot.placePos.x != 0.0f || shot.placePos.y != 0.0f)) {
+        _scene->setMainBallPosition(shot.placePos);
     }
-    scene->setSightAngleByDestPos(shot.aimPoint * PHYSICS_SCALE);
-    scene->setShotPoint(shot.spot);
-    scene->setForce(shot.force, {}, false);
-    scene->shootBall({});
+    _scene->setSightAngleByDestPos(shot.aimPoint * PHYSICS_SCALE);
+    _scene->setShotPoint(shot.spot);
+    _scene->setForce(shot.force, {}, false);
+    _scene->shootBall({});
 }
 
 void Player::timeOver() {
-    if (!turnClockRunning) {
+    if (!_turnClockRunning) {
         return;
     }
     if (PlayerScene* c = controls()) {
@@ -155,34 +155,34 @@ void Player::timeOver() {
 // --- Panel and score -------------------------------------------------------------------------------
 
 void Player::setPlayerNode(engine::Node* node) {
-    playerNode = node;
+    _playerNode = node;
     setPnlBallTips(node != nullptr ? node->getChildByName("pnl_ball") : nullptr);
 }
 
 void Player::setPnlBallTips(engine::Node* node) {
-    if (pnlBallTips.get() == node) {
+    if (_pnlBallTips.get() == node) {
         return;
     }
-    if (pnlBallTips) {
-        pnlBallTips->unschedule(kRunAfterClearKey);
+    if (_pnlBallTips) {
+        _pnlBallTips->unschedule(kRunAfterClearKey);
     }
-    pnlBallTips = node;
+    _pnlBallTips = node;
     // Thumbnails belong to their panel: a new panel gets its own.
-    for (auto& t : thumbs) {
+    for (auto& t : _thumbs) {
         t.reset();
     }
-    thumbCounted.fill(false);
-    shownThumbs = 0;
+    _thumbCounted.fill(false);
+    _shownThumbs = 0;
 }
 
 void Player::setTxtScore(engine::TextWidget* label) {
-    if (txtScore && txtScore.get() != label) {
-        txtScore->unschedule("updateScore");
-        txtScore->unschedule("runCallback");
+    if (_txtScore && _txtScore.get() != label) {
+        _txtScore->unschedule("updateScore");
+        _txtScore->unschedule("runCallback");
     }
-    txtScore = label;
-    if (txtScore) {
-        txtScore->setString(std::to_string(score));
+    _txtScore = label;
+    if (_txtScore) {
+        _txtScore->setString(std::to_string(score));
     }
 }
 
@@ -192,25 +192,25 @@ void Player::addScore(int delta) {
 
 void Player::setScore(int value) {
     score = value;
-    if (txtScore) {
-        txtScore->setString(std::to_string(score));
+    if (_txtScore) {
+        _txtScore->setString(std::to_string(score));
     }
 }
 
 void Player::setName(const std::string& text) {
-    engine::Node* node = playerNode ? playerNode->getChildByName("name") : nullptr;
+    engine::Node* node = _playerNode ? _playerNode->getChildByName("name") : nullptr;
     if (auto* label = dynamic_cast<engine::TextWidget*>(node)) {
         label->setString(text);
     }
 }
 
 engine::Node* Player::getPlayerBorder() const {
-    engine::Node* box = playerNode ? playerNode->getChildByName("pnl_player") : nullptr;
+    engine::Node* box = _playerNode ? _playerNode->getChildByName("pnl_player") : nullptr;
     return box != nullptr ? box->getChildByName("border_1") : nullptr;
 }
 
 engine::Node* Player::getPlayerAvatar() const {
-    engine::Node* box = playerNode ? playerNode->getChildByName("pnl_player") : nullptr;
+    engine::Node* box = _playerNode ? _playerNode->getChildByName("pnl_player") : nullptr;
     return box != nullptr ? box->getChildByName("avatar") : nullptr;
 }
 
@@ -246,5 +246,5 @@ BallSprite2D* Player::getNearestBall(BallSprite2D* ball, const std::vector<BallS
 }
 
 BallSprite2D* Player::getNearestObjectBall() const {
-    return game != nullptr ? getNearestBall(game->getMainBall(), targetBalls) : nullptr;
+    return _game != nullptr ? getNearestBall(_game->getMainBall(), targetBalls) : nullptr;
 }

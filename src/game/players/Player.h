@@ -74,37 +74,37 @@ public:
     virtual void timeOver();
     // Stores the header panel and finds its "pnl_ball" (the thumbnails' parent). Null clears.
     virtual void setPlayerNode(engine::Node* node);
-    engine::Node* getPlayerNode() const { return playerNode.get(); }
+    engine::Node* getPlayerNode() const { return _playerNode.get(); }
 
     // --- Accessors -------------------------------------------------------------------------------
-    BallType getBallType() const override { return ballType; }
-    virtual void setBallType(BallType type) { ballType = type; }
-    virtual Player* getOpponent() const { return opponent; }
-    virtual void setOpponent(Player* p) { opponent = p; }
-    TableSide* getOpponentSide() const override { return opponent; }
+    BallType getBallType() const override { return _ballType; }
+    virtual void setBallType(BallType type) { _ballType = type; }
+    virtual Player* getOpponent() const { return _opponent; }
+    virtual void setOpponent(Player* p) { _opponent = p; }
+    TableSide* getOpponentSide() const override { return _opponent; }
     void countPotted() override { ++pottedCount; }
     // The player behind a side of the table (every side is a Player).
     static Player* of(TableSide* side) { return static_cast<Player*>(side); }
     static const Player* of(const TableSide* side) { return static_cast<const Player*>(side); }
-    virtual PlayerTable* getGame() const { return game; }
-    virtual void setGame(PlayerTable* g) { game = g; }
-    virtual int32_t getCombo() const { return combo; }
-    virtual void setCombo(int32_t c) { combo = c; }
-    virtual int32_t getMaxCombo() const { return maxCombo; }
-    virtual void setMaxCombo(int32_t c) { maxCombo = c; }
-    virtual bool getPerfect() const { return perfect; }
-    virtual void setPerfect(bool p) { perfect = p; }
-    virtual engine::Node* getPnlBallTips() const { return pnlBallTips.get(); }
+    virtual PlayerTable* getGame() const { return _game; }
+    virtual void setGame(PlayerTable* g) { _game = g; }
+    virtual int32_t getCombo() const { return _combo; }
+    virtual void setCombo(int32_t c) { _combo = c; }
+    virtual int32_t getMaxCombo() const { return _maxCombo; }
+    virtual void setMaxCombo(int32_t c) { _maxCombo = c; }
+    virtual bool getPerfect() const { return _perfect; }
+    virtual void setPerfect(bool p) { _perfect = p; }
+    virtual engine::Node* getPnlBallTips() const { return _pnlBallTips.get(); }
     virtual void setPnlBallTips(engine::Node* node);
-    virtual uint32_t getBallThumbCount() const { return ballThumbCount; }
-    virtual void setBallThumbCount(uint32_t n) { ballThumbCount = n == 0 ? 1 : n; }  // 0 places: 1
-    virtual uint32_t getFoulCount() const { return foulCount; }
-    virtual void setFoulCount(uint32_t c) { foulCount = c; }
+    virtual uint32_t getBallThumbCount() const { return _ballThumbCount; }
+    virtual void setBallThumbCount(uint32_t n) { _ballThumbCount = n == 0 ? 1 : n; }  // 0 places: 1
+    virtual uint32_t getFoulCount() const { return _foulCount; }
+    virtual void setFoulCount(uint32_t c) { _foulCount = c; }
 
     // --- Panel and score -------------------------------------------------------------------------
     // Stores the score label (null clears) and shows score with "%d".
     void setTxtScore(engine::TextWidget* label);
-    engine::TextWidget* getTxtScore() const { return txtScore.get(); }
+    engine::TextWidget* getTxtScore() const { return _txtScore.get(); }
     // Change score and show it at once (no count-up).
     void addScore(int delta);
     void setScore(int value);
@@ -143,8 +143,8 @@ public:
     engine::Sprite* getBallThumb(int number) const;
     // Centre of place s (1, 2, ...) in pnlBallTips, mirrored on the right-hand panel.
     engine::Vec2 thumbPlace(int s) const;
-    int32_t getShownThumbs() const { return shownThumbs; }
-    bool isEightThumbShown() const { return eightThumbShown; }
+    int32_t getShownThumbs() const { return _shownThumbs; }
+    bool isEightThumbShown() const { return _eightThumbShown; }
     // The thumbnails after a numbered ball fell, by Config::gRule (the counts were already kept
     // by the contact listener): eight-ball shows it for its group's owner and brings up the
     // 8 once a group is done; nine-ball turns it out of the shared row; no rule shows it for the
@@ -165,11 +165,11 @@ public:
     void stopCountSecond();
     // One call of the turn clock with the seconds since the turn began.
     void updateTurnClock(double elapsed);
-    bool isTurnClockRunning() const { return turnClockRunning; }
-    void setTurnClockRunning(bool running) { turnClockRunning = running; }
-    const MyTimer& getTurnTimer() const { return *turnTimer; }
-    const MyTimer& getAlertTimer() const { return *alertTimer; }
-    uint32_t getCountDownSoundId() const { return countDownSoundId; }
+    bool isTurnClockRunning() const { return _turnClockRunning; }
+    void setTurnClockRunning(bool running) { _turnClockRunning = running; }
+    const MyTimer& getTurnTimer() const { return *_turnTimer; }
+    const MyTimer& getAlertTimer() const { return *_alertTimer; }
+    uint32_t getCountDownSoundId() const { return _countDownSoundId; }
     // Replaces the clock both timers read (stops them); tests run turns on a virtual clock.
     void setTimerClock(MyTimer::Clock clock);
 
@@ -185,18 +185,18 @@ public:
     int32_t score = 0;
     bool attackDone = false;
 
-    PlayerScene* getScene() const { return scene; }
-    void setScene(PlayerScene* s) { scene = s; }
+    PlayerScene* getScene() const { return _scene; }
+    void setScene(PlayerScene* s) { _scene = s; }
 
 protected:
-    BallType ballType = BALL_TYPE_NONE;
-    Player* opponent = nullptr;
-    PlayerTable* game;
-    PlayerScene* scene;
-    int32_t combo = 0;
-    int32_t maxCombo = 0;
-    bool perfect = false;
-    uint32_t foulCount = 0;
+    BallType _ballType = BALL_TYPE_NONE;
+    Player* _opponent = nullptr;
+    PlayerTable* _game;
+    PlayerScene* _scene;
+    int32_t _combo = 0;
+    int32_t _maxCombo = 0;
+    bool _perfect = false;
+    uint32_t _foulCount = 0;
 
     // The turn mark "avatar_tips" of a panel; null when missing.
     static engine::Node* avatarTips(engine::Node* panel);
@@ -205,22 +205,22 @@ protected:
     // Where the ring goes: the avatar's parent, else the panel, else the running scene.
     engine::Node* ringParent() const;
     // The shot controls for timeOver: the scene, or null.
-    PlayerScene* controls() const { return scene; }
+    PlayerScene* controls() const { return _scene; }
 
-    std::array<engine::RefPtr<engine::Sprite>, 16> thumbs;  // children of pnlBallTips
-    std::array<bool, 16> thumbCounted{};  // counted in shownThumbs (shown and not turned out)
-    engine::RefPtr<engine::Node> playerNode;
-    engine::RefPtr<engine::Node> pnlBallTips;
-    uint32_t ballThumbCount = 7;
-    engine::RefPtr<engine::TextWidget> txtScore;
-    engine::RefPtr<engine::ProgressTimer> progress;
-    engine::RefPtr<engine::Sprite> progressLight;
-    engine::RefPtr<engine::Text> labelCountSecond;
-    uint32_t countDownSoundId = 0;
-    std::unique_ptr<MyTimer> turnTimer;   // "player progress"
-    std::unique_ptr<MyTimer> alertTimer;  // "player count down alert"
-    int countSecond = 0;                  // next digit of the countdown
-    bool turnClockRunning = false;
-    bool eightThumbShown = false;
-    int32_t shownThumbs = 0;
+    std::array<engine::RefPtr<engine::Sprite>, 16> _thumbs;  // children of pnlBallTips
+    std::array<bool, 16> _thumbCounted{};  // counted in shownThumbs (shown and not turned out)
+    engine::RefPtr<engine::Node> _playerNode;
+    engine::RefPtr<engine::Node> _pnlBallTips;
+    uint32_t _ballThumbCount = 7;
+    engine::RefPtr<engine::TextWidget> _txtScore;
+    engine::RefPtr<engine::ProgressTimer> _progress;
+    engine::RefPtr<engine::Sprite> _progressLight;
+    engine::RefPtr<engine::Text> _labelCountSecond;
+    uint32_t _countDownSoundId = 0;
+    std::unique_ptr<MyTimer> _turnTimer;   // "player progress"
+    std::unique_ptr<MyTimer> _alertTimer;  // "player count down alert"
+    int _countSecond = 0;                  // next digit of the countdown
+    bool _turnClockRunning = false;
+    bool _eightThumbShown = false;
+    int32_t _shownThumbs = 0;
 };

@@ -48,7 +48,7 @@ PlayerAI::PlayerAI(PlayerTable* g, PlayerScene* s, const Size& tableSize)
     const float r = BALL_RADIUS / PHYSICS_SCALE;
     const float w = tableSize.width / PHYSICS_SCALE;
     const float h = tableSize.height / PHYSICS_SCALE;
-    aimRadius = static_cast<float>(double(BALL_RADIUS) / PHYSICS_SCALE * AIM_RADIUS_FACTOR);
+    _aimRadius = static_cast<float>(double(BALL_RADIUS) / PHYSICS_SCALE * AIM_RADIUS_FACTOR);
 
     _pocket[0] = Vec2(r, r);
     _pocket[1] = Vec2(w / 2.0f, 0.0f);
@@ -61,12 +61,12 @@ PlayerAI::PlayerAI(PlayerTable* g, PlayerScene* s, const Size& tableSize)
     Calc::getPocketCrood(mouths, tableSize, POCKET_CORNER_WIDTH, POCKET_MIDDLE_WIDTH);
     for (int i = 0; i < 6; ++i) {
         const PocketMouth& m = mouths[i];
-        pocketMouths[static_cast<size_t>(i)] = {m.x1 / PHYSICS_SCALE, m.y1 / PHYSICS_SCALE,
-                                                m.x2 / PHYSICS_SCALE, m.y2 / PHYSICS_SCALE};
+        _pocketMouths[static_cast<size_t>(i)] = {m.x1 / PHYSICS_SCALE, m.y1 / PHYSICS_SCALE,
+                                                 m.x2 / PHYSICS_SCALE, m.y2 / PHYSICS_SCALE};
     }
-    centreArea = Rect(r, r, w - 2.0f * r, h - 2.0f * r);
+    _centreArea = Rect(r, r, w - 2.0f * r, h - 2.0f * r);
     const float q = (BALL_RADIUS - 1.0f) / PHYSICS_SCALE;
-    ghostArea = Rect(q, q, w - 2.0f * q, h - 2.0f * q);
+    _ghostArea = Rect(q, q, w - 2.0f * q, h - 2.0f * q);
 }
 
 PlayerAI::PlayerAI(PlayerTable* g, PlayerScene* s) : PlayerAI(g, s, s != nullptr ? s->getTableSize() : Size()) {}
@@ -84,14 +84,14 @@ void PlayerAI::clear() {
     ++_turnSerial;
     Player::clear();
     clearGoodShot();
-    ballType = BALL_TYPE_NONE;
+    _ballType = BALL_TYPE_NONE;
 }
 
 void PlayerAI::clearGoodShot() {
-    directShots.clear();
-    comboShots.clear();
-    touchShots.clear();
-    bankShots.clear();
+    _directShots.clear();
+    _comboShots.clear();
+    _touchShots.clear();
+    _bankShots.clear();
 }
 
 void PlayerAI::setRandom(engine::Random* random) {
@@ -133,26 +133,26 @@ GoodShot PlayerAI::aim() {
     clearGoodShot();
     const GoodShot d = directAim();
     // A direct pot is taken at once unless it is both long and thin.
-    if (!directShots.empty() && !(d.distance > 9.375f && d.cutCos > -0.4f)) {
+    if (!_directShots.empty() && !(d.distance > 9.375f && d.cutCos > -0.4f)) {
         return d;
     }
     GoodShot c = combination();
-    if (!comboShots.empty()) {
+    if (!_comboShots.empty()) {
         return c;
     }
     c = combination3();
-    if (!comboShots.empty()) {
+    if (!_comboShots.empty()) {
         return c;
     }
     const GoodShot t = touch();
-    if (!touchShots.empty()) {
+    if (!_touchShots.empty()) {
         return t;
     }
     const GoodShot b = reflectToTouch();
-    if (!bankShots.empty()) {
+    if (!_bankShots.empty()) {
         return b;
     }
-    if (!directShots.empty()) {
+    if (!_directShots.empty()) {
         return d;
     }
     GoodShot last;
@@ -194,19 +194,19 @@ bool PlayerAI::canShot(int shooter, int target, const Vec2& mouthA, const Vec2& 
     const Vec2 T = ball(target).pos;
     double lo = 0.0;
     double hi = 0.0;
-    if (!Calc::goal(&lo, &hi, S, aimRadius, T, aimRadius, mouthA, mouthB)) {
+    if (!Calc::goal(&lo, &hi, S, _aimRadius, T, _aimRadius, mouthA, mouthB)) {
         return false;
     }
     double angles[ANGLE_COUNT];
     sortArray(lo, hi, angles, ANGLE_COUNT);
 
-    const bool touching = (S - T).length() <= 2.0f * aimRadius;
-    const Vec2 v = unit(S - T) * (2.0f * aimRadius);
+    const bool touching = (S - T).length() <= 2.0f * _aimRadius;
+    const Vec2 v = unit(S - T) * (2.0f * _aimRadius);
     const bool shooterIsCue = shooter == _view.cue;
     for (double a : angles) {
         const Vec2 w = Calc::rotate(v, a);
         const Vec2 G = touching ? T + w * 0.5f : T + w;
-        if (!ghostArea.containsPoint(G)) {
+        if (!_ghostArea.containsPoint(G)) {
             continue;
         }
         const float sg = (S - G).length();
@@ -230,7 +230,7 @@ bool PlayerAI::canShot(int shooter, int target, const Vec2& mouthA, const Vec2& 
             }
             const float dist =
                 (P - T).dot(-w) > 0.0f ? Calc::posDisSegment(P, T, X) : Calc::posDisSegment(P, G, S);
-            blocked = dist < 2.0f * aimRadius;
+            blocked = dist < 2.0f * _aimRadius;
         }
         if (blocked) {
             continue;
@@ -239,9 +239,9 @@ bool PlayerAI::canShot(int shooter, int target, const Vec2& mouthA, const Vec2& 
             // Would the cue ball follow the tangent into a pocket?
             const Vec2 n = -Calc::getNormalForLine(G, T, S);
             bool scratch = false;
-            for (const PocketMouth& m : pocketMouths) {
+            for (const PocketMouth& m : _pocketMouths) {
                 if ((1.0f - c) * 200.0f >= (G - m.middle()).length() &&
-                    Calc::isGoal(G, aimRadius, n, m.first(), m.second())) {
+                    Calc::isGoal(G, _aimRadius, n, m.first(), m.second())) {
                     scratch = true;
                     break;
                 }
@@ -272,7 +272,7 @@ bool PlayerAI::canShot(int shooter, int target, const Vec2& point, GoodShot* out
     if (allowNear && (T - point).length() < ra * 1.3) {
         G = (T + point) * 0.5f;
     } else {
-        if (!ghostArea.containsPoint(G)) {
+        if (!_ghostArea.containsPoint(G)) {
             return false;
         }
         c = (S - G).dot(point - G) / (S - G).length() / (point - G).length();
@@ -349,17 +349,17 @@ GoodShot PlayerAI::directAim() {
             continue;
         }
         for (int i = 0; i < 6; ++i) {
-            const PocketMouth& m = pocketMouths[static_cast<size_t>(i)];
+            const PocketMouth& m = _pocketMouths[static_cast<size_t>(i)];
             GoodShot g;
             g.kind = SHOT_DIRECT;
             if (canShot(cue, t, m.first(), m.second(), &g, -1)) {
                 g.pocket = i;
                 g.potBall = g.firstBall = ball(t).sprite;
-                directShots.push_back(g);
+                _directShots.push_back(g);
             }
         }
     }
-    return best(directShots);
+    return best(_directShots);
 }
 
 GoodShot PlayerAI::combination() {
@@ -380,7 +380,7 @@ GoodShot PlayerAI::combination() {
                 continue;
             }
             for (int i = 0; i < 6; ++i) {
-                const PocketMouth& m = pocketMouths[static_cast<size_t>(i)];
+                const PocketMouth& m = _pocketMouths[static_cast<size_t>(i)];
                 GoodShot g1;
                 if (!canShot(a, b, m.first(), m.second(), &g1, -1)) {
                     continue;
@@ -395,11 +395,11 @@ GoodShot PlayerAI::combination() {
                 g2.pocket = i;
                 g2.potBall = ball(b).sprite;
                 g2.firstBall = ball(a).sprite;
-                comboShots.push_back(g2);
+                _comboShots.push_back(g2);
             }
         }
     }
-    return best(comboShots);
+    return best(_comboShots);
 }
 
 GoodShot PlayerAI::combination3() {
@@ -419,7 +419,7 @@ GoodShot PlayerAI::combination3() {
                 continue;
             }
             for (int i = 0; i < 6; ++i) {
-                const PocketMouth& m = pocketMouths[static_cast<size_t>(i)];
+                const PocketMouth& m = _pocketMouths[static_cast<size_t>(i)];
                 GoodShot gA;
                 if (!canShot(mid, b, m.first(), m.second(), &gA, -1)) {
                     continue;
@@ -444,12 +444,12 @@ GoodShot PlayerAI::combination3() {
                     gC.pocket = i;
                     gC.potBall = ball(b).sprite;
                     gC.firstBall = ball(f).sprite;
-                    comboShots.push_back(gC);
+                    _comboShots.push_back(gC);
                 }
             }
         }
     }
-    return best(comboShots);
+    return best(_comboShots);
 }
 
 GoodShot PlayerAI::touch() {
@@ -462,8 +462,8 @@ GoodShot PlayerAI::touch() {
         if (avoidBlock(_view.cue, t, &g, 0.0, 0)) {
             g.potBall = ball(t).sprite;
             g.firstBall = nullptr;
-            touchShots.push_back(g);
+            _touchShots.push_back(g);
         }
     }
-    return best(touchShots);
+    return best(_touchShots);
 }

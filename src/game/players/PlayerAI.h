@@ -124,17 +124,17 @@ public:
     void setLevelOverride(int level) { _levelOverride = level; }
     int getLevel() const;
 
-    float getAimRadius() const { return aimRadius; }
-    const engine::Rect& getGhostArea() const { return ghostArea; }
-    const engine::Rect& getCentreArea() const { return centreArea; }
-    const std::array<PocketMouth, 6>& getPocketMouths() const { return pocketMouths; }
-    const std::vector<GoodShot>& getDirectShots() const { return directShots; }
-    const std::vector<GoodShot>& getComboShots() const { return comboShots; }
-    const std::vector<GoodShot>& getTouchShots() const { return touchShots; }
-    const std::vector<GoodShot>& getBankShots() const { return bankShots; }
-    const std::vector<BallMirror>& getBallMirrors() const { return ballMirrors; }
-    const std::vector<BallMirror>& getTargetMirrors() const { return targetMirrors; }
-    const std::vector<PocketMouth>& getPocketMirrors() const { return pocketMirrors; }
+    float getAimRadius() const { return _aimRadius; }
+    const engine::Rect& getGhostArea() const { return _ghostArea; }
+    const engine::Rect& getCentreArea() const { return _centreArea; }
+    const std::array<PocketMouth, 6>& getPocketMouths() const { return _pocketMouths; }
+    const std::vector<GoodShot>& getDirectShots() const { return _directShots; }
+    const std::vector<GoodShot>& getComboShots() const { return _comboShots; }
+    const std::vector<GoodShot>& getTouchShots() const { return _touchShots; }
+    const std::vector<GoodShot>& getBankShots() const { return _bankShots; }
+    const std::vector<BallMirror>& getBallMirrors() const { return _ballMirrors; }
+    const std::vector<BallMirror>& getTargetMirrors() const { return _targetMirrors; }
+    const std::vector<PocketMouth>& getPocketMirrors() const { return _pocketMirrors; }
 
     // Aiming centres of the pockets (metres): 0 bottom-left, 1 bottom-middle, 2 bottom-right,
     // 3 top-left, 4 top-middle, 5 top-right; from the table size given at construction.
@@ -156,17 +156,17 @@ protected:
     double randMinus1To1();
     double rand01();
 
-    float aimRadius = 0.0f;
-    engine::Rect ghostArea;
-    std::array<PocketMouth, 6> pocketMouths{};
-    std::vector<GoodShot> directShots;
-    std::vector<GoodShot> comboShots;
-    std::vector<GoodShot> touchShots;
-    std::vector<GoodShot> bankShots;
-    std::vector<BallMirror> ballMirrors;
-    std::vector<BallMirror> targetMirrors;
-    std::vector<PocketMouth> pocketMirrors;
-    engine::Rect centreArea;
+    float _aimRadius = 0.0f;
+    engine::Rect _ghostArea;
+    std::array<PocketMouth, 6> _pocketMouths{};
+    std::vector<GoodShot> _directShots;
+    std::vector<GoodShot> _comboShots;
+    std::vector<GoodShot> _touchShots;
+    std::vector<GoodShot> _bankShots;
+    std::vector<BallMirror> _ballMirrors;
+    std::vector<BallMirror> _targetMirrors;
+    std::vector<PocketMouth> _pocketMirrors;
+    engine::Rect _centreArea;
 
     engine::Size _tableSize;
     // The adapter made by PlayerAI(Game*); scene points to it then.

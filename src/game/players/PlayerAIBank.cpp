@@ -37,10 +37,10 @@ bool rayCrossesSegment(const Vec2& p, const Vec2& e, const Vec2& a, const Vec2& 
 // --- Bank shots ------------------------------------------------------------------------------------
 
 Vec2 PlayerAI::createMirrorForPos(const Vec2& p, int i, int j) const {
-    const float left = centreArea.origin.x;
-    const float right = left + centreArea.size.width;
-    const float bottom = centreArea.origin.y;
-    const float top = bottom + centreArea.size.height;
+    const float left = _centreArea.origin.x;
+    const float right = left + _centreArea.size.width;
+    const float bottom = _centreArea.origin.y;
+    const float top = bottom + _centreArea.size.height;
     Vec2 q = p;
     if (i == -1) {
         q.x = 2.0f * left - p.x;
@@ -58,12 +58,12 @@ Vec2 PlayerAI::createMirrorForPos(const Vec2& p, int i, int j) const {
 void PlayerAI::createMirrors(int i, int j) {
     for (int b = 0; b < static_cast<int>(_view.balls.size()); ++b) {
         if (onTable(b) && ball(b).number != 0) {
-            ballMirrors.push_back({b, createMirrorForPos(ball(b).pos, i, j)});
+            _ballMirrors.push_back({b, createMirrorForPos(ball(b).pos, i, j)});
         }
     }
     for (int t : _view.targets) {
         if (onTable(t) && ball(t).number != 0) {
-            targetMirrors.push_back({t, createMirrorForPos(ball(t).pos, i, j)});
+            _targetMirrors.push_back({t, createMirrorForPos(ball(t).pos, i, j)});
         }
     }
     const float r = BALL_RADIUS / PHYSICS_SCALE;
@@ -79,19 +79,19 @@ void PlayerAI::createMirrors(int i, int j) {
         }
         return v;
     };
-    for (const PocketMouth& m : pocketMouths) {
+    for (const PocketMouth& m : _pocketMouths) {
         const Vec2 a(inward(m.x1, w), inward(m.y1, h));
         const Vec2 b(inward(m.x2, w), inward(m.y2, h));
         const Vec2 ma = createMirrorForPos(a, i, j);
         const Vec2 mb = createMirrorForPos(b, i, j);
-        pocketMirrors.push_back({ma.x, ma.y, mb.x, mb.y});
+        _pocketMirrors.push_back({ma.x, ma.y, mb.x, mb.y});
     }
 }
 
 void PlayerAI::createAllMirrors() {
-    ballMirrors.clear();
-    targetMirrors.clear();
-    pocketMirrors.clear();
+    _ballMirrors.clear();
+    _targetMirrors.clear();
+    _pocketMirrors.clear();
     for (int i = -1; i <= 1; ++i) {
         for (int j = -1; j <= 1; ++j) {
             createMirrors(i, j);
@@ -107,12 +107,12 @@ GoodShot PlayerAI::reflectToTouch() {
     const float r = BALL_RADIUS / PHYSICS_SCALE;
     const Vec2 S = cuePos();
     const std::vector<int>& targets = _view.targets;
-    for (const BallMirror& target : targetMirrors) {
+    for (const BallMirror& target : _targetMirrors) {
         const Vec2 dir = unit(target.pos - S);
         const Vec2 E = target.pos - dir * (2.0f * r);
         float nearest = 10000.0f;
         int hit = -1;
-        for (const BallMirror& m : ballMirrors) {
+        for (const BallMirror& m : _ballMirrors) {
             float t = 0.0f;
             if (Calc::collisionWithCircle(&t, S, r, m.pos, r, dir) && t < nearest) {
                 nearest = t;
@@ -123,7 +123,7 @@ GoodShot PlayerAI::reflectToTouch() {
             continue;
         }
         bool intoPocket = false;
-        for (const PocketMouth& pm : pocketMirrors) {
+        for (const PocketMouth& pm : _pocketMirrors) {
             if (rayCrossesSegment(S, E, pm.first(), pm.second())) {
                 intoPocket = true;
                 break;
@@ -139,14 +139,14 @@ GoodShot PlayerAI::reflectToTouch() {
         g.distance = nearest;
         g.potBall = ball(hit).sprite;
         g.firstBall = nullptr;
-        bankShots.push_back(g);
+        _bankShots.push_back(g);
     }
-    if (bankShots.empty()) {
+    if (_bankShots.empty()) {
         return GoodShot();
     }
-    GoodShot chosen = bankShots.front();
-    for (const GoodShot& g : bankShots) {
-        if (g.distance < chosen.distance && g.distance >= 2.0f * aimRadius) {
+    GoodShot chosen = _bankShots.front();
+    for (const GoodShot& g : _bankShots) {
+        if (g.distance < chosen.distance && g.distance >= 2.0f * _aimRadius) {
             chosen = g;
         }
     }
@@ -159,9 +159,9 @@ GoodShot PlayerAI::killSelf() {
     if (onTable(_view.cue)) {
         const Vec2 S = cuePos();
         for (int i = 0; i < 6; ++i) {
-            const PocketMouth& m = pocketMouths[static_cast<size_t>(i)];
+            const PocketMouth& m = _pocketMouths[static_cast<size_t>(i)];
             const Vec2 M = m.middle();
-            if (Calc::isGoal(S, aimRadius, M - S, m.first(), m.second())) {
+            if (Calc::isGoal(S, _aimRadius, M - S, m.first(), m.second())) {
                 GoodShot g;
                 g.aimPoint = M;
                 g.cutCos = -1.0f;

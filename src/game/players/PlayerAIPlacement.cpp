@@ -156,8 +156,8 @@ void PlayerAI::placeMainBall() {
     if (p.x == 0.0f && p.y == 0.0f) {
         return;
     }
-    if (scene != nullptr) {
-        scene->setMainBallPosition(p);
+    if (_scene != nullptr) {
+        _scene->setMainBallPosition(p);
     }
     _view.balls[static_cast<size_t>(_view.cue)].pos = p / PHYSICS_SCALE;
 }

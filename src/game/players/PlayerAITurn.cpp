@@ -12,8 +12,8 @@
 using engine::Vec2;
 
 void PlayerAI::loadView() {
-    if (scene != nullptr) {
-        _view = scene->describeTable(targetBalls);
+    if (_scene != nullptr) {
+        _view = _scene->describeTable(targetBalls);
     }
 }
 
@@ -33,12 +33,12 @@ float PlayerAI::noiseDegrees(int level) {
 }
 
 void PlayerAI::attack() {
-    if (scene == nullptr) {
+    if (_scene == nullptr) {
         Player::attack();
         return;
     }
-    scene->selectDefaultCue();
-    scene->setHumanTouchEnable(false);
+    _scene->selectDefaultCue();
+    _scene->setHumanTouchEnable(false);
     // The turn starts before the controls move: a scene without animations may shoot (and end
     // the turn) inside the calls below.
     Player::attack();
@@ -46,11 +46,11 @@ void PlayerAI::attack() {
     // A ball in hand is put down first, so that the cue, the sight and the hints are drawn from
     // where it lies from the turn's first frame.
     loadView();
-    if (scene->isPlacing()) {
+    if (_scene->isPlacing()) {
         placeMainBall();
-        scene->hideMoveTips(true, false);
+        _scene->hideMoveTips(true, false);
     }
-    scene->autoUpdateSight();
+    _scene->autoUpdateSight();
     GoodShot shot = aim();
     makeForceAndShotPoint(&shot);
     makeNoise(&shot);
@@ -59,7 +59,7 @@ void PlayerAI::attack() {
 
     // The callbacks run when the scene's animations end; a reset in between (a new game) makes
     // them stale, and they then leave the controls alone.
-    PlayerScene* controls = scene;
+    PlayerScene* controls = _scene;
     const uint64_t turn = ++_turnSerial;
     controls->rotateSightTo(shot.aimPoint * PHYSICS_SCALE, [this, controls, shot, turn]() {
         if (turn != _turnSerial) {

@@ -31,25 +31,25 @@ engine::Sprite* spriteOrEmpty(const char* file) {
 }  // namespace
 
 void Player::setTimerClock(MyTimer::Clock clock) {
-    turnTimer = std::make_unique<MyTimer>(clock);
-    turnTimer->name = "player progress";
-    alertTimer = std::make_unique<MyTimer>(clock);
-    alertTimer->name = "player count down alert";
+    _turnTimer = std::make_unique<MyTimer>(clock);
+    _turnTimer->name = "player progress";
+    _alertTimer = std::make_unique<MyTimer>(clock);
+    _alertTimer->name = "player count down alert";
 }
 
 engine::Node* Player::ringParent() const {
     if (engine::Node* avatar = getPlayerAvatar(); avatar != nullptr && avatar->getParent() != nullptr) {
         return avatar->getParent();
     }
-    if (playerNode) {
-        return playerNode.get();
+    if (_playerNode) {
+        return _playerNode.get();
     }
     return engine::Director::getInstance()->getRunningScene();
 }
 
 engine::ProgressTimer* Player::getProgress() {
-    if (progress) {
-        return progress.get();
+    if (_progress) {
+        return _progress.get();
     }
     engine::ProgressTimer* ring = engine::ProgressTimer::create(spriteOrEmpty(kRingPicture));
     ring->setType(engine::ProgressTimer::Type::RADIAL);
@@ -65,13 +65,13 @@ engine::ProgressTimer* Player::getProgress() {
     if (engine::Node* parent = ringParent()) {
         parent->addChild(ring, z + 2);
     }
-    progress = ring;
+    _progress = ring;
     return ring;
 }
 
 engine::Sprite* Player::getProgressLight() {
-    if (progressLight) {
-        return progressLight.get();
+    if (_progressLight) {
+        return _progressLight.get();
     }
     engine::ProgressTimer* ring = getProgress();
     engine::Sprite* light = spriteOrEmpty(kLightPicture);
@@ -80,13 +80,13 @@ engine::Sprite* Player::getProgressLight() {
     if (engine::Node* parent = ring->getParent()) {
         parent->addChild(light, ring->getLocalZOrder() + 1);
     }
-    progressLight = light;
+    _progressLight = light;
     return light;
 }
 
 engine::Text* Player::getLabelCountSecond() {
-    if (labelCountSecond) {
-        return labelCountSecond.get();
+    if (_labelCountSecond) {
+        return _labelCountSecond.get();
     }
     engine::ProgressTimer* ring = getProgress();
     engine::Text* label = engine::Text::create("", kCountFont, kCountFontSize);
@@ -96,14 +96,14 @@ engine::Text* Player::getLabelCountSecond() {
     if (engine::Node* parent = ring->getParent()) {
         parent->addChild(label, ring->getLocalZOrder() + 2);
     }
-    labelCountSecond = label;
+    _labelCountSecond = label;
     return label;
 }
 
 void Player::updateTurnClock(double elapsed) {
     double f = 1.0 - elapsed / kTurnSeconds;
     if (f < 0.0) {
-        turnTimer->unschedule();
+        _turnTimer->unschedule();
         timeOver();
         // The countdown belongs to a turn that may still end: once timeOver has shot, the turn
         // is over and the countdown would only sound into the opponent's turn.
@@ -124,17 +124,17 @@ void Player::updateTurnClock(double elapsed) {
 }
 
 void Player::startCountSecond() {
-    if (alertTimer->isScheduled()) {
+    if (_alertTimer->isScheduled()) {
         return;
     }
     if (Config::gameSaveData.effectsOn) {
-        countDownSoundId = engine::AudioEngine::getInstance().playEffect(kCountDownSound);
+        _countDownSoundId = engine::AudioEngine::getInstance().playEffect(kCountDownSound);
     }
     engine::Text* label = getLabelCountSecond();
     label->setString("");
     label->setVisible(true);
-    countSecond = kCountFrom;
-    alertTimer->schedule([this](double) { countSecondTick(); }, 0.0, 1.0, 0.0);
+    _countSecond = kCountFrom;
+    _alertTimer->schedule([this](double) { countSecondTick(); }, 0.0, 1.0, 0.0);
     // The scheduler's first repeat comes one interval after the start: the 5 shows now, so that
     // 5 ... 0 fill the last six seconds and the 0 is up before the clock runs out.
     countSecondTick();
@@ -143,26 +143,26 @@ void Player::startCountSecond() {
 void Player::countSecondTick() {
     engine::Text* label = getLabelCountSecond();
     // The label goes one tick after the 0 was shown, so that the 0 stays up for its second too.
-    if (countSecond < 0) {
-        countDownSoundId = 0;
+    if (_countSecond < 0) {
+        _countDownSoundId = 0;
         label->setVisible(false);
-        alertTimer->unschedule();
+        _alertTimer->unschedule();
         return;
     }
-    label->setString(std::to_string(countSecond));
+    label->setString(std::to_string(_countSecond));
     label->stopAllActions();
     label->setScale(0.8f);
     label->runAction(engine::ScaleTo::create(0.9f, 1.2f));
-    --countSecond;
+    --_countSecond;
 }
 
 void Player::stopCountSecond() {
-    alertTimer->unschedule();
-    if (countDownSoundId != 0) {
-        engine::AudioEngine::getInstance().stopEffect(countDownSoundId);
-        countDownSoundId = 0;
+    _alertTimer->unschedule();
+    if (_countDownSoundId != 0) {
+        engine::AudioEngine::getInstance().stopEffect(_countDownSoundId);
+        _countDownSoundId = 0;
     }
-    if (labelCountSecond) {
-        labelCountSecond->setVisible(false);
+    if (_labelCountSecond) {
+        _labelCountSecond->setVisible(false);
     }
 }

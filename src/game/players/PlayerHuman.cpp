@@ -42,10 +42,10 @@ PlayerHuman::~PlayerHuman() {
 }
 
 void PlayerHuman::attack() {
-    if (scene != nullptr) {
-        scene->selectCue(Config::playerInfoSaveData.hasbuygun);
-        scene->autoUpdateSight();
-        scene->setHumanTouchEnable(true);
+    if (_scene != nullptr) {
+        _scene->selectCue(Config::playerInfoSaveData.hasbuygun);
+        _scene->autoUpdateSight();
+        _scene->setHumanTouchEnable(true);
     }
     for (BallSprite2D* ball : hintedBalls()) {
         ball->showTargetHint(true);
@@ -58,7 +58,7 @@ std::vector<BallSprite2D*> PlayerHuman::hintedBalls() const {
     auto onTable = [](const BallSprite2D* b) { return b != nullptr && b->isInTable(); };
     if (Config::gMode == 2) {
         if (Config::gRule == 1) {
-            if (ballType == BALL_TYPE_NONE) {
+            if (_ballType == BALL_TYPE_NONE) {
                 return balls;  // an open table has no targets of its own
             }
             for (BallSprite2D* b : targetBalls) {
@@ -69,9 +69,9 @@ std::vector<BallSprite2D*> PlayerHuman::hintedBalls() const {
         } else if (Config::gRule == 2 && !targetBalls.empty() && onTable(targetBalls.front())) {
             balls.push_back(targetBalls.front());
         }
-    } else if (Config::gMode == 0 && game != nullptr) {
-        for (BallSprite2D* b : game->getBalls()) {
-            if (onTable(b) && b->getBallNum() >= 1 && b->getBallNum() <= greenBallCount) {
+    } else if (Config::gMode == 0 && _game != nullptr) {
+        for (BallSprite2D* b : _game->getBalls()) {
+            if (onTable(b) && b->getBallNum() >= 1 && b->getBallNum() <= _greenBallCount) {
                 balls.push_back(b);
             }
         }
@@ -81,11 +81,11 @@ std::vector<BallSprite2D*> PlayerHuman::hintedBalls() const {
 
 void PlayerHuman::clear() {
     Player::clear();
-    star = 0;
-    countFrom = 0.0f;
-    countShown = 0.0f;
-    if (txtScore && longFormatForScore) {
-        txtScore->setString(scoreText(0));
+    _star = 0;
+    _countFrom = 0.0f;
+    _countShown = 0.0f;
+    if (_txtScore && _longFormatForScore) {
+        _txtScore->setString(scoreText(0));
     }
 }
 
@@ -93,20 +93,20 @@ void PlayerHuman::disconnect() {
     if (!Config::bLocalDisconnect) {
         return;
     }
-    if (scene != nullptr) {
-        scene->setHumanTouchEnable(false);
+    if (_scene != nullptr) {
+        _scene->setHumanTouchEnable(false);
     }
-    turnClockRunning = false;
+    _turnClockRunning = false;
 }
 
 void PlayerHuman::resumeConnect(int code) {
     if (code != 0 || attackDone) {
         return;
     }
-    turnClockRunning = true;
+    _turnClockRunning = true;
     if (getTurnTimer().isScheduled()) {
-        if (scene != nullptr) {
-            scene->setHumanTouchEnable(true);
+        if (_scene != nullptr) {
+            _scene->setHumanTouchEnable(true);
         }
     } else if (getTurnTimer().getElapsed() >= kTurnSeconds) {
         timeOver();  // the clock ran out while the player was away
@@ -140,23 +140,23 @@ void PlayerHuman::onPanelClick() {
         Callbacks::onGameSceneOnlineModeLeftAvatarClick();
         return;
     }
-    if (game == nullptr) {
+    if (_game == nullptr) {
         return;
     }
-    MsgBox* box = game->getPlayerInfoMsgBox();
+    MsgBox* box = _game->getPlayerInfoMsgBox();
     if (box == nullptr) {
         MsgBoxPlayerInfo* card = MsgBoxPlayerInfo::create();
         if (card == nullptr) {
             return;
         }
         card->setName(kPlayerInfoName);
-        card->setBlurSrc(game->getRoot());
+        card->setBlurSrc(_game->getRoot());
         // Like every match dialog, the card holds the match (and the computer's turn) while open.
-        PlayerTable* table = game;
+        PlayerTable* table = _game;
         card->onOpen = [table] { table->pauseGame(); };
         card->onClose = [table] { table->resumeGame(); };
-        game->addDialog(card, kDialogZOrder);
-        game->setPlayerInfoMsgBox(card);
+        _game->addDialog(card, kDialogZOrder);
+        _game->setPlayerInfoMsgBox(card);
         box = card;
     }
     Callbacks::onGameSceneAiModePlayerAvatarClick();
@@ -167,26 +167,26 @@ void PlayerHuman::onPanelClick() {
 
 std::string PlayerHuman::scoreText(int value) const {
     char text[32];
-    std::snprintf(text, sizeof text, longFormatForScore ? "SCORE  %d" : "%d", value);
+    std::snprintf(text, sizeof text, _longFormatForScore ? "SCORE  %d" : "%d", value);
     return text;
 }
 
 void PlayerHuman::setTxtScore(engine::TextWidget* label) {
     Player::setTxtScore(label);
-    if (txtScore) {
-        txtScore->setString(scoreText(score));
+    if (_txtScore) {
+        _txtScore->setString(scoreText(score));
     }
 }
 
 void PlayerHuman::updateScore(int delta, const std::string& text, std::function<void()> done) {
-    engine::Node* root = game != nullptr ? game->getRoot() : nullptr;
-    if (root == nullptr || !txtScore || txtScore->getParent() == nullptr) {
+    engine::Node* root = _game != nullptr ? _game->getRoot() : nullptr;
+    if (root == nullptr || !_txtScore || _txtScore->getParent() == nullptr) {
         updateScore(delta, 0.0f, std::move(done));
         return;
     }
     engine::Vec2 target =
-        root->convertToNodeSpace(txtScore->getParent()->convertToWorldSpace(txtScore->getPosition()));
-    if (longFormatForScore) {
+        root->convertToNodeSpace(_txtScore->getParent()->convertToWorldSpace(_txtScore->getPosition()));
+    if (_longFormatForScore) {
         target.x += kLongFormatShift;
     }
     // The prompt and its particle are nodes of the root; the player lives as long as the match
@@ -198,44 +198,44 @@ void PlayerHuman::updateScore(int delta, const std::string& text, std::function<
 
 void PlayerHuman::updateScore(int delta, float delay, std::function<void()> done) {
     if (done) {
-        afterCount = std::move(done);
+        _afterCount = std::move(done);
     }
-    if (!txtScore) {
+    if (!_txtScore) {
         // No label to count on: the points still count, and whoever waits goes on.
         score += delta;
-        if (afterCount) {
-            std::function<void()> run = std::move(afterCount);
-            afterCount = nullptr;
+        if (_afterCount) {
+            std::function<void()> run = std::move(_afterCount);
+            _afterCount = nullptr;
             run();
         }
         return;
     }
-    if (txtScore->isScheduled(kCountKey)) {
-        countFrom = countShown;
+    if (_txtScore->isScheduled(kCountKey)) {
+        _countFrom = _countShown;
     } else {
-        countShown = countFrom = static_cast<float>(score);
+        _countShown = _countFrom = static_cast<float>(score);
     }
     score += delta;
-    txtScore->unschedule(kCountKey);
-    txtScore->schedule([this](float) { countTick(); }, kCountInterval, kCountMaxTicks - 1,
-                       std::max(0.0f, delay), kCountKey);
+    _txtScore->unschedule(kCountKey);
+    _txtScore->schedule([this](float) { countTick(); }, kCountInterval, kCountMaxTicks - 1,
+                        std::max(0.0f, delay), kCountKey);
 }
 
 void PlayerHuman::countTick() {
-    const float step = (static_cast<float>(score) - countFrom) / kCountSteps;
-    countShown += step;
-    if (std::fabs(static_cast<float>(score) - countShown) <= std::fabs(step)) {
-        txtScore->setString(scoreText(score));
-        txtScore->unschedule(kCountKey);
-        if (afterCount) {
+    const float step = (static_cast<float>(score) - _countFrom) / kCountSteps;
+    _countShown += step;
+    if (std::fabs(static_cast<float>(score) - _countShown) <= std::fabs(step)) {
+        _txtScore->setString(scoreText(score));
+        _txtScore->unschedule(kCountKey);
+        if (_afterCount) {
             // Taken here so that it runs once: a later count without a callback of its own must
             // not run it again.
-            std::function<void()> run = std::move(afterCount);
-            afterCount = nullptr;
-            txtScore->scheduleOnce([run = std::move(run)](float) { run(); }, kAfterCountDelay,
-                                   kAfterCountKey);
+            std::function<void()> run = std::move(_afterCount);
+            _afterCount = nullptr;
+            _txtScore->scheduleOnce([run = std::move(run)](float) { run(); }, kAfterCountDelay,
+                                    kAfterCountKey);
         }
         return;
     }
-    txtScore->setString(scoreText(static_cast<int>(countShown)));
+    _txtScore->setString(scoreText(static_cast<int>(_countShown)));
 }

@@ -49,16 +49,16 @@ public:
     void updateScore(int delta, float delay, std::function<void()> done);
     // "SCORE  %d" in the long format, "%d" otherwise.
     std::string scoreText(int value) const;
-    float getCountShown() const { return countShown; }
+    float getCountShown() const { return _countShown; }
 
     // --- Accessors -------------------------------------------------------------------------------
-    virtual int32_t getStar() const { return star; }
-    virtual void setStar(int32_t s) { star = s; }
-    virtual bool getLongFormatForScore() const { return longFormatForScore; }
-    virtual void setLongFormatForScore(bool on) { longFormatForScore = on; }
+    virtual int32_t getStar() const { return _star; }
+    virtual void setStar(int32_t s) { _star = s; }
+    virtual bool getLongFormatForScore() const { return _longFormatForScore; }
+    virtual void setLongFormatForScore(bool on) { _longFormatForScore = on; }
     // Green balls of the current challenge level (numbered 1 ... k), set by its manager: the
     // balls whose target hints show in the human's turn there.
-    void setGreenBallCount(int k) { greenBallCount = k; }
+    void setGreenBallCount(int k) { _greenBallCount = k; }
 
 private:
     // One step of the count-up.
@@ -67,10 +67,10 @@ private:
     std::vector<BallSprite2D*> hintedBalls() const;
     void onPanelClick();
 
-    int32_t star = 0;
-    bool longFormatForScore = false;
-    float countFrom = 0.0f;
-    float countShown = 0.0f;
-    std::function<void()> afterCount;
-    int greenBallCount = 0;
+    int32_t _star = 0;
+    bool _longFormatForScore = false;
+    float _countFrom = 0.0f;
+    float _countShown = 0.0f;
+    std::function<void()> _afterCount;
+    int _greenBallCount = 0;
 };

@@ -18,13 +18,13 @@ bool validThumb(int number) {
 }  // namespace
 
 void Player::createBallThumbs() {
-    if (!pnlBallTips || thumbs[0]) {
+    if (!_pnlBallTips || _thumbs[0]) {
         return;
     }
     for (int i = 0; i < 16; ++i) {
         // A panel shared by both players (the nine-ball row) keeps one set of thumbnails.
-        if (auto* existing = dynamic_cast<engine::Sprite*>(pnlBallTips->getChildByTag(kThumbTagBase + i))) {
-            thumbs[static_cast<size_t>(i)] = existing;
+        if (auto* existing = dynamic_cast<engine::Sprite*>(_pnlBallTips->getChildByTag(kThumbTagBase + i))) {
+            _thumbs[static_cast<size_t>(i)] = existing;
             continue;
         }
         engine::Sprite* thumb = engine::Sprite::create(Config::getBallTextureName(i));
@@ -37,32 +37,32 @@ void Player::createBallThumbs() {
         thumb->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         thumb->setScale(kThumbScale);
         thumb->setVisible(false);
-        pnlBallTips->addChild(thumb);
-        thumbs[static_cast<size_t>(i)] = thumb;
+        _pnlBallTips->addChild(thumb);
+        _thumbs[static_cast<size_t>(i)] = thumb;
     }
 }
 
 engine::Sprite* Player::getBallThumb(int number) const {
-    return validThumb(number) ? thumbs[static_cast<size_t>(number)].get() : nullptr;
+    return validThumb(number) ? _thumbs[static_cast<size_t>(number)].get() : nullptr;
 }
 
 engine::Vec2 Player::thumbPlace(int s) const {
-    if (!pnlBallTips) {
+    if (!_pnlBallTips) {
         return engine::Vec2();
     }
     // Places past the panel's count (the 8 after a full group of 7) take its last place.
-    const int n = static_cast<int>(ballThumbCount);
+    const int n = static_cast<int>(_ballThumbCount);
     s = std::clamp(s, 1, n);
-    const engine::Size size = pnlBallTips->getContentSize();
+    const engine::Size size = _pnlBallTips->getContentSize();
     float x = (static_cast<float>(s) - 0.5f) * size.width / static_cast<float>(n);
-    if (playerNode && playerNode->getTag() == kRightPanelTag) {
+    if (_playerNode && _playerNode->getTag() == kRightPanelTag) {
         x = size.width - x;
     }
     return engine::Vec2(x, size.height / 2.0f);
 }
 
 void Player::showBallThumb(int number) {
-    if (number < 1 || number > 15 || !pnlBallTips) {
+    if (number < 1 || number > 15 || !_pnlBallTips) {
         return;
     }
     createBallThumbs();
@@ -73,13 +73,13 @@ void Player::showBallThumb(int number) {
     thumb->setPosition(thumbPlace(number));
     // Showing a thumbnail that is already up must not count it twice, or later places would
     // walk off the panel.
-    if (!thumbCounted[static_cast<size_t>(number)]) {
-        thumbCounted[static_cast<size_t>(number)] = true;
-        ++shownThumbs;
+    if (!_thumbCounted[static_cast<size_t>(number)]) {
+        _thumbCounted[static_cast<size_t>(number)] = true;
+        ++_shownThumbs;
     }
     thumb->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     if (number == 8) {
-        eightThumbShown = true;
+        _eightThumbShown = true;
     }
     thumb->stopAllActions();
     thumb->setSkewX(90.0f);
@@ -97,7 +97,7 @@ void Player::showBallThumb(BallSprite2D* ball) {
     showBallThumb(number);
     if (number >= 1 && number <= 15) {
         if (engine::Sprite* thumb = getBallThumb(number)) {
-            thumb->setPosition(thumbPlace(shownThumbs));
+            thumb->setPosition(thumbPlace(_shownThumbs));
         }
     }
 }
@@ -129,24 +129,24 @@ void Player::hideBallThumb(int number) {
         engine::Sequence::create(engine::Spawn::create(engine::SkewTo::create(kThumbTurnTime, 90.0f, 0.0f),
                                                        engine::FadeOut::create(kThumbTurnTime)),
                                  engine::Hide::create()));
-    if (thumbCounted[static_cast<size_t>(number)]) {
-        thumbCounted[static_cast<size_t>(number)] = false;
-        --shownThumbs;
+    if (_thumbCounted[static_cast<size_t>(number)]) {
+        _thumbCounted[static_cast<size_t>(number)] = false;
+        --_shownThumbs;
     }
 }
 
 void Player::hideAllBallThumbs(std::function<void()> done) {
-    if (!pnlBallTips) {
+    if (!_pnlBallTips) {
         // Nothing to turn out: whoever waits for the row to clear goes on at once.
-        shownThumbs = 0;
-        thumbCounted.fill(false);
+        _shownThumbs = 0;
+        _thumbCounted.fill(false);
         if (done) {
             done();
         }
         return;
     }
     float delay = 0.0f;
-    const std::vector<engine::Node*> children = pnlBallTips->getChildren();
+    const std::vector<engine::Node*> children = _pnlBallTips->getChildren();
     for (engine::Node* child : children) {
         if (!child->isVisible()) {
             continue;
@@ -161,11 +161,11 @@ void Player::hideAllBallThumbs(std::function<void()> done) {
             engine::Hide::create()));
         delay += kThumbHideStagger;
     }
-    shownThumbs = 0;
-    thumbCounted.fill(false);
+    _shownThumbs = 0;
+    _thumbCounted.fill(false);
     if (done) {
-        pnlBallTips->scheduleOnce([done = std::move(done)](float) { done(); }, delay + kThumbTurnTime,
-                                  kRunAfterClearKey);
+        _pnlBallTips->scheduleOnce([done = std::move(done)](float) { done(); }, delay + kThumbTurnTime,
+                                   kRunAfterClearKey);
     }
 }
 
@@ -196,7 +196,7 @@ void Player::showPottedBall(BallSprite2D* ball, Player* shooter) {
                 shooter->hideAllBallThumbs({});
             }
             for (Player* p : {stripes, solids}) {
-                if (p != nullptr && p->pottedCount == 7 && !p->eightThumbShown) {
+                if (p != nullptr && p->pottedCount == 7 && !p->_eightThumbShown) {
                     p->hideAllBallThumbs([p] { p->showBallThumb(8); });
                 }
             }

@@ -22,48 +22,49 @@
 #include "game/table/BallSprite2D.h"
 #include "game/core/TableConstants.h"
 
-GameManager::GameManager(RulesTable* game, int ballCount) : game(game), ballCount(ballCount == 10 ? 10 : 16) {
+GameManager::GameManager(RulesTable* game, int ballCount)
+    : _game(game), _ballCount(ballCount == 10 ? 10 : 16) {
     initGameState(true);
 }
 
 GameManager::~GameManager() = default;
 
 void GameManager::usePlayers(const MatchSetup& setup) {
-    playerMaker = setup.playerMaker;
-    twoHumans = setup.twoHumans;
+    _playerMaker = setup.playerMaker;
+    _twoHumans = setup.twoHumans;
 }
 
 // --- Match flow -------------------------------------------------------------------------------
 
 void GameManager::initGame() {
-    ++gameSerial;
+    ++_gameSerial;
     putBalls();
-    if (player1) {
-        player1->clear();
-        if (player2) player2->clear();
+    if (_player1) {
+        _player1->clear();
+        if (_player2) _player2->clear();
     } else {
         initPlayer();
     }
-    running = true;
-    comboCount = 0;
+    _running = true;
+    _comboCount = 0;
     initGameState(true);
     updateBallList();
-    game->setReplaceMainBall(true);
-    attacker = nullptr;
+    _game->setReplaceMainBall(true);
+    _attacker = nullptr;
 }
 
 void GameManager::newGame() {
     initGame();
-    firstPlayer = randomFirstPlayer();
-    attackByPlayer(firstPlayer);
+    _firstPlayer = randomFirstPlayer();
+    attackByPlayer(_firstPlayer);
 }
 
 void GameManager::nextGame(Player* first) {
     initGame();
-    attacker = nullptr;
+    _attacker = nullptr;
     // A player of another match (or none) would leave nobody to shoot.
-    if (first != player1.get() && (first == nullptr || first != player2.get())) first = randomFirstPlayer();
-    firstPlayer = first;
+    if (first != _player1.get() && (first == nullptr || first != _player2.get())) first = randomFirstPlayer();
+    _firstPlayer = first;
     attackByPlayer(first);
 }
 
@@ -75,34 +76,34 @@ void GameManager::restartGame() {
 void GameManager::juge() {
     // A manager without a rule set prepares the next shot from where the balls lie; a potted cue
     // ball comes back to its spot, in hand.
-    const bool cueLost = shot.cuePotted;
+    const bool cueLost = _shot.cuePotted;
     judged(cueLost ? Judgement::Outcome::BallInHand : Judgement::Outcome::Continue);
     initGameState(false);
-    BallSprite2D* cue = game->getMainBall();
+    BallSprite2D* cue = _game->getMainBall();
     if (cueLost && cue) resetBall(cue);
-    game->setReplaceMainBall(cueLost);
+    _game->setReplaceMainBall(cueLost);
 }
 
 void GameManager::resetBall(BallSprite2D* ball) {
-    if (ball) resetBall(ball, ball->getStartPos(), game, true);
+    if (ball) resetBall(ball, ball->getStartPos(), _game, true);
 }
 
 Player* GameManager::getHumanPlayer() const {
-    if (player1 && player1->isHuman()) return player1.get();
-    if (player2 && player2->isHuman()) return player2.get();
+    if (_player1 && _player1->isHuman()) return _player1.get();
+    if (_player2 && _player2->isHuman()) return _player2.get();
     return nullptr;
 }
 
 void GameManager::putBalls() {
-    if (game->getMainBall()) {
-        game->resetTable(true);
+    if (_game->getMainBall()) {
+        _game->resetTable(true);
         indexBalls();
     } else {
         initBalls();
     }
     engine::Random& random = engine::Random::shared();
-    for (int number = 1; number < ballCount; ++number) {
-        BallSprite2D* ball = balls[static_cast<size_t>(number)];
+    for (int number = 1; number < _ballCount; ++number) {
+        BallSprite2D* ball = _balls[static_cast<size_t>(number)];
         if (!ball) continue;
         const float rx = static_cast<float>(random.randMinus1To1());
         const float ry = static_cast<float>(random.randMinus1To1());
@@ -113,11 +114,11 @@ void GameManager::putBalls() {
 void GameManager::saveData(Player* /*winner*/) {}
 
 void GameManager::initBalls() {
-    const engine::Size size = game->getTablePanel()->getContentSize();
-    const std::vector<Rack::Spot> spots = ballCount == 10 ? Rack::diamond(size) : Rack::triangle(size);
+    const engine::Size size = _game->getTablePanel()->getContentSize();
+    const std::vector<Rack::Spot> spots = _ballCount == 10 ? Rack::diamond(size) : Rack::triangle(size);
     for (const Rack::Spot& spot : spots)
-        balls[static_cast<size_t>(spot.number)] = game->addBall(spot.number, spot.position);
-    balls[0] = game->addMainBall();
+        _balls[static_cast<size_t>(spot.number)] = _game->addBall(spot.number, spot.position);
+    _balls[0] = _game->addMainBall();
 }
 
 void GameManager::initPlayer() {
@@ -125,49 +126,49 @@ void GameManager::initPlayer() {
 }
 
 void GameManager::initGameState(bool isBreak) {
-    shot.reset(isBreak);
+    _shot.reset(isBreak);
 }
 
 void GameManager::attackByPlayer(Player* p) {
     if (!p) return;
     showPlayerToast(p);
     changePlayerBorder(p);
-    shot.shooter = p;
-    attacker = p;
+    _shot.shooter = p;
+    _attacker = p;
     p->attack();
 }
 
 void GameManager::updateBallList() {
-    if (!player1) return;
-    player1->targetBalls.clear();
-    for (BallSprite2D* ball : game->getBalls())
-        if (ball->getBallNum() != 0) player1->targetBalls.push_back(ball);
+    if (!_player1) return;
+    _player1->targetBalls.clear();
+    for (BallSprite2D* ball : _game->getBalls())
+        if (ball->getBallNum() != 0) _player1->targetBalls.push_back(ball);
 }
 
 void GameManager::updateReward(Callback onWin) {
-    ++comboCount;
-    Player* a = attacker;
-    if (!shot.attackerIsHuman || !a) {
+    ++_comboCount;
+    Player* a = _attacker;
+    if (!_shot.attackerIsHuman || !a) {
         if (onWin) onWin();
         return;
     }
     if (a->getMaxCombo() == 0) a->setPerfect(true);
-    if (a->getMaxCombo() < comboCount) a->setMaxCombo(comboCount);
-    a->setCombo(comboCount);
-    if (comboCount <= 1)
-        updateScore(a, 100 * comboCount, "", {});
+    if (a->getMaxCombo() < _comboCount) a->setMaxCombo(_comboCount);
+    a->setCombo(_comboCount);
+    if (_comboCount <= 1)
+        updateScore(a, 100 * _comboCount, "", {});
     else
-        updateScore(a, 10 * comboCount + 90, "Combo + " + std::to_string(comboCount), {});
-    if (shot.cueCushionFirst && shot.ownPotted) updateScore(a, 200, "Reflect + 200", {});
-    const auto& potted = shot.pottedBalls;
-    if (shot.firstHit && std::find(potted.begin(), potted.end(), shot.firstHit) == potted.end())
+        updateScore(a, 10 * _comboCount + 90, "Combo + " + std::to_string(_comboCount), {});
+    if (_shot.cueCushionFirst && _shot.ownPotted) updateScore(a, 200, "Reflect + 200", {});
+    const auto& potted = _shot.pottedBalls;
+    if (_shot.firstHit && std::find(potted.begin(), potted.end(), _shot.firstHit) == potted.end())
         updateScore(a, 200, "Lucky + 200", {});
     const int n = static_cast<int>(potted.size());
     if (n >= 2) updateScore(a, 50 * n, "Multiple + " + std::to_string(50 * n), {});
     if (onWin) {
         updateScore(a, 100, "Winner + 100", {});
         if (a->getPerfect()) updateScore(a, 500, "Perfect + 500", {});
-        engine::Node* root = game->getRoot();
+        engine::Node* root = _game->getRoot();
         if (root)
             Toast::runAfterPrompt(root, std::move(onWin));
         else
@@ -178,17 +179,17 @@ void GameManager::updateReward(Callback onWin) {
 void GameManager::continueAttack() {
     updateReward({});
     initGameState(false);
-    attackByPlayer(attacker);
+    attackByPlayer(_attacker);
 }
 
 void GameManager::switchAttack() {
-    if (!attacker) return;
-    if (shot.attackerIsHuman && attacker->getMaxCombo() > 0) attacker->setPerfect(false);
-    attacker->setCombo(0);
-    comboCount = 0;
+    if (!_attacker) return;
+    if (_shot.attackerIsHuman && _attacker->getMaxCombo() > 0) _attacker->setPerfect(false);
+    _attacker->setCombo(0);
+    _comboCount = 0;
     initGameState(false);
     // A match without a second player keeps the turn with the only one.
-    Player* next = attacker->getOpponent() ? attacker->getOpponent() : attacker;
+    Player* next = _attacker->getOpponent() ? _attacker->getOpponent() : _attacker;
     attackByPlayer(next);
 }
 
@@ -213,7 +214,7 @@ void GameManager::updateScore(Player* p, int delta, const std::string& text, Cal
             human->updateScore(delta, text, std::move(done));
         return;
     }
-    engine::Node* root = game->getRoot();
+    engine::Node* root = _game->getRoot();
     if (text.empty() || !root) {
         p->addScore(delta);
         if (done) done();
@@ -231,13 +232,13 @@ void GameManager::updateScore(Player* p, int delta, const std::string& text, Cal
 // --- State ----------------------------------------------------------------------------------
 
 BallSprite2D* GameManager::getBall(int number) const {
-    if (number < 0 || number >= static_cast<int>(balls.size())) return nullptr;
-    return balls[static_cast<size_t>(number)];
+    if (number < 0 || number >= static_cast<int>(_balls.size())) return nullptr;
+    return _balls[static_cast<size_t>(number)];
 }
 
 Player* GameManager::randomFirstPlayer() const {
-    if (!player2) return player1.get();
-    return engine::Random::shared().rand01() > 0.5 ? player2.get() : player1.get();
+    if (!_player2) return _player1.get();
+    return engine::Random::shared().rand01() > 0.5 ? _player2.get() : _player1.get();
 }
 
 std::string GameManager::turnToastText(const Player* prev, const Player* p) {
@@ -252,11 +253,11 @@ std::string GameManager::turnToastText(const Player* prev, const Player* p) {
 // --- Helpers --------------------------------------------------------------------------------
 
 void GameManager::showPlayerToast(Player* p) {
-    const Player* prev = attacker;
-    shot.attackerIsHuman = p && p->isHuman();
+    const Player* prev = _attacker;
+    _shot.attackerIsHuman = p && p->isHuman();
     const std::string text = turnToastText(prev, p);
     if (!text.empty()) showWhiteToast(text);
-    if (shot.attackerIsHuman && (!prev || !prev->isHuman()))
+    if (_shot.attackerIsHuman && (!prev || !prev->isHuman()))
         Config::playEffect("sound/YourTurn.mp3", false, 1.0f, 0.0f, 1.0f);
 }
 
@@ -292,14 +293,14 @@ int GameManager::starsFor(int maxCombo, int score) {
 }
 
 bool GameManager::twoPeople() const {
-    return player1 && player2 && player1->isHuman() && player2->isHuman();
+    return _player1 && _player2 && _player1->isHuman() && _player2->isHuman();
 }
 
 std::string GameManager::playerName(const Player* p) const {
     if (!p) return "";
     if (!p->isHuman()) return robotName(Config::gameSaveData.aiLevel);
     if (!twoPeople()) return "Player";
-    return p == player1.get() ? "Player 1" : "Player 2";
+    return p == _player1.get() ? "Player 1" : "Player 2";
 }
 
 std::string GameManager::robotName(int aiLevel) {
@@ -343,13 +344,13 @@ void GameManager::resetBall(BallSprite2D* ball, const engine::Vec2& pos, RulesTa
 // --- Judging steps ----------------------------------------------------------------------------
 
 void GameManager::noteFirstHit() {
-    if (shot.firstHit) shot.nothingHit = false;
+    if (_shot.firstHit) _shot.nothingHit = false;
 }
 
 bool GameManager::isFoul() const {
-    if (shot.nothingHit || shot.cuePotted || shot.wrongFirstHit) return true;
-    if (shot.anyPotted) return false;
-    return shot.isBreak ? shot.cushionContacts <= 3 : !shot.cushionHit;
+    if (_shot.nothingHit || _shot.cuePotted || _shot.wrongFirstHit) return true;
+    if (_shot.anyPotted) return false;
+    return _shot.isBreak ? _shot.cushionContacts <= 3 : !_shot.cushionHit;
 }
 
 void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt, int penalty) {
@@ -357,7 +358,7 @@ void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt,
     const bool human = a && a->isHuman();
     if (human) showRedToast(toast);
     if (human && !Config::bOnlineMode) {
-        shot.isBreak = false;
+        _shot.isBreak = false;
         // The turn passes only once the penalty has shown.
         updateScore(a, -penalty, prompt, inThisGame([this] { passTurnInHand(); }));
         return;
@@ -367,27 +368,27 @@ void GameManager::foulHandOver(Player* a, const char* toast, const char* prompt,
 
 void GameManager::keepTurn() {
     judged(Judgement::Outcome::Continue);
-    game->setReplaceMainBall(false);
+    _game->setReplaceMainBall(false);
     continueAttack();
 }
 
 void GameManager::passTurn() {
     judged(Judgement::Outcome::Pass);
-    game->setReplaceMainBall(false);
+    _game->setReplaceMainBall(false);
     switchAttack();
 }
 
 void GameManager::passTurnInHand() {
-    game->setReplaceMainBall(true);
+    _game->setReplaceMainBall(true);
     switchAttack();
 }
 
 void GameManager::winGame(Player* a, Player* thumbsOf) {
     judged(Judgement::Outcome::Result, nullptr, a);
-    running = false;
+    _running = false;
     updateReward(inThisGame([this, a] {
         saveData(a);
-        game->result(a);
+        _game->result(a);
         if (Config::bOnlineMode) a->setScore(a->score + 1);
     }));
     if (thumbsOf) thumbsOf->hideAllBallThumbs({});
@@ -397,23 +398,23 @@ void GameManager::loseGame(Player* a) {
     Player* winner = a->getOpponent();
     judged(Judgement::Outcome::Result, nullptr, winner);
     saveData(winner);
-    running = false;
-    game->result(winner);
+    _running = false;
+    _game->result(winner);
     if (Config::bOnlineMode && winner) winner->setScore(winner->score + 1);
 }
 
 int GameManager::sideOf(const Player* p) const {
-    if (p && p == player1.get()) return 1;
-    if (p && p == player2.get()) return 2;
+    if (p && p == _player1.get()) return 1;
+    if (p && p == _player2.get()) return 2;
     return 0;
 }
 
 void GameManager::judged(Judgement::Outcome outcome, const char* foul, Player* winner) {
-    judgement.serial += 1;
-    judgement.shooter = sideOf(attacker);
-    judgement.outcome = outcome;
-    judgement.foul = foul ? foul : "";
-    judgement.winner = outcome == Judgement::Outcome::Result ? sideOf(winner) : 0;
+    _judgement.serial += 1;
+    _judgement.shooter = sideOf(_attacker);
+    _judgement.outcome = outcome;
+    _judgement.foul = foul ? foul : "";
+    _judgement.winner = outcome == Judgement::Outcome::Result ? sideOf(winner) : 0;
 }
 
 void GameManager::saveStats(Player* winner, int& wins, int& losses, int& bestCombo, int& bestScore) {
@@ -423,46 +424,46 @@ void GameManager::saveStats(Player* winner, int& wins, int& losses, int& bestCom
     if (winner && winner == human) {
         bestCombo = std::max(bestCombo, winner->getMaxCombo());
         bestScore = std::max(bestScore, winner->score);
-        star = starsFor(winner->getMaxCombo(), winner->score);
-        if (auto* h = dynamic_cast<PlayerHuman*>(winner)) h->setStar(star);
-        ++wins;
+        _star = starsFor(winner->getMaxCombo(), winner->score);
+        if (auto* h = dynamic_cast<PlayerHuman*>(winner)) h->setStar(_star);
+        GameSaveData::countOne(wins);
     } else {
-        star = 0;
-        ++losses;
+        _star = 0;
+        GameSaveData::countOne(losses);
     }
     Config::saveData();
 }
 
 GameManager::Callback GameManager::inThisGame(Callback fn) {
-    const int serial = gameSerial;
+    const int serial = _gameSerial;
     return [this, serial, fn = std::move(fn)] {
-        if (serial == gameSerial && fn) fn();
+        if (serial == _gameSerial && fn) fn();
     };
 }
 
 void GameManager::makePlayers() {
-    if (!sceneView) sceneView = game->makePlayerScene();
-    if (playerMaker) {
-        player1 = playerMaker(1, game);
-        player2 = playerMaker(2, game);
+    if (!_sceneView) _sceneView = _game->makePlayerScene();
+    if (_playerMaker) {
+        _player1 = _playerMaker(1, _game);
+        _player2 = _playerMaker(2, _game);
     }
-    if (!player1) player1 = std::make_unique<PlayerHuman>(game, sceneView.get());
-    if (!player2 && !playerMaker) {
-        if (twoHumans)
-            player2 = std::make_unique<PlayerHuman>(game, sceneView.get());
+    if (!_player1) _player1 = std::make_unique<PlayerHuman>(_game, _sceneView.get());
+    if (!_player2 && !_playerMaker) {
+        if (_twoHumans)
+            _player2 = std::make_unique<PlayerHuman>(_game, _sceneView.get());
         else
-            player2 = std::make_unique<PlayerAI>(game);
+            _player2 = std::make_unique<PlayerAI>(_game);
     }
-    if (player2) {
-        player1->setOpponent(player2.get());
-        player2->setOpponent(player1.get());
+    if (_player2) {
+        _player1->setOpponent(_player2.get());
+        _player2->setOpponent(_player1.get());
     }
 }
 
 void GameManager::indexBalls() {
-    balls.fill(nullptr);
-    for (BallSprite2D* ball : game->getBalls()) {
+    _balls.fill(nullptr);
+    for (BallSprite2D* ball : _game->getBalls()) {
         const int number = ball->getBallNum();
-        if (number >= 0 && number < ballCount) balls[static_cast<size_t>(number)] = ball;
+        if (number >= 0 && number < _ballCount) _balls[static_cast<size_t>(number)] = ball;
     }
 }

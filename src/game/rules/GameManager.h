@@ -56,6 +56,8 @@ public:
     virtual void nextGame(Player* first);
     // Clears toasts and prompts, then a further game with a random first player.
     virtual void restartGame();
+    // The table of the game "next" will start, shown while its opening plays: the rack.
+    virtual void prepareNextGame() { putBalls(); }
     // Re-spots a ball at its start position (resetting it first).
     virtual void resetBall(BallSprite2D* ball);
     // The human player (type 1): player1, else player2, else null.
@@ -95,24 +97,24 @@ public:
     virtual void updateScore(Player* p, int delta, const std::string& text, Callback done);
 
     // --- State ----------------------------------------------------------------------------------
-    ShotState* getShotState() { return &shot; }
-    const ShotState* getShotState() const { return &shot; }
-    bool isRunning() const { return running; }
-    int getBallCount() const { return ballCount; }
-    int getComboCount() const { return comboCount; }
-    Player* getPlayer1() const { return player1.get(); }
-    Player* getPlayer2() const { return player2.get(); }
-    Player* getAttacker() const { return attacker; }
-    Player* getFirstPlayer() const { return firstPlayer; }
-    RulesTable* getGame() const { return game; }
+    ShotState* getShotState() { return &_shot; }
+    const ShotState* getShotState() const { return &_shot; }
+    bool isRunning() const { return _running; }
+    int getBallCount() const { return _ballCount; }
+    int getComboCount() const { return _comboCount; }
+    Player* getPlayer1() const { return _player1.get(); }
+    Player* getPlayer2() const { return _player2.get(); }
+    Player* getAttacker() const { return _attacker; }
+    Player* getFirstPlayer() const { return _firstPlayer; }
+    RulesTable* getGame() const { return _game; }
     // The ball of a number, or null (not racked by this rule, or out of 0-15).
     BallSprite2D* getBall(int number) const;
     // The random first player: player2 when a uniform draw in [0, 1) exceeds 0.5, else player1.
     Player* randomFirstPlayer() const;
     // Stars of the human's last win, 0 to 3 (shown by the result dialog).
-    int getStar() const { return star; }
+    int getStar() const { return _star; }
     // The decision about the last judged shot (serial 0 before the first).
-    const Judgement& getLastJudgement() const { return judgement; }
+    const Judgement& getLastJudgement() const { return _judgement; }
     // Side of p: 1 for player1, 2 for player2, 0 otherwise.
     int sideOf(const Player* p) const;
     // Turn toast of showPlayerToast: the text for a change from prev to p ("" for none).
@@ -189,23 +191,23 @@ protected:
     // The player's name by the saved computer strength.
     static std::string robotName(int aiLevel);
 
-    std::unique_ptr<PlayerScene> sceneView;  // the default humans' view of the scene; outlives them
-    std::unique_ptr<Player> player1;
-    std::unique_ptr<Player> player2;
-    Player* attacker = nullptr;
-    Player* firstPlayer = nullptr;
-    ShotState shot;
-    std::array<BallSprite2D*, 16> balls{};
-    RulesTable* game;
-    bool running = false;
-    int comboCount = 0;
-    int ballCount;
-    int star = 0;
-    Judgement judgement;
+    std::unique_ptr<PlayerScene> _sceneView;  // the default humans' view of the scene; outlives them
+    std::unique_ptr<Player> _player1;
+    std::unique_ptr<Player> _player2;
+    Player* _attacker = nullptr;
+    Player* _firstPlayer = nullptr;
+    ShotState _shot;
+    std::array<BallSprite2D*, 16> _balls{};
+    RulesTable* _game;
+    bool _running = false;
+    int _comboCount = 0;
+    int _ballCount;
+    int _star = 0;
+    Judgement _judgement;
     // Counts the games of the match: a delayed step (after a prompt) of an earlier game is
     // dropped when a new game has started meanwhile (restart from the pause menu).
-    int gameSerial = 0;
+    int _gameSerial = 0;
 
-    PlayerMaker playerMaker;  // from the match set-up; empty: the default players
-    bool twoHumans = false;
+    PlayerMaker _playerMaker;  // from the match set-up; empty: the default players
+    bool _twoHumans = false;
 };

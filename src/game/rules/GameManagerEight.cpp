@@ -32,41 +32,41 @@ void GameManagerEight::initPlayer() {
     makePlayers();
     engine::Node* header = engine::SceneReader::createNodeWithFile(kHeaderFile);
     if (!header) return;  // a missing header leaves the players without panels
-    game->setHeader(header, 1);
+    _game->setHeader(header, 1);
     engine::Node* left = header->getChildByName("player_left");
     engine::Node* right = header->getChildByName("player_right");
     if (right) right->setTag(Player::kRightPanelTag);
-    player1->setPlayerNode(left);
-    player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
-    player1->createBallThumbs();
+    _player1->setPlayerNode(left);
+    _player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
+    _player1->createBallThumbs();
     addSlotMarks(left, false);
-    player1->setName(playerName(player1.get()));
-    if (player2) {
-        player2->setPlayerNode(right);
-        player2->createBallThumbs();
+    _player1->setName(playerName(_player1.get()));
+    if (_player2) {
+        _player2->setPlayerNode(right);
+        _player2->createBallThumbs();
         addSlotMarks(right, true);
-        player2->setName(playerName(player2.get()));
+        _player2->setName(playerName(_player2.get()));
     }
 }
 
 // --- Target lists -----------------------------------------------------------------------------
 
 void GameManagerEight::updateBallList() {
-    if (!player1) return;
-    player1->targetBalls.clear();
-    if (player2) player2->targetBalls.clear();
-    if (player1->getBallType() == BALL_TYPE_NONE || !player2) {
-        for (BallSprite2D* ball : game->getBalls()) {
+    if (!_player1) return;
+    _player1->targetBalls.clear();
+    if (_player2) _player2->targetBalls.clear();
+    if (_player1->getBallType() == BALL_TYPE_NONE || !_player2) {
+        for (BallSprite2D* ball : _game->getBalls()) {
             const int n = ball->getBallNum();
             if (n == 0 || n == 8) continue;
-            player1->targetBalls.push_back(ball);
-            if (player2) player2->targetBalls.push_back(ball);
+            _player1->targetBalls.push_back(ball);
+            if (_player2) _player2->targetBalls.push_back(ball);
         }
         return;
     }
-    Player* stripes = player1->getBallType() == BALL_TYPE_STRIPE ? player1.get() : player2.get();
+    Player* stripes = _player1->getBallType() == BALL_TYPE_STRIPE ? _player1.get() : _player2.get();
     Player* solids = stripes->getOpponent();
-    for (BallSprite2D* ball : game->getBalls()) {
+    for (BallSprite2D* ball : _game->getBalls()) {
         const int n = ball->getBallNum();
         if (n == 0 || n == 8) continue;
         Player* owner = n > 8 ? stripes : solids;
@@ -85,7 +85,7 @@ bool GameManagerEight::onTheEight(const Player* a) {
 }
 
 bool GameManagerEight::wrongFirstBall(const Player* a) const {
-    const int n = shot.firstHit->getBallNum();
+    const int n = _shot.firstHit->getBallNum();
     if (onTheEight(a)) return n != 8;
     switch (a->getBallType()) {
         case BALL_TYPE_STRIPE:
@@ -98,22 +98,22 @@ bool GameManagerEight::wrongFirstBall(const Player* a) const {
 }
 
 void GameManagerEight::juge() {
-    Player* a = attacker;
-    if (!a || !running) {
+    Player* a = _attacker;
+    if (!a || !_running) {
         // Nobody's turn (between games): only the table is made ready again.
         GameManager::juge();
         return;
     }
-    if (shot.firstHit) {
+    if (_shot.firstHit) {
         noteFirstHit();
-        shot.wrongFirstHit = wrongFirstBall(a);
+        _shot.wrongFirstHit = wrongFirstBall(a);
     }
     const bool foul = isFoul();
     const bool wasOnEight = onTheEight(a);
     const BallType group = a->getBallType();
 
     if (group != BALL_TYPE_NONE) {
-        for (Player* p : {player1.get(), player2.get()}) {
+        for (Player* p : {_player1.get(), _player2.get()}) {
             if (!p || p->pottedCount < 7) continue;
             BallSprite2D* eight = getBall(8);
             p->targetBalls.clear();
@@ -121,7 +121,7 @@ void GameManagerEight::juge() {
         }
     }
 
-    if (shot.eightPotted) {
+    if (_shot.eightPotted) {
         if (group != BALL_TYPE_NONE) {
             if (a->pottedCount < 7 || foul || !wasOnEight)
                 loseGame(a);
@@ -131,7 +131,7 @@ void GameManagerEight::juge() {
         }
         // The black on an open table: the balls are racked again and the opponent plays an
         // ordinary shot with the cue ball in hand (placed anywhere, judged as any other shot).
-        game->resetTable(true);
+        _game->resetTable(true);
         putBalls();
         judged(Judgement::Outcome::Rerack, kRerackToast);
         const bool human = a->isHuman();
@@ -145,28 +145,28 @@ void GameManagerEight::juge() {
 
     if (foul) {
         foulHandOver(a, kFoulToast, kFoulPrompt, kFoulPenalty);
-        shot.isBreak = false;
+        _shot.isBreak = false;
         return;
     }
-    if (!shot.anyPotted) {
+    if (!_shot.anyPotted) {
         passTurn();
-    } else if (shot.isBreak || shot.ownPotted) {
+    } else if (_shot.isBreak || _shot.ownPotted) {
         keepTurn();
     } else if (group != BALL_TYPE_NONE) {
         passTurn();
     } else {
         // The first pot after the break decides the groups.
-        const int n = shot.pottedBalls.empty() ? 1 : shot.pottedBalls.front()->getBallNum();
+        const int n = _shot.pottedBalls.empty() ? 1 : _shot.pottedBalls.front()->getBallNum();
         const BallType mine = n / 8 == 1 ? BALL_TYPE_STRIPE : BALL_TYPE_SOLID;
         a->setBallType(mine);
         if (Player* o = a->getOpponent())
             o->setBallType(mine == BALL_TYPE_STRIPE ? BALL_TYPE_SOLID : BALL_TYPE_STRIPE);
         updateBallList();
         if (Player* human = getHumanPlayer())
-            Toast::showBallTypeSelect(game->getRoot(), human->getBallType() == BALL_TYPE_SOLID);
+            Toast::showBallTypeSelect(_game->getRoot(), human->getBallType() == BALL_TYPE_SOLID);
         keepTurn();
     }
-    shot.isBreak = false;
+    _shot.isBreak = false;
 }
 
 // --- Statistics ---------------------------------------------------------------------------------

@@ -15,17 +15,17 @@ GameManagerNine::GameManagerNine(RulesTable* game) : GameManager(game, 10) {}
 
 void GameManagerNine::newGame() {
     GameManager::newGame();
-    player1->showAllBallThumbs(9);
+    _player1->showAllBallThumbs(9);
 }
 
 void GameManagerNine::nextGame(Player* first) {
     GameManager::nextGame(first);
-    player1->showAllBallThumbs(9);
+    _player1->showAllBallThumbs(9);
 }
 
 void GameManagerNine::resetBall(BallSprite2D* ball) {
     GameManager::resetBall(ball);
-    if (ball && player1) player1->showBallThumb(ball->getBallNum());
+    if (ball && _player1) _player1->showBallThumb(ball->getBallNum());
 }
 
 // --- Players and header -----------------------------------------------------------------------
@@ -34,24 +34,24 @@ void GameManagerNine::initPlayer() {
     makePlayers();
     engine::Node* header = engine::SceneReader::createNodeWithFile(kHeaderFile);
     if (!header) return;  // a missing header leaves the players without panels
-    game->setHeader(header, 1);
+    _game->setHeader(header, 1);
     engine::Node* right = header->getChildByName("pnl_right");
     if (right) right->setTag(Player::kRightPanelTag);
     // One row of the balls still to pot, nine places wide, is shared by both players: whoever
     // pots a ball turns it out of the row.
     engine::Node* row = header->getChildByName("pnl_ball");
-    player1->setPlayerNode(header->getChildByName("pnl_left"));
-    player1->setPnlBallTips(row);
-    player1->setBallThumbCount(kRowPlaces);
-    player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
-    player1->createBallThumbs();
-    player1->setName(playerName(player1.get()));
-    if (player2) {
-        player2->setPlayerNode(right);
-        player2->setPnlBallTips(row);
-        player2->setBallThumbCount(kRowPlaces);
-        player2->createBallThumbs();
-        player2->setName(playerName(player2.get()));
+    _player1->setPlayerNode(header->getChildByName("pnl_left"));
+    _player1->setPnlBallTips(row);
+    _player1->setBallThumbCount(kRowPlaces);
+    _player1->setTxtScore(header->getChildByName<engine::TextWidget*>("fnt_score"));
+    _player1->createBallThumbs();
+    _player1->setName(playerName(_player1.get()));
+    if (_player2) {
+        _player2->setPlayerNode(right);
+        _player2->setPnlBallTips(row);
+        _player2->setBallThumbCount(kRowPlaces);
+        _player2->createBallThumbs();
+        _player2->setName(playerName(_player2.get()));
     }
     engine::Node* back = header->getChildByName("pnl_ball_back");
     if (!back) return;
@@ -63,7 +63,7 @@ void GameManagerNine::initPlayer() {
             mark->setPosition((static_cast<float>(i) + 0.5f) * size.width / kRowPlaces, size.height / 2.0f);
             back->addChild(mark);
         }
-        player1->showBallThumb(i + 1);
+        _player1->showBallThumb(i + 1);
     }
 }
 
@@ -75,7 +75,7 @@ void GameManagerNine::updateBallList() {
         BallSprite2D* ball = getBall(n);
         if (ball && ball->isInTable()) lowest = ball;
     }
-    for (Player* p : {player1.get(), player2.get()}) {
+    for (Player* p : {_player1.get(), _player2.get()}) {
         if (!p) continue;
         p->targetBalls.clear();
         if (lowest) p->targetBalls.push_back(lowest);
@@ -93,39 +93,39 @@ bool GameManagerNine::anyObjectBallLeft() const {
 // --- Judge --------------------------------------------------------------------------------------
 
 void GameManagerNine::juge() {
-    Player* a = attacker;
-    if (!a || !running) {
+    Player* a = _attacker;
+    if (!a || !_running) {
         GameManager::juge();
         return;
     }
-    if (shot.firstHit) {
+    if (_shot.firstHit) {
         noteFirstHit();
         const auto& targets = a->targetBalls;
-        shot.wrongFirstHit = targets.empty() || shot.firstHit != targets.front();
+        _shot.wrongFirstHit = targets.empty() || _shot.firstHit != targets.front();
     }
     const bool foul = isFoul();
     updateBallList();
 
     if (foul) {
-        if (shot.ninePotted) {
+        if (_shot.ninePotted) {
             resetBall(getBall(9));
             updateBallList();
         }
         foulHandOver(a, kFoulToast, kFoulPrompt, kFoulPenalty);
-        shot.isBreak = false;
+        _shot.isBreak = false;
         return;
     }
-    if (shot.anyPotted) {
-        if (shot.ninePotted || !anyObjectBallLeft()) {
-            winGame(a, player1.get());
-            shot.isBreak = false;
+    if (_shot.anyPotted) {
+        if (_shot.ninePotted || !anyObjectBallLeft()) {
+            winGame(a, _player1.get());
+            _shot.isBreak = false;
             return;
         }
         keepTurn();
     } else {
         passTurn();
     }
-    shot.isBreak = false;
+    _shot.isBreak = false;
 }
 
 // --- Statistics ---------------------------------------------------------------------------------

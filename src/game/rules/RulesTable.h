@@ -24,4 +24,11 @@ public:
     virtual void setHeader(engine::Node* node, int z) = 0;
     // Ends the match with winner (null: the local player lost) and shows the result dialog.
     virtual void result(Player* winner) = 0;
+    // The mode's help dialog made by a referee (added with addDialog); the scene's help then
+    // opens that one.
+    virtual void setHelpMsgBox(MsgBox* box) = 0;
+    // Holds the match still while a dialog is read (play loop, the root's actions and timers),
+    // and lets it go on.
+    virtual void pauseGame() = 0;
+    virtual void resumeGame() = 0;
 };

@@ -497,7 +497,7 @@ void BallSprite2D::showTargetHint(bool flash) {
                 engine::Sequence::create(engine::ScaleTo::create(1.0f, 2.0f * scale),
                                          engine::ScaleTo::create(1.0f, 1.6f * scale))));
         },
-        3.0f, engine::Scheduler::REPEAT_FOREVER, 1.0f, KEY_TARGET_HINT);
+        3.0f, engine::Scheduler::kRepeatForever, 1.0f, KEY_TARGET_HINT);
 }
 
 void BallSprite2D::hideTargetHint() {

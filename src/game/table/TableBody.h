@@ -13,11 +13,11 @@ enum BodyType {
 class TableBody {
 public:
     TableBody() = default;
-    explicit TableBody(BodyType type) : bodyType(type) {}
-    virtual BodyType getBodyType() const { return bodyType; }
-    virtual void setBodyType(BodyType type) { bodyType = type; }
+    explicit TableBody(BodyType type) : _bodyType(type) {}
+    virtual BodyType getBodyType() const { return _bodyType; }
+    virtual void setBodyType(BodyType type) { _bodyType = type; }
     virtual ~TableBody() = default;
 
 protected:
-    BodyType bodyType = BODY_BALL;
+    BodyType _bodyType = BODY_BALL;
 };

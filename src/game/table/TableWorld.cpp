@@ -29,14 +29,15 @@ uintptr_t userDataOf(TableBody* tag) { return reinterpret_cast<uintptr_t>(tag); 
 }  // namespace
 
 TableWorld::TableWorld(const Size& size)
-    : tableSize(isUsableSize(size) ? size : Size(DEFAULT_TABLE_WIDTH, DEFAULT_TABLE_HEIGHT)),
-      world(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))) {
-    world->SetAllowSleeping(true);
-    world->SetContinuousPhysics(true);
-    for (TableBody& tag : pocketTags) {
+    : _tableSize(isUsableSize(size) ? size : Size(DEFAULT_TABLE_WIDTH, DEFAULT_TABLE_HEIGHT)),
+      _world(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))) {
+    _world->SetAllowSleeping(true);
+    _world->SetContinuousPhysics(true);
+    for (TableBody& tag : _pocketTags) {
         tag.setBodyType(BODY_POCKET);
     }
-    Calc::createTable(outline.data(), pocketCentres.data(), tableSize, POCKET_CORNER_WIDTH, POCKET_MIDDLE_WIDTH);
+    Calc::createTable(_outline.data(), _pocketCentres.data(), _tableSize, POCKET_CORNER_WIDTH,
+                      POCKET_MIDDLE_WIDTH);
     createCushions();
     createPockets();
 }
@@ -44,17 +45,19 @@ TableWorld::TableWorld(const Size& size)
 // The world's destructor frees every body and fixture; the tags are plain members.
 TableWorld::~TableWorld() = default;
 
-void TableWorld::setContactListener(b2ContactListener* listener) { world->SetContactListener(listener); }
+void TableWorld::setContactListener(b2ContactListener* listener) {
+    _world->SetContactListener(listener);
+}
 
 void TableWorld::stepFrame(float frameTime) {
     const float step = frameTime / static_cast<float>(STEPS_PER_FRAME);
     for (int i = 0; i < STEPS_PER_FRAME; ++i) {
-        world->Step(step, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+        _world->Step(step, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     }
 }
 
 bool TableWorld::hasAwakeBall() const {
-    for (const b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+    for (const b2Body* body = _world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->GetType() == b2_dynamicBody && body->IsAwake()) {
             return true;
         }
@@ -67,14 +70,14 @@ void TableWorld::createCushions() {
     def.type = b2_staticBody;
     def.position.Set(0.0f, 0.0f);
     def.angle = 0.0f;
-    def.userData.pointer = userDataOf(&tableTag);
-    tableBody = world->CreateBody(&def);
+    def.userData.pointer = userDataOf(&_tableTag);
+    _tableBody = _world->CreateBody(&def);
 
     // Chains collide only on the right of each edge: walk the counter-clockwise outline backwards
     // so that every cushion faces the playing area.
     std::array<b2Vec2, TABLE_OUTLINE_COUNT> vertices;
-    for (size_t i = 0; i < outline.size(); ++i) {
-        vertices[i] = toMetres(outline[outline.size() - 1 - i]);
+    for (size_t i = 0; i < _outline.size(); ++i) {
+        vertices[i] = toMetres(_outline[_outline.size() - 1 - i]);
     }
     b2ChainShape chain;
     chain.CreateLoop(vertices.data(), static_cast<int32>(vertices.size()));
@@ -88,7 +91,7 @@ void TableWorld::createCushions() {
     fixture.filter.categoryBits = 0xFFFF;
     fixture.filter.maskBits = 0xFFFF;
     fixture.filter.groupIndex = -1;
-    tableBody->CreateFixture(&fixture);
+    _tableBody->CreateFixture(&fixture);
 }
 
 void TableWorld::createPockets() {
@@ -108,13 +111,13 @@ void TableWorld::createPockets() {
     fixture.filter.maskBits = 0xFFFF;
     fixture.filter.groupIndex = -1;
 
-    for (size_t i = 0; i < pocketBodies.size(); ++i) {
+    for (size_t i = 0; i < _pocketBodies.size(); ++i) {
         b2BodyDef def;
         def.type = b2_staticBody;
-        def.position = toMetres(pocketCentres[i]);
-        def.userData.pointer = userDataOf(&pocketTags[i]);
-        pocketBodies[i] = world->CreateBody(&def);
-        pocketBodies[i]->CreateFixture(&fixture);
+        def.position = toMetres(_pocketCentres[i]);
+        def.userData.pointer = userDataOf(&_pocketTags[i]);
+        _pocketBodies[i] = _world->CreateBody(&def);
+        _pocketBodies[i]->CreateFixture(&fixture);
     }
 }
 
@@ -131,7 +134,7 @@ b2Body* TableWorld::createBallBody(const Vec2& position, float radius, TableBody
     def.linearDamping = BALL_DAMPING;
     def.angularDamping = BALL_DAMPING;
     def.userData.pointer = userDataOf(owner);
-    b2Body* body = world->CreateBody(&def);
+    b2Body* body = _world->CreateBody(&def);
 
     b2CircleShape circle;
     circle.m_p.SetZero();

@@ -41,8 +41,8 @@ public:
     TableWorld& operator=(const TableWorld&) = delete;
 
     // --- The world ---
-    b2World* getWorld() { return world.get(); }
-    const b2World* getWorld() const { return world.get(); }
+    b2World* getWorld() { return _world.get(); }
+    const b2World* getWorld() const { return _world.get(); }
     // Installs the contact listener; it is owned by the caller and must outlive every later step
     // (or be replaced by null first). Allowed at any time outside a step.
     void setContactListener(b2ContactListener* listener);
@@ -52,12 +52,12 @@ public:
     bool hasAwakeBall() const;
 
     // --- The table ---
-    const engine::Size& getTableSize() const { return tableSize; }
-    b2Body* getTableBody() { return tableBody; }
-    b2Body* getPocketBody(int index) { return pocketBodies.at(static_cast<size_t>(index)); }
+    const engine::Size& getTableSize() const { return _tableSize; }
+    b2Body* getTableBody() { return _tableBody; }
+    b2Body* getPocketBody(int index) { return _pocketBodies.at(static_cast<size_t>(index)); }
     // The cushion outline (counter-clockwise) and the pocket centres, in table units.
-    const std::array<engine::Vec2, TABLE_OUTLINE_COUNT>& getOutline() const { return outline; }
-    const std::array<engine::Vec2, POCKET_COUNT>& getPocketCentres() const { return pocketCentres; }
+    const std::array<engine::Vec2, TABLE_OUTLINE_COUNT>& getOutline() const { return _outline; }
+    const std::array<engine::Vec2, POCKET_COUNT>& getPocketCentres() const { return _pocketCentres; }
 
     // --- Balls ---
     // Creates a ball body: a dynamic bullet circle of the given radius (table units) at position
@@ -74,12 +74,12 @@ private:
     void createCushions();
     void createPockets();
 
-    engine::Size tableSize;
-    std::unique_ptr<b2World> world;
-    b2Body* tableBody = nullptr;
-    std::array<b2Body*, POCKET_COUNT> pocketBodies{};
-    std::array<engine::Vec2, TABLE_OUTLINE_COUNT> outline{};
-    std::array<engine::Vec2, POCKET_COUNT> pocketCentres{};
-    TableBody tableTag{BODY_TABLE};
-    std::array<TableBody, POCKET_COUNT> pocketTags{};
+    engine::Size _tableSize;
+    std::unique_ptr<b2World> _world;
+    b2Body* _tableBody = nullptr;
+    std::array<b2Body*, POCKET_COUNT> _pocketBodies{};
+    std::array<engine::Vec2, TABLE_OUTLINE_COUNT> _outline{};
+    std::array<engine::Vec2, POCKET_COUNT> _pocketCentres{};
+    TableBody _tableTag{BODY_TABLE};
+    std::array<TableBody, POCKET_COUNT> _pocketTags{};
 };

@@ -211,3 +211,25 @@ TEST_F(AudioEngineRecorder, BurstsFromManyThreadsUseOneWorkerAndUniqueIds)
     EXPECT_EQ(unique.count(0), 0u);
     EXPECT_EQ(recorder->callsNamed("playEffect").size(), 1101u);
 }
+
+// A long headless run makes millions of calls: the recorder keeps counts of them all but only
+// the latest ones themselves, so its memory stays flat.
+TEST(AudioRecorderWindow, KeepsCountsOfEveryCallButOnlyTheLatestCalls)
+{
+    AudioRecorder recorder;
+    const size_t total = AudioRecorder::KEPT_CALLS * 3 + 7;
+    for (size_t i = 0; i < total; ++i)
+        recorder.playEffect(static_cast<uint32_t>(i + 1), "sound/Hit.wav", false, 1.0f, 0.0f,
+                            static_cast<float>(i % 2));
+    recorder.stopAllEffects();
+    const std::vector<engine::AudioCall> kept = recorder.calls();
+    ASSERT_EQ(kept.size(), AudioRecorder::KEPT_CALLS);
+    EXPECT_EQ(kept.back().name, "stopAllEffects");
+    EXPECT_EQ(kept[kept.size() - 2].args.back(), (total - 1) % 2 ? "1" : "0");
+    EXPECT_EQ(recorder.countOf("playEffect"), total);
+    EXPECT_EQ(recorder.countOf("stopAllEffects"), 1u);
+    EXPECT_EQ(recorder.countOf("open"), 0u);
+    recorder.clear();
+    EXPECT_TRUE(recorder.calls().empty());
+    EXPECT_EQ(recorder.countOf("playEffect"), 0u);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "engine/core/FileUtils.h"
@@ -113,4 +114,40 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedAndRefusedWhenBlocked) {
     EXPECT_FALSE(fu().setWritablePath(dir.file("plainfile/sub"), &error));
     EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
     EXPECT_EQ(fu().getWritablePath(), nested + "/");  // unchanged after a failure
+}
+
+// Scripts and the store are read from regular files only, never more than a cap, and without
+// blocking on a FIFO; every refusal says why.
+TEST(FileUtilsBoundedRead, OnlyRegularFilesUpToTheCapAreRead) {
+    TempDir dir;
+    writeText(dir.file("ok.txt"), "12345");
+    std::string text, error;
+    ASSERT_TRUE(FileUtils::readRegularFile(dir.file("ok.txt"), 5, text, error)) << error;
+    EXPECT_EQ(text, "12345");
+
+    EXPECT_FALSE(FileUtils::readRegularFile(dir.file("ok.txt"), 4, text, error));
+    EXPECT_NE(error.find("larger than 4 bytes"), std::string::npos) << error;
+    EXPECT_TRUE(text.empty());
+
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {dir.path(), "is a folder, not a file"},
+        {dir.file("fifo"), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {"/dev/urandom", "is not a regular file"},
+        {dir.file("missing"), std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(FileUtils::readRegularFile(c.path, 1 << 20, text, error)) << c.path;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
+        EXPECT_EQ(error.find("Success"), std::string::npos) << error;
+    }
+    // A link is followed to what it names.
+    std::filesystem::create_symlink("/dev/zero", dir.file("link"));
+    EXPECT_FALSE(FileUtils::readRegularFile(dir.file("link"), 1 << 20, text, error));
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
 }

@@ -57,7 +57,7 @@ TEST_F(NodeTreeTest, ChildrenByNameAndTagAndRejectedAdds) {
     EXPECT_EQ(parent->getChildByName("pnl_a"), a);
     EXPECT_EQ(parent->getChildByTag(7), b);
     EXPECT_EQ(parent->getChildByName("missing"), nullptr);
-    EXPECT_EQ(parent->getChildByTag(Node::INVALID_TAG), nullptr);
+    EXPECT_EQ(parent->getChildByTag(Node::kInvalidTag), nullptr);
     EXPECT_EQ(parent->getChildByName<Node*>("pnl_a"), a);
 
     Node* grandchild = Node::create();

@@ -49,7 +49,7 @@ TEST_F(SchedulerTest, RepeatCountsIntervalAndDelay) {
 TEST_F(SchedulerTest, LongFrameCatchesUpAndPassesTheInterval) {
     Node* node = addNode();
     std::vector<float> dts;
-    node->schedule([&](float dt) { dts.push_back(dt); }, 0.1f, Scheduler::REPEAT_FOREVER, 0.0f, "tick");
+    node->schedule([&](float dt) { dts.push_back(dt); }, 0.1f, Scheduler::kRepeatForever, 0.0f, "tick");
     director()->mainLoop(0.35f);
     ASSERT_EQ(dts.size(), 3u);
     for (float dt : dts) EXPECT_FLOAT_EQ(dt, 0.1f);

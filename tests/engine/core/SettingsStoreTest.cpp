@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -253,4 +255,45 @@ TEST(SettingsStore, ReadOnlyFolderIsRefused) {
     ASSERT_EQ(::mkdir(locked.c_str(), 0500), 0);
     EXPECT_FALSE(store.open(locked, &error));
     EXPECT_NE(error.find("not writable"), std::string::npos) << error;
+}
+
+// The store is read from a regular file only (a FIFO would block the start for ever, a link to
+// a device would be read without end), and never beyond its cap: an oversized file is damaged.
+TEST(SettingsStore, OnlyARegularFileWithinTheCapIsRead) {
+    TempDir dir;
+    for (SettingsStore::Mode mode : {SettingsStore::Mode::ReadWrite, SettingsStore::Mode::ReadOnly}) {
+        for (const char* kind : {"fifo", "zero", "folder"}) {
+            const std::string folder = dir.file(std::string(kind) + (mode == SettingsStore::Mode::ReadOnly ? "r" : "w"));
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            const std::string file = folder + "/" + SettingsStore::kFileName;
+            if (std::string(kind) == "fifo")
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            else if (std::string(kind) == "zero")
+                ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0);
+            else
+                ASSERT_EQ(::mkdir(file.c_str(), 0700), 0);
+            SettingsStore store;
+            std::string error;
+            EXPECT_FALSE(store.open(folder, &error, mode)) << kind;
+            const char* says = std::string(kind) == "folder" ? "is a folder, not a file" : "is not a regular file";
+            EXPECT_NE(error.find(says), std::string::npos) << kind << ": " << error;
+            EXPECT_FALSE(store.isOpen());
+        }
+    }
+    // Larger than the cap: read no further, kept aside as damaged, the store starts empty.
+    const std::string big = dir.file("big");
+    ASSERT_EQ(::mkdir(big.c_str(), 0700), 0);
+    {
+        std::ofstream out(big + "/" + SettingsStore::kFileName, std::ios::binary);
+        out << std::string(SettingsStore::MAX_FILE_BYTES + 1, 'x');
+    }
+    SettingsStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(big, &error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(big + "/" + SettingsStore::kFileName + ".corrupt"));
+    // A change that would make the file outgrow the cap is refused, so the store never writes what
+    // it could not read back.
+    EXPECT_FALSE(store.setDataForKey("blob", std::vector<uint8_t>(SettingsStore::MAX_FILE_BYTES, 1)));
+    EXPECT_NE(store.getLastError().find("limit"), std::string::npos) << store.getLastError();
+    EXPECT_TRUE(store.setIntegerForKey("small", 1)) << store.getLastError();
 }

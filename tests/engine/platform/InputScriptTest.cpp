@@ -88,8 +88,48 @@ TEST(InputScriptTest, LoadsFilesAndReportsUnreadableOnes)
     EXPECT_EQ(script.getEvents().size(), 1u);
 
     EXPECT_FALSE(script.loadFile(dir.file("missing.txt"), error));
-    EXPECT_EQ(error, dir.file("missing.txt") + ": cannot be read");
+    EXPECT_EQ(error, dir.file("missing.txt") + ": cannot be read: No such file or directory");
     EXPECT_TRUE(script.empty());
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// Binary junk, a byte-order mark and huge fields are shown as a short printable excerpt; a
+// leading byte-order mark is skipped; only regular files up to the cap are read.
+TEST(InputScriptTest, HostileFilesGiveShortPrintableMessages)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("\xEF\xBB\xBF" "3 key a\n", "in", error)) << error;
+    ASSERT_EQ(script.getEvents().size(), 1u);
+
+    EXPECT_FALSE(script.parse("1 key a\n\xEF\xBB\xBF" "2 key a\n", "in", error));
+    EXPECT_EQ(error, "in:2: frame '\\xef\\xbb\\xbf2' is not a whole number");
+    EXPECT_FALSE(script.parse(std::string("1 \x01\xff\x7f key\n"), "in", error));
+    EXPECT_EQ(error, "in:1: unknown event '\\x01\\xff\\x7f' (key, down, move or up)");
+    EXPECT_FALSE(script.parse("1 " + std::string(10 << 20, 'k') + "\n", "in", error));
+    EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
+    EXPECT_NE(error.find("..."), std::string::npos);
+
+    TempDir dir;
+    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/urandom"), dir.path()}) {
+        EXPECT_FALSE(script.loadFile(path, error)) << path;
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        EXPECT_LT(error.size(), 200u);
+    }
+    {
+        std::ofstream big(dir.file("big.txt"));
+        const std::string line = "1 key a\n";
+        for (size_t written = 0; written <= InputScript::MAX_FILE_BYTES; written += line.size()) big << line;
+    }
+    EXPECT_FALSE(script.loadFile(dir.file("big.txt"), error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    EXPECT_FALSE(script.loadFile(dir.file("missing.txt"), error));
+    EXPECT_EQ(error, dir.file("missing.txt") + ": cannot be read: No such file or directory");
 }
 
 } // namespace

@@ -95,8 +95,8 @@ TEST_F(AppDelegateTest, LaunchRunsTheStepsInOrderAndMakesTheView)
     });
     ASSERT_TRUE(launch());
     const std::vector<std::string> expected = {
-        "view",         "designResolution", "frameInterval", "searchPath",   "loadRecords", "loadPrograms",
-        "preloadSounds", "scheduleMusic",   "loadTextures",  "resetProgram", "firstScene"};
+        "view",         "designResolution", "frameInterval", "searchPath",   "loadRecords", "loadLevels",
+        "loadPrograms", "preloadSounds", "scheduleMusic", "loadTextures", "resetProgram", "firstScene"};
     EXPECT_EQ(steps, expected);
 
     Director* director = Director::getInstance();

@@ -50,7 +50,7 @@ TEST(BotsCommandTest, GoodOptionsAreStored) {
     EXPECT_FALSE(CommandLine::parse(std::vector<std::string>{}).options.bots.has_value());
 }
 
-TEST(BotsCommandTest, BadValuesExitTwoWithOneLineThenTheUsage) {
+TEST(BotsCommandTest, BadValuesExitTwoWithOneLineThenAPointerToHelp) {
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -83,7 +83,7 @@ TEST(BotsCommandTest, BadValuesExitTwoWithOneLineThenTheUsage) {
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         const size_t newline = r.err.find('\n');
         ASSERT_NE(newline, std::string::npos);
-        EXPECT_EQ(r.err.substr(newline + 1), CommandLine::usage()) << c.message;
+        EXPECT_EQ(r.err.substr(newline + 1), "try 'rackmoor --help'\n") << c.message;
     }
 
     // The binary says the same and runs nothing.

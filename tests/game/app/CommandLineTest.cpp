@@ -1,5 +1,8 @@
 #include "game/app/CommandLine.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -32,6 +35,18 @@ TEST(CommandLineTest, EveryOptionIsStored)
     EXPECT_EQ(o.opponent, "hard");
     EXPECT_EQ(o.inputFile, "in.txt");
     EXPECT_FALSE(o.records);
+}
+
+TEST(CommandLineTest, ALevelIsAChallengeMatchAndLevelsOpensTheSelection)
+{
+    CommandLineResult level = parseArgs({"--level", "12"});
+    ASSERT_TRUE(level.run) << level.err;
+    EXPECT_EQ(level.options.rule, 4);
+    EXPECT_EQ(level.options.level, 12);
+    CommandLineResult selection = parseArgs({"--mode=levels"});
+    ASSERT_TRUE(selection.run) << selection.err;
+    EXPECT_EQ(selection.options.mode, "levels");
+    EXPECT_EQ(selection.options.rule, 0);
 }
 
 TEST(CommandLineTest, FlagsAndRecords)
@@ -94,7 +109,7 @@ struct BadCase {
     std::string message;
 };
 
-TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
+TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
 {
     const std::vector<BadCase> cases = {
         {{"--bogus"}, "rackmoor: unknown option '--bogus'"},
@@ -120,12 +135,37 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
         {{"--headless=yes"}, "rackmoor: option '--headless' takes no value"},
         {{"--input"}, "rackmoor: option '--input' needs a value FILE"},
         {{"--screenshot", "a.png", "--headless"}, "rackmoor: '--screenshot' needs the window"},
-        // Challenge levels are not playable yet: asking for one is refused, not a black window.
-        {{"--rule", "4"}, "rackmoor: challenge levels are not available yet ('--rule 4', '--level')"},
-        {{"--level", "12"}, "rackmoor: challenge levels are not available yet ('--rule 4', '--level')"},
+        {{"--rule", "1", "--level", "3"}, "rackmoor: '--level' starts a challenge level: it needs '--rule 4'"},
+        {{"--mode", "menu"}, "rackmoor: bad value 'menu' for '--mode'"},
+        {{"--mode", "levels", "--level", "2"}, "rackmoor: '--mode levels' opens the level selection"},
         {{"--rule", "1", "--trace", "t.jsonl"}, "rackmoor: '--trace' needs '--shots' or '--bots'"},
         {{"--window", "1280"}, "rackmoor: bad value '1280' for '--window'"},
         {{"--window", "100x100"}, "rackmoor: bad value '100x100' for '--window'"},
+        // Options that would be silently ignored, or break each other, together.
+        {{"--headless", "--rule", "1", "--bots", "0,1", "--input", "in.txt"},
+         "rackmoor: '--input' cannot be used with '--bots' or '--shots'"},
+        {{"--headless", "--shots", "s.txt", "--input", "in.txt"},
+         "rackmoor: '--input' cannot be used with '--bots' or '--shots'"},
+        {{"--headless", "--rule", "2", "--bots", "0,1", "--frames", "10"},
+         "rackmoor: '--frames' cannot be used with '--bots' or '--shots'"},
+        {{"--shots", "s.txt", "--frames", "10"}, "rackmoor: '--frames' cannot be used with '--bots' or '--shots'"},
+        {{"--shots", "s.txt", "--showcase"}, "rackmoor: '--showcase' cannot be used with '--bots' or '--shots'"},
+        {{"--shots", "s.txt", "--opponent", "hard"},
+         "rackmoor: '--opponent' cannot be used with '--bots' or '--shots'"},
+        {{"--headless", "--rule", "1", "--bots", "0,1", "--opponent", "easy"},
+         "rackmoor: '--opponent' cannot be used with '--bots' or '--shots'"},
+        {{"--records", "--frames", "5"}, "rackmoor: '--records' only reads the records: it cannot be used with '--frames'"},
+        {{"--records", "--shots", "s.txt"}, "rackmoor: '--records' only reads the records: it cannot be used with '--shots'"},
+        {{"--records", "--opponent", "easy"},
+         "rackmoor: '--records' only reads the records: it cannot be used with '--opponent'"},
+        {{"--records", "--seed", "4"}, "rackmoor: '--records' only reads the records: it cannot be used with '--seed'"},
+        {{"--shots", "s.txt", "--screenshot", "a.png"},
+         "rackmoor: '--screenshot' cannot be used with '--bots' or '--shots'"},
+        {{"--showcase", "--rule", "2"}, "rackmoor: '--showcase' opens the renderer showcase"},
+        {{"--showcase", "--opponent", "easy"}, "rackmoor: '--showcase' opens the renderer showcase"},
+        // Messages show a short, printable excerpt of what was given.
+        {{"--frames", std::string("\xEF\xBB\xBF" "12")}, "rackmoor: bad value '\\xef\\xbb\\xbf12' for '--frames'"},
+        {{"--" + std::string(100000, 'z')}, "rackmoor: unknown option '--" + std::string(40, 'z') + "...'"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);
@@ -133,11 +173,38 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndUsage)
         EXPECT_FALSE(r.run) << label;
         EXPECT_EQ(r.exitCode, 2) << label;
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        // One line saying what is wrong, then where to read more: not the whole usage.
         size_t newline = r.err.find('\n');
         ASSERT_NE(newline, std::string::npos);
-        EXPECT_EQ(r.err.substr(newline + 1), CommandLine::usage()) << label;
+        EXPECT_EQ(r.err.substr(newline + 1), "try 'rackmoor --help'\n") << label;
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Without HOME the records go to the home folder the password database gives.
+TEST(CommandLineTest, DefaultDataDirWithoutHomeComesFromThePasswordDatabase)
+{
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    const passwd* entry = ::getpwuid(::getuid());
+    const std::string expected =
+        entry && entry->pw_dir && entry->pw_dir[0] == '/' ? std::string(entry->pw_dir) + "/.local/share/rackmoor" : "";
+    EXPECT_EQ(CommandLine::defaultDataDir(), expected);
+    setenv("HOME", "", 1);
+    EXPECT_EQ(CommandLine::defaultDataDir(), expected) << "an empty HOME is no home";
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
 }
 
 } // namespace

@@ -73,11 +73,11 @@ TEST(RackmoorCommandTest, TheSameSeedGivesTheSameRunAndSeedsMatter)
 TEST(RackmoorCommandTest, StartFailuresExitWithClearMessages)
 {
     TempDir dir;
-    // Bad options: usage and exit 2.
+    // Bad options: one line, a pointer to the help, and exit 2.
     Outcome bad = runRackmoor(dir, "--frames ten");
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err.rfind("rackmoor: bad value 'ten' for '--frames'", 0), 0u) << bad.err;
-    EXPECT_NE(bad.err.find("usage: rackmoor"), std::string::npos);
+    EXPECT_EQ(bad.err.substr(bad.err.find('\n') + 1), "try 'rackmoor --help'\n") << bad.err;
 
     // A bad input script: FILE:LINE and exit 2, before anything is written.
     std::ofstream(dir.file("in.txt")) << "# ok\n3 key escape\n4 hop\n";

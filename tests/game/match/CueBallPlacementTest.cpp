@@ -9,6 +9,7 @@
 #include "game/match/CueBallPlacement.h"
 #include "game/aiming/LineNode.h"
 #include "game/match/ShotControls.h"
+#include "game/match/SightView.h"
 #include "game/match/GameFixture.h"
 
 namespace {
@@ -100,7 +101,8 @@ TEST_F(CueBallPlacementTest, TheForbidMarkShowsExactlyWhileOverlappingAndRelease
     const Vec2 start = cue->getPosition();
     other->setBallPosition(start + Vec2(100, 0));
     touch(TouchPhase::BEGAN, start);
-    EXPECT_FALSE(game->getLineNode()->isVisible()) << "the sight hides while the ball is held";
+    LineNode* lines = game->getShotControls()->sight().getLineNode();
+    EXPECT_FALSE(lines->isVisible()) << "the sight hides while the ball is held";
     struct Step {
         float dx;
         bool overlapping;
@@ -120,7 +122,7 @@ TEST_F(CueBallPlacementTest, TheForbidMarkShowsExactlyWhileOverlappingAndRelease
     const Vec2 released = cue->getPosition();
     touch(TouchPhase::ENDED, p);
     EXPECT_FALSE(game->isOverlap());
-    EXPECT_TRUE(game->getLineNode()->isVisible());
+    EXPECT_TRUE(lines->isVisible());
     EXPECT_EQ(cue->getPosition().y, released.y);
     EXPECT_LT(cue->getPosition().x, released.x);
     EXPECT_GT(other->getPosition().distance(cue->getPosition()), 2 * BALL_RADIUS);

@@ -13,6 +13,7 @@
 #include "game/table/CollisionListener.h"
 #include "game/match/GameFixture.h"
 #include "game/table/ShotState.h"
+#include "game/table/TableWorld.h"
 
 namespace {
 
@@ -145,8 +146,8 @@ TEST_F(GameTest, AStraightFullForceBreakHitsTheApexFirstAndSpreadsTheRack) {
             ASSERT_NE(start(c.rule, seed), nullptr);
             ASSERT_EQ(game->getBalls().size(), c.balls);
             EXPECT_EQ(game->getMainBall()->getPosition(), Vec2(1068 * 0.25f, 528 * 0.5f));
-            CushionRecorder recorder(game->getCollisionListener(), game->getTableBody());
-            game->getWorld()->SetContactListener(&recorder);
+            CushionRecorder recorder(game->getCollisionListener(), game->getTableWorld()->getTableBody());
+            game->getTableWorld()->getWorld()->SetContactListener(&recorder);
             int first = -1;
             game->setShotEndObserver([&](const Game& g) {
                 const ShotState* s = g.getGameManager()->getShotState();
@@ -163,7 +164,7 @@ TEST_F(GameTest, AStraightFullForceBreakHitsTheApexFirstAndSpreadsTheRack) {
                         << "ball " << ball->getBallNum();
                 }
             }
-            game->getWorld()->SetContactListener(game->getCollisionListener());
+            game->getTableWorld()->getWorld()->SetContactListener(game->getCollisionListener());
             restart();
         }
     }
@@ -183,7 +184,7 @@ TEST_F(GameTest, ATouchingBallAheadIsTheFirstHitAndOneBehindIsNot) {
         // has begun before the shot and will never begin again.
         cue->getBody()->SetAwake(true);
         object->getBody()->SetAwake(true);
-        game->getWorld()->Step(1.0f / 120.0f, 10, 10);
+        game->getTableWorld()->getWorld()->Step(1.0f / 120.0f, 10, 10);
         game->getGameManager()->initGameState(false);  // the step itself saw the contact begin
         game->setSightAngle(angle);
         int first = -1;

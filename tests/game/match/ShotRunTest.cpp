@@ -302,7 +302,10 @@ TEST(ShotRunTest, PlacingWithoutTheCueBallInHandStopsTheRun) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(dir.file("s.txt") + ":2: place: the cue ball is not in hand"), std::string::npos)
         << run.err;
-    EXPECT_EQ(lines(readFile(dir.file("t"))).size(), 1u) << "the break is traced before the refusal";
+    // A run that fails leaves no trace behind (an earlier one would be kept as it was).
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t"))) << "a failed run's trace replaced the file";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("t.tmp"), std::string::npos) << entry.path();
 }
 
 }  // namespace

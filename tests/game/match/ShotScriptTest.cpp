@@ -69,7 +69,7 @@ TEST(ShotScriptTest, MissingFileIsReported) {
     ShotScript script;
     std::string error;
     EXPECT_FALSE(script.loadFile(dir.file("none.txt"), error));
-    EXPECT_EQ(error, dir.file("none.txt") + ": cannot read the shot script");
+    EXPECT_EQ(error, dir.file("none.txt") + ": cannot read the shot script: No such file or directory");
 
     std::ofstream(dir.file("ok.txt")) << "90 20 0 0.5\n";
     ASSERT_TRUE(script.loadFile(dir.file("ok.txt"), error)) << error;
@@ -290,3 +290,61 @@ TEST(ShotScriptTest, TheJudgementRidesOnTheTraceLineAndBrokenOnesAreRejected) {
 }
 
 }  // namespace
+
+// Any finite angle is taken modulo one turn (so the sight and the shot agree however many turns
+// it names); a number that is not finite once read is refused, an underflow is not.
+TEST(ShotScriptTest, AnglesAreReducedToOneTurn) {
+    struct Case {
+        const char* angle;
+        double degrees;
+    };
+    const std::vector<Case> cases = {
+        {"90", 90.0}, {"-30", -30.0}, {"359.5", 359.5}, {"720.25", 0.25}, {"-1080.5", -0.5},
+        {"3.6e7", std::fmod(3.6e7, 360.0)}, {"3.5e38", std::fmod(3.5e38, 360.0)},
+        {"1e300", std::fmod(1e300, 360.0)}, {"1e-400", 0.0},
+    };
+    for (const Case& c : cases) {
+        ShotScript script;
+        std::string error;
+        ASSERT_TRUE(script.parse(std::string(c.angle) + " 20 0 0\n", "s.txt", error)) << c.angle << ": " << error;
+        ASSERT_EQ(script.getShots().size(), 1u);
+        const float got = script.getShots()[0].angleDegrees;
+        EXPECT_TRUE(std::isfinite(got)) << c.angle;
+        EXPECT_LT(std::fabs(got), 360.0f) << c.angle;
+        EXPECT_EQ(got, static_cast<float>(c.degrees)) << c.angle;
+    }
+    ShotScript script;
+    std::string error;
+    EXPECT_FALSE(script.parse("90 20 0 0\n2e999 20 0 0\n", "s.txt", error));
+    EXPECT_EQ(error, "s.txt:2: angle '2e999' is not a finite number");
+    // An underflow elsewhere is a tiny number, not a non-finite one.
+    EXPECT_TRUE(script.parse("90 1e-400 0 0\n", "s.txt", error)) << error;
+}
+
+// Binary junk, a byte-order mark and huge fields come back as short printable excerpts; only
+// regular files up to the cap are read.
+TEST(ShotScriptTest, HostileFilesGiveShortPrintableMessages) {
+    ShotScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("\xEF\xBB\xBF" "90 20 0 0\n", "s.txt", error)) << error;
+    EXPECT_EQ(script.getShots().size(), 1u);
+    EXPECT_FALSE(script.parse("90 \x01\xff 0 0\n", "s.txt", error));
+    EXPECT_EQ(error, "s.txt:1: force '\\x01\\xff' is not a finite number");
+    EXPECT_FALSE(script.parse(std::string(10 << 20, '9') + "x 20 0 0\n", "s.txt", error));
+    EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
+    EXPECT_NE(error.find("..."), std::string::npos);
+
+    TempDir dir;
+    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/urandom"), dir.path()}) {
+        EXPECT_FALSE(script.loadFile(path, error)) << path;
+        EXPECT_EQ(error.rfind(path + ": cannot read the shot script: ", 0), 0u) << error;
+    }
+    {
+        std::ofstream big(dir.file("big.txt"));
+        const std::string line = "90 20 0 0\n";
+        for (size_t written = 0; written <= ShotScript::MAX_FILE_BYTES; written += line.size()) big << line;
+    }
+    EXPECT_FALSE(script.loadFile(dir.file("big.txt"), error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    EXPECT_TRUE(script.getShots().empty());
+}

@@ -14,6 +14,8 @@
 #include "game/geometry/SightPrediction.h"
 #include "game/players/Player.h"
 #include "game/match/GameFixture.h"
+#include "game/match/ShotControls.h"
+#include "game/match/SightView.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ TEST_F(SightViewTest, TheGhostSitsAtTheFirstBallOrCushionThePredictionFinds) {
             EXPECT_NEAR(rebound.length(), game->getCue()->getSightLineLength1(), 1e-3f);
         }
 
-        LineNode* lines = game->getLineNode();
+        LineNode* lines = game->getShotControls()->sight().getLineNode();
         ASSERT_NE(lines, nullptr);
         const auto circles = shown(lines->getCircles());
         ASSERT_EQ(circles.size(), 1u);
@@ -147,8 +149,8 @@ TEST_F(SightViewTest, AutoAimTurnsToTheNearestBallAndTheRawAngleWraps) {
     // Many turns one way keep the raw angle within (-2 pi, 2 pi).
     for (int i = 0; i < 40; ++i) {
         game->updateSight(1.3f);
-        EXPECT_LT(game->getRawSightAngle(), 2 * PI);
-        EXPECT_GT(game->getRawSightAngle(), -2 * PI);
+        EXPECT_LT(game->getShotControls()->sight().getRawSightAngle(), 2 * PI);
+        EXPECT_GT(game->getShotControls()->sight().getRawSightAngle(), -2 * PI);
     }
 }
 
@@ -181,7 +183,7 @@ TEST_F(SightViewTest, TheGhostIsRedOnABallTheShooterMayNotHitFirst) {
             game->setSightAngleByDestPos(apex->getPosition());
         else
             game->setSightAngle(k.angle);
-        const auto circles = shown(game->getLineNode()->getCircles());
+        const auto circles = shown(game->getShotControls()->sight().getLineNode()->getCircles());
         ASSERT_EQ(circles.size(), 1u);
         EXPECT_EQ(circles[0]->getColor(), k.colour);
     }

@@ -86,8 +86,14 @@ TEST_F(RecordsDump, EmptyOrDamagedFolderShowsDefaultsAndMissingFolderFails) {
     parse(damaged.str());
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{engine::SettingsStore::kFileName});
 
+    // A folder not made yet shows the defaults the game would start with, and stays unmade.
     std::ostringstream none;
+    EXPECT_EQ(printRecordsJson(none, dir.file("missing")), 0);
+    parse(none.str());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    // Something else in the folder's place is an error.
+    std::ostringstream blocked;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(printRecordsJson(none, dir.file("missing")), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing"), std::string::npos);
+    EXPECT_EQ(printRecordsJson(blocked, file + "/sub"), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("sub"), std::string::npos);
 }

@@ -168,3 +168,16 @@ TEST(SavedRecords, SanitizeBringsImpossibleValuesIntoRange) {
     p.sanitize();
     EXPECT_EQ(p.icon, -1);
 }
+
+// A counter at its maximum stays there: no signed overflow, no negative count on disk.
+TEST(SavedRecords, CountersSaturateAtTheirMaximum) {
+    const int32_t max = std::numeric_limits<int32_t>::max();
+    for (int32_t start : {0, 41, max - 1, max}) {
+        int32_t counter = start;
+        GameSaveData::countOne(counter);
+        EXPECT_EQ(counter, start == max ? max : start + 1) << start;
+    }
+    int32_t counter = max - 2;
+    for (int i = 0; i < 5; ++i) GameSaveData::countOne(counter);
+    EXPECT_EQ(counter, max);
+}

@@ -9,6 +9,8 @@
 #include "game/aiming/Cue.h"
 #include "game/aiming/LineNode.h"
 #include "game/match/GameScene.h"
+#include "game/match/ShotControls.h"
+#include "game/match/SightView.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerAI.h"
 #include "game/match/GameFixture.h"
@@ -158,7 +160,7 @@ TEST_F(PlayerAILive, ABallInHandTurnDrawsEverythingFromThePlacedBall) {
         engine::Node* sight = game->getTablePanel()->getChildByName("pnl_sight");
         ASSERT_NE(sight, nullptr);
         for (engine::Node* hint : sight->getChildren()) {
-            if (!hint->isVisible() || hint == game->getLineNode()) continue;
+            if (!hint->isVisible() || hint == game->getShotControls()->sight().getLineNode()) continue;
             EXPECT_LT(hint->getPosition().distance(placed), 0.01f) << "a hint left behind";
         }
     }
