@@ -1,9 +1,35 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "game/persistence/PlayerInfo.h"
+
+namespace engine {
+class Node;
+}
 class PlatformBridge;
+
+// What the menu does for each action of the lobby (see Tool::addMain89WithoutEndless). Every
+// member may be empty (the action then does nothing); all run on the main thread.
+struct LobbyActions {
+    using Action = std::function<void()>;
+    Action onHelp;
+    Action onSettings;
+    Action onChallenge;
+    Action onPlayComputer;
+    // Play online: given the lobby's function that starts the opponent search.
+    std::function<void(Action startMatching)> onPlayOnline;
+    std::function<void(int total, int consumed)> onRewards;
+    std::function<void(const PlayerInfo& opponent, int id1, int id2)> onOpponentFound;
+    std::function<void(int price)> onBuyCue;
+    std::function<void(int price)> onClearEscapes;
+    std::function<void(int price)> onClearFailures;
+    std::function<void(const std::string& name)> onNicknameChanged;
+    std::function<void(int icon)> onIconChanged;
+};
 
 // Tool gathers the game's helpers for text, the game server and the platform side.
 // A class of static members; every member may be called from any thread unless it says otherwise.
@@ -50,6 +76,24 @@ public:
     static const std::string& getShareLinkBase();
     static void setShareLinkBase(const std::string& base);
     static std::string getShareLink();
+
+    // Lobby (main thread only; ToolLobby.cpp).
+    // Builds the menu screen from "ui/7.csb" under parent: the top bar from me, the side buttons
+    // and the play buttons wired to actions (copied into the buttons). With autoMatch the
+    // opponent search starts at once. Returns the lobby node, or null when the file is missing.
+    static engine::Node* addMain89WithoutEndless(engine::Node* parent, const PlayerInfo& me, LobbyActions actions,
+                                                 bool autoMatch);
+    // Opens the full-screen cover under a lobby panel (LobbyCover::open): at most one at a time.
+    static void createHuimian(engine::Node* node, std::function<void()> closeFunc);
+    // 1 below 10 experience, else the number of decimal digits of exp.
+    static int expToLevel(int64_t exp);
+    // 10 to the power of level, the experience that ends it (64 bits: no overflow up to 18).
+    static int64_t levelCeiling(int level);
+    // The sprite-frame name of flag icon; outside 0 ... 254 the neutral flag.
+    static std::string flagFrameName(int icon);
+    // Nickname typed in this process ("" when none), and flag chosen in it (-1 when none).
+    static std::string newnickname;
+    static int newIcon;
 
     // Service toast (main thread): `text` over the centre of the running scene for `seconds`
     // between a 0.3 s fade-in and fade-out; nothing without a running scene.
