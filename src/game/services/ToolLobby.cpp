@@ -91,7 +91,8 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     if (top) top->setPosition(engine::Vec2(640.0f, h));
     if (topnode) {
         engine::Node* icon = topnode->getChildByName("icon");
-        showFlag(icon, currentProfile(me).icon);
+        // Before a flag is chosen the scene file's neutral picture stays.
+        if (currentProfile(me).icon != -1) showFlag(icon, currentProfile(me).icon);
         if (icon) icon->setScale(kTopFlagScale);
         const int level = expToLevel(me.score);
         setText(topnode->getChildByName("level"), std::to_string(level));
