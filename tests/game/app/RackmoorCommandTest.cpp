@@ -175,8 +175,6 @@ TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly)
     EXPECT_EQ(savedLevel(killed), "1") << "the strength was saved before the way out";
 }
 
-} // namespace
-
 TEST(RackmoorCommandTest, APlainStartShowsTheMenuAfterTheLoadingScreenAndARuleStartsAMatch)
 {
     // The menu's first show offers the tutorial and clears its flag: it shows at 2.5 s (150
@@ -198,3 +196,5 @@ TEST(RackmoorCommandTest, APlainStartShowsTheMenuAfterTheLoadingScreenAndARuleSt
         EXPECT_EQ(doc["gameSaveData"]["tutorialPending"].GetInt(), c.tutorialPending) << c.args;
     }
 }
+
+} // namespace
