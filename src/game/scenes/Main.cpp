@@ -26,6 +26,7 @@
 #include "game/dialogs/MsgBoxTutorial.h"
 #include "game/dialogs/RuleMsgBox89Switch.h"
 #include "game/match/Game.h"
+#include "game/online/OnlineMatch.h"
 #include "game/scenes/Level.h"
 #include "game/services/Callbacks.h"
 #include "game/services/DesktopBridge.h"
@@ -296,7 +297,8 @@ void Main::onRewards(int total, int consumed) {
 void Main::onOpponentFound(const PlayerInfo& opponent) {
     Config::bOnlineMode = true;
     Config::gameSaveData.aiLevel = 2;
-    Config::opponentInfo = opponent;
+    // Profiles from the server are brought into range before the match shows them.
+    OnlineMatch::adoptOpponent(opponent);
     startMatch();
 }
 

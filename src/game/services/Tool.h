@@ -137,6 +137,19 @@ public:
     static int64_t levelCeiling(int level);
     // The sprite-frame name of flag icon; outside 0 ... 254 the neutral flag.
     static std::string flagFrameName(int icon);
+    // Runs one opponent search: the matching panel on a cover under parent, the server asked
+    // for an opponent of me; onFound(opponent, id1, id2) 3 s after the answer (the opponent is
+    // shown after 2 s), onCancel when the player cancels (the panel's button, the back key).
+    // A failed answer shows "No Player Now..." or "Network Error..." and leaves the panel open.
+    // Returns the search's number (-1 when the panel could not be made).
+    using OpponentFound = std::function<void(const PlayerInfo& opponent, int id1, int id2)>;
+    static int matchPlayer(engine::Node* parent, const PlayerInfo& me, OpponentFound onFound,
+                           std::function<void()> onCancel);
+    // Whether search is still running; the number of the latest search (settable for tests of
+    // the wrap from 2147483646 to 0).
+    static bool isMatching(int search);
+    static int getMatchingIndex();
+    static void setMatchingIndex(int index);
     // Nickname typed in this process ("" when none), and flag chosen in it (-1 when none).
     static std::string newnickname;
     static int newIcon;

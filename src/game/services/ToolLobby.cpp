@@ -6,6 +6,7 @@
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -118,9 +119,19 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     onClick(lobby->getChildByName("btn_extremity"), actions.onPlayComputer);
     // "rank" and "shop" open their panels once those are built; until then they stay inert.
 
-    // The opponent search needs the game-server client; until it is there, the online choice
-    // says so instead of starting a search that cannot answer.
-    auto startMatching = [] { Tool::ShowToast("Online play is not available yet", 2.0f); };
+    // The search hides the play buttons while it runs; cancel brings them back.
+    engine::RefPtr<engine::Node> lobbyRef = lobby;
+    engine::RefPtr<engine::Node> parentRef = parent;
+    auto showPlayButtons = [lobbyRef](bool shown) {
+        for (const char* name : {"vs", "new", "btn_extremity", "btn_challenge"})
+            if (engine::Node* node = lobbyRef->getChildByName(name)) node->setVisible(shown);
+    };
+    auto startMatching = [parentRef, me, showPlayButtons, found = actions.onOpponentFound] {
+        PlayerInfo profile = currentProfile(me);
+        profile.udid = Tool::getUDID();
+        showPlayButtons(false);
+        Tool::matchPlayer(parentRef.get(), profile, found, [showPlayButtons] { showPlayButtons(true); });
+    };
     if (actions.onPlayOnline)
         onClick(lobby->getChildByName("vs"), [play = actions.onPlayOnline, startMatching] { play(startMatching); });
 

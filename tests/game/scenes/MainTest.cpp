@@ -8,6 +8,7 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/KeyCode.h"
+#include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -185,6 +186,8 @@ TEST_F(MainTest, PlayingTheComputerDrawsAStrengthEachTimeAndComesBackToTheMenu) 
         EXPECT_FALSE(rules->isClosed());
         EXPECT_EQ(rules->getMode(), RuleMsgBox89Switch::MODE_SINGLE);
         const int rule = round % 2 ? 2 : 1;
+        // The match reseeds from the clock as it opens; the draw here follows the test's seed.
+        engine::Random::shared().seed(100 + round);
         (rule == 1 ? rules->onEight : rules->onNine)();
         frame();
         Game* match = Game::fromScene(engine::Director::getInstance()->getRunningScene());
