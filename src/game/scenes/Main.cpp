@@ -189,6 +189,15 @@ void Main::showMenu() {
         showTutorial(this);
         Config::gameSaveData.tutorialPending = 0;
         Config::saveData();
+    } else if (Config::playerInfoSaveData.nicknamePending) {
+        Tool::setNickName(this, [](const std::string& name) {
+            Config::playerInfoSaveData.setNickName(name);
+            Config::saveData();
+            // The server learns the chosen name; its answer changes nothing here.
+            PlayerInfo me = savedProfile();
+            me.udid = Tool::getUDID();
+            Tool::updatePlayer(me, [](CallBack) {});
+        });
     }
 }
 
@@ -323,7 +332,9 @@ void Main::onClearFailures(int price) {
 void Main::onNicknameChanged(const std::string& name) {
     Config::playerInfoSaveData.setNickName(name);
     Config::saveData();
-    // Sending the profile to the game server comes with its client.
+    PlayerInfo me = savedProfile();
+    me.udid = Tool::getUDID();
+    Tool::updatePlayer(me, [](CallBack) {});
     Tool::ShowToast("Change saved!", kNicknameToastTime);
 }
 

@@ -150,6 +150,12 @@ public:
     static bool isMatching(int search);
     static int getMatchingIndex();
     static void setMatchingIndex(int index);
+    // The nickname prompt on a cover under node (the back key cannot close it): "OK" takes the
+    // typed name without control characters; empty, it says so and stays; else it closes and
+    // calls onDone with the name.
+    static void setNickName(engine::Node* node, std::function<void(const std::string&)> onDone);
+    // The typed text less carriage returns, line feeds, bells, backspaces, form feeds and tabs.
+    static std::string cleanNickName(const std::string& typed);
     // Nickname typed in this process ("" when none), and flag chosen in it (-1 when none).
     static std::string newnickname;
     static int newIcon;

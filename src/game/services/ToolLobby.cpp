@@ -12,6 +12,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
+#include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
 
@@ -21,6 +23,8 @@ int Tool::newIcon = -1;
 namespace {
 
 constexpr const char* kLobbyFile = "ui/7.csb";
+constexpr const char* kNicknameFile = "ui/3.csb";
+constexpr float kEmptyNameToastTime = 2.0f;
 constexpr float kReferenceHeight = 720.0f;
 constexpr float kTopFlagScale = 0.7f;
 constexpr int kNeutralFlag = 246;
@@ -138,4 +142,49 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     parent->addChild(lobby);
     if (autoMatch) startMatching();
     return lobby;
+}
+
+std::string Tool::cleanNickName(const std::string& typed) {
+    std::string name;
+    name.reserve(typed.size());
+    for (char c : typed)
+        if (c != '\r' && c != '\n' && c != '\a' && c != '\b' && c != '\f' && c != '\t' && c != '\v') name += c;
+    return name;
+}
+
+void Tool::setNickName(engine::Node* node, std::function<void(const std::string&)> onDone) {
+    if (!node) return;
+    // No close action: the back key cannot put the prompt away.
+    LobbyCover* cover = LobbyCover::open(node, {});
+    if (!cover) return;
+    engine::Node* panel = engine::SceneReader::createNodeWithFile(kNicknameFile);
+    if (!panel) {
+        LobbyCover::remove();
+        return;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    panel->setPosition(engine::Vec2(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f));
+    auto* field = panel->getChildByName<engine::TextField*>("iput");
+    if (auto* ok = panel->getChildByName<engine::Button*>("ok"))
+        ok->addClickEventListener([field, onDone](engine::Ref*) {
+            const std::string name = cleanNickName(field ? field->getString() : "");
+            if (field) field->detachWithIME();
+            if (name.empty()) {
+                ShowToast("Please input your nickname!", kEmptyNameToastTime);
+                if (field) field->attachWithIME();
+                return;
+            }
+            newnickname = name;
+            // A copy: removing the cover destroys the button holding this handler.
+            const std::function<void(const std::string&)> done = onDone;
+            LobbyCover::remove();
+            if (done) done(name);
+        });
+    Config::addTouchEvent(panel);
+    cover->addChild(panel);
+    // Ready for typing at once.
+    if (field) field->attachWithIME();
 }

@@ -13,6 +13,8 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/TextInput.h"
 #include "game/dialogs/ConfigMsgBox.h"
 #include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/MsgBoxTutorial.h"
@@ -45,6 +47,7 @@ protected:
         Config::gameSaveData = GameSaveData{};
         Config::gameSaveData.tutorialPending = 0;
         Config::playerInfoSaveData = PlayerInfoSaveData();
+        Config::playerInfoSaveData.nicknamePending = 0;
         Config::bAutoMatch = false;
     }
     void TearDown() override {
@@ -364,6 +367,48 @@ TEST_F(MainTest, AtMostOneCoverAndNoneOutlivesItsScene) {
     EXPECT_EQ(LobbyCover::current(), nullptr);
     EXPECT_FALSE(LobbyCover::closeFunc());
     EXPECT_EQ(firstClosed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainTest, TheNicknamePromptComesOnTheShowAfterTheTutorialAndKeepsOnlyARealName) {
+    EXPECT_EQ(Tool::cleanNickName("\tA\r\nb\a\b\f\v "), "Ab ");
+    Main::splashTimeElapsed = true;
+    Config::playerInfoSaveData.nicknamePending = 1;
+    Config::gameSaveData.tutorialPending = 1;
+    Main* main = openMenu();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(LobbyCover::current(), nullptr) << "the tutorial prompt comes first, alone";
+    main = openMenu();
+    ASSERT_NE(LobbyCover::current(), nullptr);
+    auto* field = dynamic_cast<engine::TextField*>(findDeep(LobbyCover::current(), "iput"));
+    engine::Node* ok = findDeep(LobbyCover::current(), "ok");
+    ASSERT_TRUE(field && ok);
+    EXPECT_TRUE(field->isAttached()) << "ready for typing";
+    // The back key cannot close it (Escape; Backspace and Enter belong to the field).
+    key(engine::KeyCode::ESCAPE);
+    EXPECT_NE(LobbyCover::current(), nullptr);
+    // Only control characters: the name is empty, the prompt stays.
+    field->setString("\t\n");
+    click(ok);
+    EXPECT_NE(LobbyCover::current(), nullptr);
+    EXPECT_EQ(Config::playerInfoSaveData.nicknamePending, 1);
+    // Typed text, spaces kept.
+    field->setString("");
+    field->attachWithIME();
+    engine::TextInput::getInstance().insertText(" Mira ");
+    frames(40);
+    click(ok);
+    EXPECT_EQ(LobbyCover::current(), nullptr);
+    EXPECT_EQ(Config::playerInfoSaveData.getStoredNickName(), " Mira ");
+    EXPECT_EQ(Config::playerInfoSaveData.nicknamePending, 0);
+    EXPECT_EQ(Tool::newnickname, " Mira ");
+    Tool::newnickname.clear();
+    // The next show asks no more.
+    openMenu();
+    EXPECT_EQ(LobbyCover::current(), nullptr);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ protected:
         Main::splashTimeElapsed = true;
         Config::gameSaveData.tutorialPending = 0;
         Config::playerInfoSaveData = PlayerInfoSaveData();
+        Config::playerInfoSaveData.nicknamePending = 0;
         Config::bAutoMatch = false;
         protocol::OpponentAnswer found;
         found.id1 = 812;
