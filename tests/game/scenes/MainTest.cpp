@@ -398,7 +398,18 @@ TEST_F(MainTest, TheNicknamePromptComesOnTheShowAfterTheTutorialAndKeepsOnlyARea
     // Typed text, spaces kept.
     field->setString("");
     field->attachWithIME();
-    engine::TextInput::getInstance().insertText(" Mira ");
+    // A paste of 10,000 bytes with invalid UTF-8 in it comes in clean and cut.
+    std::string pasted(10000, 'x');
+    pasted[3] = '\xff';
+    pasted.replace(0, 3, "\xc3\xa9\xc3");
+    EXPECT_TRUE(engine::Director::getInstance()->getEventDispatcher()->dispatchText(pasted));
+    const std::string kept = field->getString();
+    EXPECT_LE(kept.size(), 64u);
+    EXPECT_EQ(kept.rfind("\xc3\xa9x", 0), 0u) << kept;
+    EXPECT_EQ(kept.find('\xff'), std::string::npos);
+    field->setString("");
+    // Typed text reaches the field through the platform's route.
+    EXPECT_TRUE(engine::Director::getInstance()->getEventDispatcher()->dispatchText(" Mira "));
     frames(40);
     click(ok);
     EXPECT_EQ(LobbyCover::current(), nullptr);
