@@ -32,6 +32,7 @@
 #include "game/persistence/PlayerInfoSaveData.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/Level.h"
+#include "game/scenes/Main.h"
 #include "game/scenes/ShowcaseScene.h"
 #include "game/rules/GameManager.h"
 #include "game/match/Game.h"
@@ -242,12 +243,17 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
-    // With nothing else asked for, the game opens an eight-ball match against the computer.
+    // A rule, an opponent or a scripted run starts a match at once; with nothing asked for, the
+    // game opens on its loading screen and menu.
     const bool online = options.opponent == "online";
     MatchSetup setup;
     const bool challenge = options.rule == 4 || options.level > 0 || options.mode == "levels";
     const bool versus = !challenge && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
-                                       options.bots || (options.rule == 0 && !options.showcase));
+                                       options.bots || options.botsOnline || options.aim || !options.opponent.empty());
+    if (!challenge && !versus && !options.showcase)
+        app.setStepListener([](const std::string& step) {
+            if (step == "firstScene") engine::Director::getInstance()->replaceScene(Main::createScene());
+        });
     if (challenge) {
         Config::gMode = 0;
         Config::gRule = 4;
@@ -279,6 +285,9 @@ int Launcher::run(const LaunchOptions& options)
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
         const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
+        // Leaving a match started here goes to the menu.
+        if (options.shotsFile.empty() && !options.bots && !options.botsOnline)
+            setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Main::createScene()); };
         if (online)
             app.setStepListener([options, setup](const std::string& step) { if (step == "firstScene") OnlineLaunch::start(options, setup); });
         else if (!options.showcase && options.shotsFile.empty() && !options.bots && !options.botsOnline)
