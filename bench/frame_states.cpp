@@ -32,6 +32,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "game/app/AppDelegate.h"
 #include "game/config/Config.h"
 #include "game/dialogs/WinMsgBox.h"
@@ -299,6 +300,13 @@ int main(int argc, char** argv) {
     engine::Image shown, fresh;
     if (renderer->readPixels(shown)) {
         renderer->drawFrame(engine::Director::getInstance()->getRunningScene());
+        // FRAME_STATES_CALLS lists the draw calls of the fresh frame: what breaks the batches.
+        if (std::getenv("FRAME_STATES_CALLS"))
+            for (const engine::Renderer::DrawCall& call : renderer->getDrawCalls())
+                std::fprintf(stderr, "frame_states: call %-48s program %p blend %u/%u vertices %d states %d\n",
+                             call.state.texture ? call.state.texture->getPath().c_str() : "(none)",
+                             static_cast<void*>(call.state.program), call.state.blend.src, call.state.blend.dst,
+                             call.vertexCount, call.stateCount);
         if (renderer->readPixels(fresh) && fresh.getDataSize() == shown.getDataSize()) {
             size_t differing = 0;
             for (size_t i = 0; i < fresh.getDataSize(); i += 4)

@@ -1,5 +1,6 @@
 #include "engine/core/ActionsEase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -48,6 +49,7 @@ void ActionEase::update(float t) { _inner->update(ease(t)); }
 
 ENGINE_EASE_FACTORY(EaseIn, _rate)
 ENGINE_EASE_FACTORY(EaseOut, _rate)
+ENGINE_EASE_FACTORY(EaseSteps, _stepsPerSecond)
 ENGINE_EASE_FACTORY(EaseInOut, _rate)
 ENGINE_EASE_FACTORY(EaseElasticIn, _period)
 ENGINE_EASE_FACTORY(EaseElasticOut, _period)
@@ -87,6 +89,12 @@ float EaseElasticInOut::ease(float t) const {
     t = t * 2.0f - 1.0f;
     if (t < 0.0f) return -0.5f * std::pow(2.0f, 10.0f * t) * std::sin((t - s) * kTwoPi / period);
     return std::pow(2.0f, -10.0f * t) * std::sin((t - s) * kTwoPi / period) * 0.5f + 1.0f;
+}
+
+float EaseSteps::ease(float t) const {
+    const float steps = std::max(1.0f, std::floor(getDuration() * _stepsPerSecond + 0.5f));
+    if (t >= 1.0f) return 1.0f;
+    return std::floor(t * steps) / steps;
 }
 
 }  // namespace engine

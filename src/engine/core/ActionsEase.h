@@ -101,4 +101,20 @@ private:
     float _period = 0.3f;
 };
 
+// Progress in whole steps: the inner action moves only stepsPerSecond times a second (at least
+// one step over its duration) and ends exactly where it would. For slow, long motion where each
+// moved frame is costly to draw (a large turning picture redraws everything under it), fewer
+// steps cost fewer frames while looking the same.
+class EaseSteps : public ActionEase {
+public:
+    static EaseSteps* create(ActionInterval* action, float stepsPerSecond);
+    EaseSteps* clone() const override;
+
+protected:
+    float ease(float t) const override;
+
+private:
+    float _stepsPerSecond = 15.0f;
+};
+
 }  // namespace engine

@@ -198,6 +198,7 @@ void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint
                              const DrawState& state) {
     if (vertexCount <= 0 || indexCount <= 0 || static_cast<size_t>(vertexCount) > kMaxBatchVertices) return;
     int slot = 0;
+    const Box box = boxOf(vertices, vertexCount);
     if (!_vertices.empty()) {
         const bool fits = _vertices.size() + vertexCount <= kMaxBatchVertices;
         if (!fits) {
@@ -205,24 +206,97 @@ void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint
         } else if (!_merged && state == _batchState) {
             slot = 0;
         } else if ((slot = mergeSlot(state)) < 0) {
-            flush();
+            if (Held* earlier = heldFor(state, box, vertexCount)) {
+                appendTo(earlier->vertices, earlier->indices, vertices, vertexCount, indices, indexCount);
+                earlier->box.add(box);
+                earlier->boxes.push_back(box);
+                return;
+            }
+            hold();
             slot = 0;
         }
     }
     if (_vertices.empty()) {
         _batchState = state;
         _merged = false;
+        _batchBox = Box();
+        _batchBoxes.clear();
     }
-    const uint16_t base = static_cast<uint16_t>(_vertices.size());
-    _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
+    _batchBox.add(box);
+    _batchBoxes.push_back(box);
+    const size_t base = _vertices.size();
+    appendTo(_vertices, _indices, vertices, vertexCount, indices, indexCount);
     // A merged run tells its sprites apart by u: their place in the run, twice, added on.
     if (slot > 0)
         for (size_t i = base; i < _vertices.size(); ++i) _vertices[i].u += 2.0f * static_cast<float>(slot);
+}
+
+void Renderer::appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& toIndices, const Vertex* vertices,
+                        int vertexCount, const uint16_t* indices, int indexCount) {
+    const uint16_t base = static_cast<uint16_t>(toVertices.size());
+    toVertices.insert(toVertices.end(), vertices, vertices + vertexCount);
     for (int i = 0; i < indexCount; ++i) {
         // An index past this call's vertices would read another node's geometry: drop it.
         if (indices[i] >= vertexCount) continue;
-        _indices.push_back(static_cast<uint16_t>(base + indices[i]));
+        toIndices.push_back(static_cast<uint16_t>(base + indices[i]));
     }
+}
+
+Renderer::Box Renderer::boxOf(const Vertex* vertices, int vertexCount) {
+    Box box;
+    for (int i = 0; i < vertexCount; ++i) box.add(Box{vertices[i].x, vertices[i].y, vertices[i].x, vertices[i].y});
+    return box;
+}
+
+void Renderer::Box::add(const Box& other) {
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+}
+
+bool Renderer::Box::overlaps(const Box& other) const {
+    // A design unit of margin: edge pixels that a triangle touches count as covered.
+    constexpr float kMargin = 1.0f;
+    return minX < other.maxX + kMargin && other.minX < maxX + kMargin && minY < other.maxY + kMargin &&
+           other.minY < maxY + kMargin;
+}
+
+bool Renderer::overlapsAny(const Box& total, const std::vector<Box>& boxes, const Box& box) {
+    if (!total.overlaps(box)) return false;
+    for (const Box& b : boxes)
+        if (b.overlaps(box)) return true;
+    return false;
+}
+
+Renderer::Held* Renderer::heldFor(const DrawState& state, const Box& box, int vertexCount) {
+    // Drawn earlier, the triangles must not cover anything drawn after that run: the current run
+    // and every held run after it must lie apart from them, so the picture stays the same.
+    if (_merged || overlapsAny(_batchBox, _batchBoxes, box)) return nullptr;
+    for (size_t k = _heldCount; k-- > 0;) {
+        Held& held = _held[k];
+        if (held.state == state && held.vertices.size() + vertexCount <= kMaxBatchVertices) return &held;
+        if (overlapsAny(held.box, held.boxes, box)) return nullptr;
+    }
+    return nullptr;
+}
+
+void Renderer::hold() {
+    // A merged run, or a full list, ends the look-back: everything so far is issued in order.
+    if (_merged || _heldCount == kMaxHeld) {
+        flush();
+        return;
+    }
+    if (_held.size() <= _heldCount) _held.emplace_back();
+    Held& held = _held[_heldCount++];
+    held.state = _batchState;
+    held.box = _batchBox;
+    held.boxes.swap(_batchBoxes);
+    _batchBoxes.clear();
+    held.vertices.swap(_vertices);
+    held.indices.swap(_indices);
+    _vertices.clear();
+    _indices.clear();
 }
 
 MergedProgram* Renderer::mergedFor(ShaderProgram* program) {
@@ -266,6 +340,34 @@ int Renderer::mergeSlot(const DrawState& state) {
 }
 
 void Renderer::flush() {
+    if (_heldCount > 0) {
+        // The held runs come first, in the order they were begun, then the current one.
+        const DrawState current = _batchState;
+        const bool currentMerged = _merged;
+        _spare.vertices.swap(_vertices);
+        _spare.indices.swap(_indices);
+        _merged = false;
+        for (size_t k = 0; k < _heldCount; ++k) {
+            _batchState = _held[k].state;
+            _vertices.swap(_held[k].vertices);
+            _indices.swap(_held[k].indices);
+            flushCurrent();
+            _held[k].vertices.swap(_vertices);
+            _held[k].indices.swap(_indices);
+            _held[k].vertices.clear();
+            _held[k].indices.clear();
+            _held[k].boxes.clear();
+        }
+        _heldCount = 0;
+        _batchState = current;
+        _merged = currentMerged;
+        _vertices.swap(_spare.vertices);
+        _indices.swap(_spare.indices);
+    }
+    flushCurrent();
+}
+
+void Renderer::flushCurrent() {
     if (_vertices.empty() || _indices.empty()) {
         _vertices.clear();
         _indices.clear();

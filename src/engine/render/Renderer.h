@@ -190,6 +190,29 @@ private:
     // if needed), or -1 when it cannot join.
     int mergeSlot(const DrawState& state);
     void issueMerged();
+    // Look-back: a run ended by a different state is held (not issued) so that later triangles
+    // with its state can still join it, when they overlap nothing drawn after it. Held runs are
+    // issued in order by flush (a target change, a merged run, the end of the frame).
+    struct Box {
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        void add(const Box& other);
+        bool overlaps(const Box& other) const;
+    };
+    struct Held {
+        DrawState state;
+        Box box;                 // of all its triangles
+        std::vector<Box> boxes;  // of each call that joined it
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    static Box boxOf(const Vertex* vertices, int vertexCount);
+    static void appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& toIndices, const Vertex* vertices,
+                         int vertexCount, const uint16_t* indices, int indexCount);
+    static bool overlapsAny(const Box& total, const std::vector<Box>& boxes, const Box& box);
+    Held* heldFor(const DrawState& state, const Box& box, int vertexCount);
+    void hold();
+    // Issues the current run alone.
+    void flushCurrent();
     void measureBatch();
     void checkBackBuffer();
     // Whether draws go only into the changed areas now: a partial frame on the screen (not a
@@ -210,6 +233,12 @@ private:
     std::vector<Vertex> _vertices;
     std::vector<uint16_t> _indices;
     std::vector<DrawCall> _drawCalls;
+    Box _batchBox;
+    std::vector<Box> _batchBoxes;
+    static constexpr size_t kMaxHeld = 16;
+    std::vector<Held> _held;  // the first _heldCount are in use; kept for their storage
+    size_t _heldCount = 0;
+    Held _spare;
     // The current run when merged: each member's state and texture unit, and the unit textures.
     bool _merged = false;
     std::vector<ProgramState*> _members;

@@ -16,6 +16,8 @@ constexpr const char* kStarNames[3] = {"win_star_0", "win_star_1", "win_star_2"}
 constexpr float kScoreDelay = 0.1f;
 constexpr float kScoreInterval = 0.032f;
 constexpr unsigned kScoreTicks = 100;
+// How often the turning rays and the bobbing ball behind the headline move.
+constexpr float kGlowStepsPerSecond = 15.0f;
 
 void showPicture(engine::ImageView* view, const char* frame) {
     if (view) view->loadTexture(frame, engine::TextureResType::PLIST);
@@ -148,13 +150,18 @@ void WinMsgBox::open() {
     MsgBox::open();
     if (auto* light = findChild<engine::Node>("win_light")) {
         light->stopAllActions();
-        light->runAction(engine::RepeatForever::create(engine::RotateBy::create(30.0f, 360.0f)));
+        // The rays cover most of the dialog, so each turn redraws everything under them: they
+        // turn in 15 steps a second (under a degree each), which looks the same as every frame.
+        light->runAction(engine::RepeatForever::create(
+            engine::EaseSteps::create(engine::RotateBy::create(30.0f, 360.0f), kGlowStepsPerSecond)));
     }
     showStar();
     if (auto* circle = findChild<engine::Node>("win_circle")) {
         circle->stopAllActions();
+        // In step with the rays, so both move on the same frames.
         circle->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::MoveTo::create(1.0f, Vec2(640, 520)), engine::MoveTo::create(1.0f, Vec2(640, 508)))));
+            engine::EaseSteps::create(engine::MoveTo::create(1.0f, Vec2(640, 520)), kGlowStepsPerSecond),
+            engine::EaseSteps::create(engine::MoveTo::create(1.0f, Vec2(640, 508)), kGlowStepsPerSecond))));
     }
     if (!_resultSound.empty()) Config::playEffect(_resultSound.c_str(), false, 1.0f, 0.0f, 1.0f);
 }

@@ -160,6 +160,7 @@ TEST_F(ActionTest, EaseCurves) {
         {"EaseElasticInOut", [](ActionInterval* a) { return EaseElasticInOut::create(a, 0.45f); },
          100.0f * (-0.5f * std::pow(2.0f, -5.0f) * std::sin((-0.5f - 0.1125f) * 6.2831853f / 0.45f)),
          100.0f * (0.5f * std::sin(-0.1125f * 6.2831853f / 0.45f) + 1.0f)},
+        {"EaseSteps 3", [](ActionInterval* a) { return EaseSteps::create(a, 3.0f); }, 0.0f, 100.0f / 3.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +174,20 @@ TEST_F(ActionTest, EaseCurves) {
         EXPECT_FLOAT_EQ(n->getPositionX(), 100.0f);
         EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
     }
+}
+
+TEST_F(ActionTest, StepsMoveOnlyOnTheirFrames) {
+    // Four steps a second over two seconds: eight moves in 120 frames, evenly spread.
+    Node* n = addNode();
+    n->runAction(EaseSteps::create(RotateBy::create(2.0f, 80.0f), 4.0f));
+    std::vector<float> seen{n->getRotation()};
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        if (n->getRotation() != seen.back()) seen.push_back(n->getRotation());
+    }
+    ASSERT_EQ(seen.size(), 9u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], 10.0f * static_cast<float>(i), 1e-3f);
+    EXPECT_EQ(EaseSteps::create(nullptr, 4.0f), nullptr);
 }
 
 TEST_F(ActionTest, ElasticOutOvershootsItsTarget) {

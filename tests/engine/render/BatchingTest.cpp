@@ -100,6 +100,41 @@ TEST_F(Batching, InvisibleEmptyAndZOrderedNodes) {
     EXPECT_EQ(renderer.getDrawCalls()[3].state.texture, a);
 }
 
+TEST_F(Batching, ALaterSpriteJoinsAnEarlierRunOnlyWhenNothingBetweenCoversIt) {
+    Texture2D* atlas = texture(16, 16);
+    Texture2D* label = texture(16, 16);
+    auto add = [&](Texture2D* t, float x, float y) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setPosition(Vec2(x, y));
+        scene->addChild(s);
+        return s;
+    };
+    // atlas, label apart from the next atlas sprite: that one is drawn with the first run.
+    add(atlas, 20, 20);
+    add(label, 100, 20);
+    Sprite* apart = add(atlas, 20, 100);
+    ASSERT_EQ(drawCalls(), 2);
+    EXPECT_EQ(renderer.getDrawCalls()[0].state.texture, atlas);
+    EXPECT_EQ(renderer.getDrawCalls()[0].vertexCount, 8);
+    EXPECT_EQ(renderer.getDrawCalls()[1].state.texture, label);
+
+    // Over the label (or touching its edge) it must stay after it.
+    for (const Vec2 at : {Vec2(104, 24), Vec2(116.5f, 20)}) {
+        apart->setPosition(at);
+        ASSERT_EQ(drawCalls(), 3) << at.x;
+        EXPECT_EQ(renderer.getDrawCalls()[2].state.texture, atlas);
+    }
+
+    // It may pass runs that lie apart on the way back; one over the label run ends it.
+    apart->setPosition(Vec2(20, 100));
+    add(label, 300, 300);
+    add(atlas, 300, 300);  // over the second label: a third run
+    add(label, 200, 200);  // apart from everything: joins the first label run
+    ASSERT_EQ(drawCalls(), 3);
+    EXPECT_EQ(renderer.getDrawCalls()[1].vertexCount, 12);
+    EXPECT_EQ(renderer.getDrawCalls()[2].vertexCount, 4);
+}
+
 TEST_F(Batching, NullRendererDrawsNothingButLayoutHolds) {
     Sprite* sprite = Sprite::createWithTexture(texture(40, 20));
     sprite->setPosition(Vec2(100, 50));

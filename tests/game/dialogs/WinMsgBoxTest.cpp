@@ -111,6 +111,34 @@ TEST_F(WinMsgBoxTest, TheScoreCountsUpInFortyTicksAndEndsOnTheExactScore) {
     EXPECT_EQ(scoreText(), "1001");
 }
 
+TEST_F(WinMsgBoxTest, TheRaysAndTheBallMoveTogetherFifteenTimesASecond) {
+    // Each move of the rays redraws most of the dialog: they keep their speed (a turn in 30 s)
+    // but move on a quarter of the frames, and the bobbing ball moves on the same frames.
+    box->setState(true, 3, 100, 0, false);
+    box->open();
+    engine::Node* light = child("win_light");
+    engine::Node* circle = child("win_circle");
+    ASSERT_TRUE(light && circle);
+    const float startRotation = light->getRotation();
+    int lightMoves = 0, circleMoves = 0, apart = 0;
+    for (int i = 0; i < 120; ++i) {
+        const float rotation = light->getRotation();
+        const Vec2 position = circle->getPosition();
+        frames(1);
+        const bool turned = light->getRotation() != rotation;
+        const bool bobbed = circle->getPosition() != position;
+        lightMoves += turned;
+        circleMoves += bobbed;
+        apart += turned != bobbed;
+    }
+    EXPECT_NEAR(lightMoves, 30, 2);
+    EXPECT_LE(circleMoves, 32);
+    EXPECT_LE(apart, 2);
+    EXPECT_NEAR(light->getRotation() - startRotation, 24.0f, 1.0f);
+    EXPECT_GT(circle->getPositionY(), 508.0f - 0.01f);
+    EXPECT_LT(circle->getPositionY(), 520.0f + 0.01f);
+}
+
 TEST_F(WinMsgBoxTest, TheComboPanelFitsItsTexts) {
     box->setState(true, 12, 10, 1, false);
     EXPECT_EQ(child<engine::Text>("txt_combo")->getString(), "12");
