@@ -104,6 +104,16 @@ public:
     // InputScript::Event (other characters are ignored).
     void keyEvent(char key, bool pressed);
     void keyPress(char key);
+    // A tap (down and up) at the centre of the shown, touchable node of that name in the running
+    // scene (EventDispatcher::findTouchableByName); false when there is none.
+    bool tapNode(const std::string& name);
+    // Typed text goes to this handler (the UI layer's text input: it answers whether a field had
+    // the keyboard). Kept for the rest of the process; empty: text is refused.
+    using TextHandler = std::function<bool(const std::string& utf8)>;
+    static void setTextHandler(TextHandler handler);
+    bool typeText(const std::string& utf8);
+    // Whether a scripted tap or text found nothing to go to; the run then ended with status 2.
+    bool scriptFailed() const { return _scriptFailed; }
 
     // The renderer the backend draws with (headless: a counting renderer); owned by the platform.
     virtual Renderer* getRenderer() = 0;
@@ -137,6 +147,7 @@ private:
     bool _quitRequested = false;
     bool _touching = false;
     bool _terminationDeferred = false;
+    bool _scriptFailed = false;
 };
 
 } // namespace engine

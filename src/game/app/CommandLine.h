@@ -20,10 +20,11 @@ struct LaunchOptions {
     std::string opponent;           // "": not given; human, easy, medium or hard
     bool records = false;           // print the saved records and exit
     std::string inputFile;          // injected keys and touches
+    std::string eventsFile;         // JSON lines of notable moments (docs/events.md); "": none
     std::string shotsFile;          // shot script played headless (docs/shot-script.md)
     std::string traceFile;          // where the shot trace goes; "": standard output
     bool showcase = false;          // open the renderer showcase instead of the menu
-    std::string mode;               // "": not given; "levels" opens the level selection
+    std::string mode;               // "": not given; "levels" opens the level selection, "tutorial" the guided shot
     std::optional<std::array<int, 2>> bots; // strengths (0-2) of two computer players, headless
     int games = 0;                  // games played by --bots; 0: not given (one game)
     std::optional<std::array<float, 2>> aim; // table point the opening sight is aimed at; nothing is shot

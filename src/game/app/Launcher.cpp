@@ -20,6 +20,7 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/TextInput.h"
 #include "game/app/AppDelegate.h"
 #include "game/config/Config.h"
 #include "game/app/LiveBotMatch.h"
@@ -31,6 +32,7 @@
 #include "game/match/Game.h"
 #include "game/match/ShotRunner.h"
 #include "game/match/ShotScript.h"
+#include "game/ui/EventLog.h"
 
 namespace {
 
@@ -159,6 +161,14 @@ int Launcher::run(const LaunchOptions& options)
         return 1;
     }
 
+    if (!options.eventsFile.empty() && !EventLog::open(options.eventsFile, &error)) {
+        std::cerr << "rackmoor: cannot write the events " << options.eventsFile << ": " << error << "\n";
+        return 1;
+    }
+    // Typed text (a script's text lines) goes to the field that has the keyboard.
+    engine::Platform::setTextHandler(
+        [](const std::string& utf8) { return engine::TextInput::getInstance().insertText(utf8); });
+
     const uint32_t seed = options.seed ? *options.seed : entropySeed();
     engine::Random::shared().seed(seed);
 
@@ -186,7 +196,8 @@ int Launcher::run(const LaunchOptions& options)
     // With nothing else asked for, the game opens an eight-ball match against the computer.
     MatchSetup setup;
     const bool challenge = options.rule == 4 || options.level > 0 || options.mode == "levels";
-    const bool versus = !challenge && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
+    const bool tutorial = options.mode == "tutorial";
+    const bool versus = !challenge && !tutorial && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
                                        options.bots || (options.rule == 0 && !options.showcase));
     if (challenge) {
         Config::gMode = 0;
@@ -207,6 +218,14 @@ int Launcher::run(const LaunchOptions& options)
                 engine::Director::getInstance()->replaceScene(Level::createScene());
             else if (!shots)
                 engine::Director::getInstance()->replaceScene(Game::createScene(setup));
+        });
+    }
+    if (tutorial) {
+        // The guided shot on its own; leaving it ends the game (there is no menu to go back to).
+        Config::gMode = 4;
+        setup.fixedSeed = options.seed.has_value();
+        app.setStepListener([setup](const std::string& step) {
+            if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene(setup));
         });
     }
     if (versus) {
@@ -236,6 +255,7 @@ int Launcher::run(const LaunchOptions& options)
     const int signal = scripted ? engine::Platform::pendingTerminationSignal() : 0;
     platform.reset();
     engine::Platform::setDisplayLostHandler({});
+    EventLog::close();
 
     if (signal && status == 128 + signal) {
         // What was played is kept, and marked as cut short.
