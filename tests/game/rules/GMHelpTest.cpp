@@ -81,7 +81,11 @@ TEST_F(GMHelpTest, StartsWithBallOneAHintAndTheSightTurnedAway) {
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(visibleLines(hint), 1);
     ASSERT_FALSE(hint->getLines().empty());
-    EXPECT_EQ(hint->getLines()[0]->getDisplayedOpacity(), 128);
+    // Down to the picture that is drawn.
+    const engine::Node* drawn = hint->getLines()[0];
+    while (!drawn->getChildren().empty()) drawn = drawn->getChildren().front();
+    EXPECT_NE(drawn, hint->getLines()[0]);
+    EXPECT_EQ(drawn->getDisplayedOpacity(), 128);
     EXPECT_EQ(hint->getCircles().size(), 1u);
 
     // The sight 0.6 rad away, the turning phase.
