@@ -172,6 +172,14 @@ bool GameServer::start(std::string* error) {
     s.handlers->setShareBase(o.shareBase.empty() ? ServerCommandLine::defaultShareBase(o.host, port)
                                                  : o.shareBase);
     s.listener = std::thread([&http] { http.listen_after_bind(); });
+    // "Listening" means httplib runs its accept loop: a stop() before that would be lost and the
+    // listener would then wait in accept() for ever.
+    for (int waited = 0; !http.is_running(); ++waited) {
+        if (waited >= 5000) {
+            return fail("the listener did not start");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,10 @@ std::string joinPath(const std::string& a, const std::string& b) {
     return a + "/" + b;
 }
 
+std::atomic<uint64_t> gFileSystemCalls{0};
+
 bool isRegularFile(const std::string& path) {
+    gFileSystemCalls.fetch_add(1, std::memory_order_relaxed);
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -49,6 +53,10 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+uint64_t FileUtils::getFileSystemCallCount() {
+    return gFileSystemCalls.load(std::memory_order_relaxed);
+}
 
 FileUtils& FileUtils::getInstance() {
     // Never destroyed: worker threads may still use it while static objects go away.
@@ -164,6 +172,7 @@ bool FileUtils::isFileExist(const std::string& filename) const {
 
 bool FileUtils::readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     out.clear();
+    gFileSystemCalls.fetch_add(1, std::memory_order_relaxed);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     uint8_t buffer[65536];

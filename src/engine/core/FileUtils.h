@@ -69,6 +69,10 @@ public:
     // Creates a folder and its parents; false + error when that fails or a file is in the way.
     static bool createDirectories(const std::string& path, std::string* error);
 
+    // File-system lookups and reads made so far (existence checks and whole-file reads), for
+    // benchmarks that check a steady frame makes none.
+    static uint64_t getFileSystemCallCount();
+
 private:
     FileUtils() = default;
 

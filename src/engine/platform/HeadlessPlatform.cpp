@@ -46,6 +46,10 @@ float HeadlessPlatform::waitForFrame(float interval)
 
 void HeadlessPlatform::presentFrame()
 {
+    // Nothing reads a headless frame unless a screenshot was asked for: bot runs and shot
+    // scripts spend their time on the game, not on forming batches nobody draws.
+    if (getRunOptions().screenshot.empty())
+        return;
     Director* director = Director::getInstance();
     if (GLView* view = director->getOpenGLView()) {
         const Size& frame = view->getFrameSize();

@@ -14,6 +14,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/TextExcerpt.h"
 #include "engine/platform/Application.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -226,25 +227,38 @@ void Platform::enterForeground()
     if (!_background || !_app)
         return;
     _background = false;
+    if (Renderer* renderer = getRenderer())
+        renderer->requestRedraw();
     _app->applicationWillEnterForeground();
+}
+
+void Platform::noteInput()
+{
+    // Input redraws the next frame whatever it changes (a press may only show on the next one).
+    if (Renderer* renderer = getRenderer())
+        renderer->requestRedraw();
 }
 
 void Platform::touchDown(const Vec2& location)
 {
+    noteInput();
     _touching = true;
     Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::BEGAN, location);
 }
 
 void Platform::touchMove(const Vec2& location)
 {
-    if (_touching)
-        Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::MOVED, location);
+    if (!_touching)
+        return;
+    noteInput();
+    Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::MOVED, location);
 }
 
 void Platform::touchUp(const Vec2& location)
 {
     if (!_touching)
         return;
+    noteInput();
     _touching = false;
     Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::ENDED, location);
 }
@@ -252,8 +266,10 @@ void Platform::touchUp(const Vec2& location)
 void Platform::keyEvent(char key, bool pressed)
 {
     KeyCode code = keyCodeFor(key);
-    if (code != KeyCode::NONE)
-        Director::getInstance()->getEventDispatcher()->dispatchKey(code, pressed);
+    if (code == KeyCode::NONE)
+        return;
+    noteInput();
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, pressed);
 }
 
 void Platform::keyPress(char key)

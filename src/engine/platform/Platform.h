@@ -128,12 +128,16 @@ protected:
     virtual void pollEvents() = 0;
     // Waits until the next frame is due; returns the seconds since the last frame.
     virtual float waitForFrame(float interval) = 0;
-    // Draws the running scene and shows it.
+    // Draws the running scene and shows it; the window backend skips a frame that would look
+    // exactly like the one on the screen (see Renderer::drawFrameIfChanged), the headless one
+    // draws only when the run asks for a screenshot (nothing else looks at its frames).
     virtual void presentFrame() = 0;
+    const RunOptions& getRunOptions() const { return _options; }
     // Draws the running scene once more and writes it to path as PNG; false + error if it cannot.
     virtual bool saveFrame(const std::string& path, std::string& error) = 0;
 
 private:
+    void noteInput();
     void deliverScript();
     void applyTerminationSignal();
 

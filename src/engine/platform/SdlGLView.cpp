@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -81,6 +82,21 @@ void SdlGLView::pollEvents()
         case SDL_WINDOWEVENT:
             if (event.window.windowID != _window.getId())
                 break;
+            // The window's pixels may be gone or of another size: the next frame is drawn even
+            // when the scene is still.
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+                if (Renderer* renderer = _platform->getRenderer())
+                    renderer->requestRedraw();
+                break;
+            default:
+                break;
+            }
             switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 _shouldClose = true;

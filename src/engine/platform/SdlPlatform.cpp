@@ -135,7 +135,7 @@ float SdlPlatform::waitForFrame(float interval)
     return std::min(dt, kMaxFrameSeconds);
 }
 
-bool SdlPlatform::drawScene()
+bool SdlPlatform::drawScene(bool onlyIfChanged)
 {
     if (!_view || !_renderer)
         return false;
@@ -144,23 +144,28 @@ bool SdlPlatform::drawScene()
     _view->getWindow().getDrawableSize(width, height);
     _renderer->setFramebufferSize(width, height);
     _renderer->setVisibleRect(director->getVisibleOrigin(), director->getVisibleSize());
+    if (onlyIfChanged)
+        return _renderer->drawFrameIfChanged(director->getRunningScene());
     _renderer->drawFrame(director->getRunningScene());
     return true;
 }
 
 void SdlPlatform::presentFrame()
 {
-    if (drawScene())
+    // A still screen is neither drawn nor swapped: the window keeps showing the last frame.
+    if (drawScene(true))
         _view->swapBuffers();
 }
 
 bool SdlPlatform::saveFrame(const std::string& path, std::string& error)
 {
-    if (!drawScene()) {
+    if (!_view || !_renderer) {
         error = "there is no window";
         return false;
     }
-    // Pixels are read back before the swap, while the back buffer still holds them.
+    // Drawn afresh (a skipped frame leaves nothing in the back buffer) and read back before the
+    // swap, while the back buffer still holds it.
+    drawScene(false);
     bool saved = _renderer->saveScreenshot(path, &error);
     _view->swapBuffers();
     return saved;

@@ -32,8 +32,9 @@ protected:
 
 private:
     SdlPlatform() = default;
-    // Draws the running scene into the back buffer; false when there is no window.
-    bool drawScene();
+    // Draws the running scene into the back buffer; false when there is no window, or (with
+    // onlyIfChanged) when the frame would look exactly like the last one drawn.
+    bool drawScene(bool onlyIfChanged);
 
     RefPtr<SdlGLView> _view; // kept so the window outlives the renderer
     std::unique_ptr<Renderer> _renderer;

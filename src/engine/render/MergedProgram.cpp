@@ -132,6 +132,22 @@ MergedProgram::~MergedProgram() {
     if (_base) _base->release();
 }
 
+void MergedProgram::findLocations() const {
+    ShaderProgram* program = _variant;
+    if (_locationsGeneration == program->getGeneration()) return;
+    _locationsGeneration = program->getGeneration();
+    _projectionLocation = program->getUniformLocation(ShaderProgram::kUniformProjection);
+    for (int t = 0; t < kMaxTextures; ++t)
+        _textureLocations[t] = program->getUniformLocation("u_texture" + std::to_string(t));
+    _valueLocations.assign(static_cast<size_t>(kMaxMembers) * _uniforms.size(), -1);
+    for (int i = 0; i < kMaxMembers; ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        _unitLocations[i] = program->getUniformLocation(std::string(kUnitArray) + index);
+        for (size_t k = 0; k < _uniforms.size(); ++k)
+            _valueLocations[i * _uniforms.size() + k] = program->getUniformLocation(arrayName(_uniforms[k].name) + index);
+    }
+}
+
 bool MergedProgram::isUsable() const {
     return !GraphicsResource::isDeviceAvailable() || (_variant && _variant->isLinked());
 }
@@ -141,10 +157,11 @@ void MergedProgram::apply(const float* projection, const std::vector<ProgramStat
                           const std::vector<Texture2D*>& textures) const {
     ShaderProgram* program = _variant;
     program->use();
-    int location = program->getUniformLocation(ShaderProgram::kUniformProjection);
+    findLocations();
+    int location = _projectionLocation;
     if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, projection);
     for (int t = 0; t < kMaxTextures; ++t) {
-        location = program->getUniformLocation("u_texture" + std::to_string(t));
+        location = _textureLocations[t];
         if (location >= 0) glUniform1i(location, t);
         glActiveTexture(GL_TEXTURE0 + t);
         glBindTexture(GL_TEXTURE_2D,
@@ -152,18 +169,16 @@ void MergedProgram::apply(const float* projection, const std::vector<ProgramStat
     }
     glActiveTexture(GL_TEXTURE0);
 
-    std::vector<float> values;
     static const float kZeros[16] = {};
-    for (size_t i = 0; i < members.size(); ++i) {
-        const std::string index = "[" + std::to_string(i) + "]";
-        location = program->getUniformLocation(std::string(kUnitArray) + index);
+    for (size_t i = 0; i < members.size() && i < static_cast<size_t>(kMaxMembers); ++i) {
+        location = _unitLocations[i];
         if (location >= 0) glUniform1f(location, static_cast<float>(memberUnits[i]));
-        for (const Uniform& u : _uniforms) {
-            location = program->getUniformLocation(arrayName(u.name) + index);
+        for (size_t k = 0; k < _uniforms.size(); ++k) {
+            const Uniform& u = _uniforms[k];
+            location = _valueLocations[i * _uniforms.size() + k];
             if (location < 0) continue;
-            const bool set = members[i] && members[i]->getUniformFloats(u.name, values) &&
-                             static_cast<int>(values.size()) == u.floats;
-            const float* v = set ? values.data() : kZeros;
+            const float* v = members[i] ? members[i]->findValues(u.name, u.floats) : nullptr;
+            if (!v) v = kZeros;
             switch (u.floats) {
                 case 1:
                     glUniform1fv(location, 1, v);

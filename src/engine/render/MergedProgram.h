@@ -55,10 +55,17 @@ public:
 
 private:
     MergedProgram() = default;
+    // The variant's uniform locations, looked up once per link (names are built as strings).
+    void findLocations() const;
 
     ShaderProgram* _base = nullptr;     // retained
     ShaderProgram* _variant = nullptr;  // retained; null headless
     std::vector<Uniform> _uniforms;
+    mutable int _locationsGeneration = -1;
+    mutable int _projectionLocation = -1;
+    mutable int _textureLocations[kMaxTextures] = {};
+    mutable int _unitLocations[kMaxMembers] = {};
+    mutable std::vector<int> _valueLocations;  // [member * uniforms + uniform]
 };
 
 }  // namespace engine

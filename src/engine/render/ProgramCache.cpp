@@ -18,7 +18,7 @@ void ProgramCache::addProgram(ShaderProgram* program, const std::string& name) {
         _programs.erase(name);
 }
 
-ShaderProgram* ProgramCache::getProgram(const std::string& name) const {
+ShaderProgram* ProgramCache::getProgram(std::string_view name) const {
     auto it = _programs.find(name);
     return it == _programs.end() ? nullptr : it->second.get();
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/core/RefPtr.h"
 
@@ -18,7 +19,7 @@ public:
     // Adds or replaces the program under name (retained; null removes the entry).
     void addProgram(ShaderProgram* program, const std::string& name);
     // The program under name, or null.
-    ShaderProgram* getProgram(const std::string& name) const;
+    ShaderProgram* getProgram(std::string_view name) const;
     void removeProgram(const std::string& name);
     // Releases every program (tests, shutdown).
     void removeAllPrograms();
@@ -27,7 +28,7 @@ public:
 
 private:
     ProgramCache() = default;
-    std::map<std::string, RefPtr<ShaderProgram>> _programs;
+    std::map<std::string, RefPtr<ShaderProgram>, std::less<>> _programs;
 };
 
 }  // namespace engine

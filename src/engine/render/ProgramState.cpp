@@ -33,10 +33,12 @@ ProgramState::Uniform& ProgramState::slot(const std::string& name, Kind kind) {
                 u.texture->release();
                 u.texture = nullptr;
             }
+            if (u.kind != kind) ++_version;
             u.kind = kind;
             return u;
         }
     }
+    ++_version;
     _uniforms.push_back(Uniform{name, kind, {}, nullptr});
     return _uniforms.back();
 }
@@ -48,35 +50,39 @@ const ProgramState::Uniform* ProgramState::findUniform(const std::string& name) 
     return nullptr;
 }
 
+void ProgramState::setValues(const std::string& name, Kind kind, const float* values, size_t count) {
+    Uniform& u = slot(name, kind);
+    // A new value may change the screen without moving a vertex; the same value again does not.
+    if (!std::equal(values, values + count, u.values.begin())) ++_version;
+    std::copy(values, values + count, u.values.begin());
+}
+
 void ProgramState::setUniformFloat(const std::string& name, float value) {
-    slot(name, Kind::Float).values[0] = value;
+    setValues(name, Kind::Float, &value, 1);
 }
 
 void ProgramState::setUniformVec2(const std::string& name, float x, float y) {
-    Uniform& u = slot(name, Kind::Vec2);
-    u.values[0] = x;
-    u.values[1] = y;
+    const float v[2] = {x, y};
+    setValues(name, Kind::Vec2, v, 2);
 }
 
 void ProgramState::setUniformVec3(const std::string& name, float x, float y, float z) {
-    Uniform& u = slot(name, Kind::Vec3);
-    u.values[0] = x;
-    u.values[1] = y;
-    u.values[2] = z;
+    const float v[3] = {x, y, z};
+    setValues(name, Kind::Vec3, v, 3);
 }
 
 void ProgramState::setUniformVec4(const std::string& name, float x, float y, float z, float w) {
-    Uniform& u = slot(name, Kind::Vec4);
-    u.values = {x, y, z, w};
+    const float v[4] = {x, y, z, w};
+    setValues(name, Kind::Vec4, v, 4);
 }
 
 void ProgramState::setUniformMat4(const std::string& name, const float* columnMajor16) {
-    Uniform& u = slot(name, Kind::Mat4);
-    std::copy(columnMajor16, columnMajor16 + 16, u.values.begin());
+    setValues(name, Kind::Mat4, columnMajor16, 16);
 }
 
 void ProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
     Uniform& u = slot(name, Kind::Texture);
+    if (u.texture != texture) ++_version;
     if (texture) texture->retain();
     if (u.texture) u.texture->release();
     u.texture = texture;
@@ -99,6 +105,13 @@ bool ProgramState::getUniformFloats(const std::string& name, std::vector<float>&
                                            : 16;
     values.assign(u->values.begin(), u->values.begin() + count);
     return true;
+}
+
+const float* ProgramState::findValues(const std::string& name, int floats) const {
+    const Uniform* u = findUniform(name);
+    if (!u || u->kind == Kind::Texture) return nullptr;
+    const int count = u->kind == Kind::Float ? 1 : u->kind == Kind::Vec2 ? 2 : u->kind == Kind::Vec3 ? 3 : u->kind == Kind::Vec4 ? 4 : 16;
+    return count == floats ? u->values.data() : nullptr;
 }
 
 bool ProgramState::hasTextureUniforms() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -38,6 +40,12 @@ public:
     Texture2D* getUniformTexture(const std::string& name) const;
     // Whether any texture was set (such states always draw on their own).
     bool hasTextureUniforms() const;
+    // The values of the uniform `name` when it holds exactly `floats` floats, else null; valid
+    // until the uniform is next set. Allocates nothing.
+    const float* findValues(const std::string& name, int floats) const;
+    // Counts the changes of any value (setting the same value again is no change), so the
+    // renderer can tell a frame whose uniforms moved from a still one.
+    uint64_t getVersion() const { return _version; }
 
     // Sends every value to the program, which must be the current GL program. Renderer only.
     void apply() const;
@@ -50,6 +58,7 @@ protected:
     ~ProgramState() override;
 
 private:
+    uint64_t _version = 0;
     enum class Kind { Float, Vec2, Vec3, Vec4, Mat4, Texture };
     struct Uniform {
         std::string name;
@@ -58,6 +67,7 @@ private:
         Texture2D* texture;
     };
     Uniform& slot(const std::string& name, Kind kind);
+    void setValues(const std::string& name, Kind kind, const float* values, size_t count);
     const Uniform* findUniform(const std::string& name) const;
 
     ShaderProgram* _program;

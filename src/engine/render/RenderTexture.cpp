@@ -69,8 +69,7 @@ void RenderTexture::begin() {
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
     if (!_active) return;
-    glClearColor(r, g, b, a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    Renderer::getCurrent()->clearTarget(r, g, b, a);
 }
 
 void RenderTexture::end() {
@@ -82,10 +81,7 @@ void RenderTexture::end() {
 void RenderTexture::clear(float r, float g, float b, float a) {
     bool wasActive = _active;
     if (!wasActive) begin();
-    if (_active) {
-        glClearColor(r, g, b, a);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
+    if (_active) Renderer::getCurrent()->clearTarget(r, g, b, a);
     if (!wasActive) end();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Node.h"
+#include "engine/render/FrameDamage.h"
 #include "engine/render/GLIncludes.h"
 #include "engine/render/GraphicsResource.h"
 #include "engine/render/Image.h"
@@ -24,6 +27,11 @@ namespace {
 constexpr size_t kMaxBatchVertices = 65535;
 
 Renderer* gCurrent = nullptr;
+uint64_t gContentGeneration = 0;
+const std::vector<ProgramState*> kNoMembers;
+const std::vector<int> kNoUnits;
+const std::vector<Texture2D*> kNoTextures;
+
 
 void ortho(float left, float right, float bottom, float top, float out[16]) {
     std::memset(out, 0, sizeof(float) * 16);
@@ -37,7 +45,7 @@ void ortho(float left, float right, float bottom, float top, float out[16]) {
 
 }  // namespace
 
-Renderer::Renderer(Mode mode) : _mode(mode), _clearColor(0, 0, 0, 1) {
+Renderer::Renderer(Mode mode) : _mode(mode), _clearColor(0, 0, 0, 1), _damage(std::make_unique<FrameDamage>()) {
     _targets.push_back(Target{0, 0, 0, {}});
     setVisibleRect(Vec2(0, 0), Size(1, 1));
 }
@@ -47,6 +55,7 @@ Renderer::~Renderer() {
     _mergedPrograms.clear();
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(true);
+        _frameTarget.release(true);
         // What outlives the renderer lets go of this context's objects while it is still current
         // (the next renderer's init builds them again), and must not call GL once it is gone.
         GraphicsResource::releaseAll(true);
@@ -116,16 +125,50 @@ void Renderer::setClearColor(const Color4F& color) {
     _clearColor = color;
 }
 
-void Renderer::beginFrame() {
+void Renderer::noteContentChanged() {
+    ++gContentGeneration;
+}
+
+uint64_t Renderer::getContentGeneration() {
+    return gContentGeneration;
+}
+
+bool Renderer::Signature::operator==(const Signature& o) const {
+    return generation == o.generation && width == o.width && height == o.height &&
+           std::memcmp(visible, o.visible, sizeof visible) == 0 && std::memcmp(clear, o.clear, sizeof clear) == 0;
+}
+
+Renderer::Signature Renderer::signature() const {
+    Signature s;
+    s.generation = gContentGeneration;
+    s.width = _fbWidth;
+    s.height = _fbHeight;
+    const float visible[4] = {_visibleOrigin.x, _visibleOrigin.y, _visibleSize.width, _visibleSize.height};
+    const float clear[4] = {_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a};
+    std::memcpy(s.visible, visible, sizeof visible);
+    std::memcpy(s.clear, clear, sizeof clear);
+    return s;
+}
+
+void Renderer::resetCounters() {
     _drawCalls.clear();
+    _work = Work();
+}
+
+void Renderer::beginFrame() {
+    resetCounters();
     _vertices.clear();
     _indices.clear();
     // A frame always starts on the screen, even if a render target was left open.
     _targets.resize(1);
-    if (_mode == Mode::Headless || !_initialised) return;
+    if (_mode == Mode::Headless || !_initialised || _probing) return;
     bindTarget(_targets.front());
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (_scissorCount == 0) glClear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < _scissorCount; ++i) {
+        glScissor(_scissor[i].x, _scissor[i].y, _scissor[i].width, _scissor[i].height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 }
 
 void Renderer::renderScene(Node* scene) {
@@ -134,6 +177,10 @@ void Renderer::renderScene(Node* scene) {
 
 void Renderer::endFrame() {
     flush();
+    ++_framesDrawn;
+    // A frame drawn outside drawFrameIfChanged (a screenshot) went straight to the screen: the
+    // kept frame no longer matches it.
+    if (!_probing && _targets.front().framebuffer == 0) _redrawRequested = true;
 }
 
 void Renderer::drawFrame(Node* scene) {
@@ -227,15 +274,62 @@ void Renderer::flush() {
     _drawCalls.push_back(DrawCall{_batchState, static_cast<int>(_vertices.size()),
                                   static_cast<int>(_indices.size()),
                                   _merged ? static_cast<int>(_members.size()) : 1});
-    if (_mode == Mode::OpenGL && _initialised) {
+    if (_measuring) measureBatch();
+    if (_probing)
+        _damage->record(_batchState, _vertices, _indices, _merged ? _members : kNoMembers,
+                       _merged ? _memberUnits : kNoUnits, _merged ? _memberTextures : kNoTextures);
+    if (_mode == Mode::OpenGL && _initialised && !_probing) {
         if (_merged)
             issueMerged();
         else
             issue();
+        // Drawing into a render texture changes what its sprites show.
+        if (_targets.back().framebuffer != 0) noteContentChanged();
     }
     _vertices.clear();
     _indices.clear();
     _merged = false;
+}
+
+void Renderer::measureBatch() {
+    const Target& target = _targets.back();
+    // Design units to target pixels along each axis, from the projection.
+    const double sx = target.projection[0] * 0.5 * target.width;
+    const double sy = target.projection[5] * 0.5 * target.height;
+    double area = 0.0;
+    for (size_t i = 0; i + 2 < _indices.size(); i += 3) {
+        const Vertex& a = _vertices[_indices[i]];
+        const Vertex& b = _vertices[_indices[i + 1]];
+        const Vertex& c = _vertices[_indices[i + 2]];
+        const double cross = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        area += (cross < 0 ? -cross : cross) * 0.5;
+    }
+    area *= (sx < 0 ? -sx : sx) * (sy < 0 ? -sy : sy);
+    if (scissoredNow()) {
+        // Only the changed areas are rasterised: count the share of the batch's box inside them.
+        double bx0 = 1e30, by0 = 1e30, bx1 = -1e30, by1 = -1e30;
+        for (const Vertex& v : _vertices) {
+            const double px = (target.projection[0] * v.x + target.projection[12] + 1.0) * 0.5 * target.width;
+            const double py = (target.projection[5] * v.y + target.projection[13] + 1.0) * 0.5 * target.height;
+            bx0 = std::min(bx0, px), by0 = std::min(by0, py), bx1 = std::max(bx1, px), by1 = std::max(by1, py);
+        }
+        const double box = (bx1 - bx0) * (by1 - by0);
+        double inside = 0.0;
+        for (int i = 0; i < _scissorCount; ++i) {
+            const ScissorRect& r = _scissor[i];
+            inside += std::max(0.0, std::min(bx1, double(r.x + r.width)) - std::max(bx0, double(r.x))) *
+                      std::max(0.0, std::min(by1, double(r.y + r.height)) - std::max(by0, double(r.y)));
+        }
+        area = box > 0 ? area * std::min(1.0, inside / box) : 0.0;
+    }
+    _work.pixels += area;
+    if (!(_batchState.blend == BlendFunc::DISABLE) && !batchCoversOpaquely()) _work.blendedPixels += area;
+    const void* program = _merged ? static_cast<const void*>(_batchState.state ? _batchState.state->getProgram() : nullptr)
+                                  : static_cast<const void*>(resolveProgram(_batchState));
+    if (_merged) program = static_cast<const char*>(program) + 1;  // the merged variant is its own program
+    for (int i = 0; i < _work.programs; ++i)
+        if (_programsSeen[i] == program) return;
+    if (_work.programs < kMaxCountedPrograms) _programsSeen[_work.programs++] = program;
 }
 
 ShaderProgram* Renderer::resolveProgram(const DrawState& state) const {
@@ -270,9 +364,23 @@ void Renderer::issueMerged() {
     drawBuffers();
 }
 
+bool Renderer::batchCoversOpaquely() const {
+    // Plain sprites of an opaque picture at full opacity give the same pixels with blending off
+    // (source alpha is exactly one), and the rasteriser need not read what lies below.
+    const Texture2D* texture = _batchState.texture;
+    if (_merged || !texture || !texture->isOpaque() || _batchState.state ||
+        !(_batchState.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED || _batchState.blend == BlendFunc::ALPHA_PREMULTIPLIED))
+        return false;
+    ShaderProgram* standard = ProgramCache::getInstance().getProgram(ProgramNames::kPositionTextureColor);
+    if (resolveProgram(_batchState) != standard) return false;
+    for (const Vertex& v : _vertices)
+        if (v.a != 255) return false;
+    return true;
+}
+
 void Renderer::drawBuffers() {
     const BlendFunc& blend = _batchState.blend;
-    if (blend == BlendFunc::DISABLE) {
+    if (blend == BlendFunc::DISABLE || batchCoversOpaquely()) {
         glDisable(GL_BLEND);
     } else {
         glEnable(GL_BLEND);
@@ -294,7 +402,15 @@ void Renderer::drawBuffers() {
                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(ShaderProgram::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    if (!scissoredNow()) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        return;
+    }
+    // A partial frame: the batch again for every changed area, only inside it.
+    for (int i = 0; i < _scissorCount; ++i) {
+        glScissor(_scissor[i].x, _scissor[i].y, _scissor[i].width, _scissor[i].height);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    }
 }
 
 void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height) {
@@ -302,13 +418,23 @@ void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height) {
     Target target{framebuffer, width, height, {}};
     ortho(0, static_cast<float>(width), 0, static_cast<float>(height), target.projection);
     _targets.push_back(target);
-    if (_mode == Mode::OpenGL && _initialised) bindTarget(target);
+    if (_probing) _damage->recordOffscreen();
+    if (_mode == Mode::OpenGL && _initialised && !_probing) bindTarget(target);
 }
 
 void Renderer::popRenderTarget() {
     flush();
     if (_targets.size() > 1) _targets.pop_back();
-    if (_mode == Mode::OpenGL && _initialised) bindTarget(_targets.back());
+    if (_mode == Mode::OpenGL && _initialised && !_probing) bindTarget(_targets.back());
+}
+
+void Renderer::clearTarget(float r, float g, float b, float a) {
+    flush();
+    if (_probing) _damage->recordOffscreen();
+    if (_mode != Mode::OpenGL || !_initialised || _probing) return;
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (_targets.back().framebuffer != 0) noteContentChanged();
 }
 
 void Renderer::bindTarget(const Target& target) {
@@ -360,12 +486,17 @@ void Renderer::rebuild(bool contextAlive) {
     _indices.clear();
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(contextAlive);
+        _frameTarget.release(contextAlive);
         GraphicsResource::releaseAll(contextAlive);
         GraphicsResource::recreateAll();
         createBuffers();
         _targets.resize(1);
         bindTarget(_targets.front());
     }
+    // The new context's screen holds nothing yet, and its back buffer is checked afresh.
+    requestRedraw();
+    _backBuffer = BackBuffer::Unknown;
+    _backBufferReferenceStore.reset();
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kEventRendererRecreated);
 }
 

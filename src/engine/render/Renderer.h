@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class FrameDamage;
 class Image;
 class MergedProgram;
 class Node;
@@ -100,6 +101,23 @@ public:
     // beginFrame + renderScene + endFrame.
     void drawFrame(Node* scene);
 
+    // Still screens. A frame that would put exactly what the last drawn frame put on the screen
+    // is not drawn again: drawFrameIfChanged walks the scene once without GL, forming the batches
+    // as usual, and compares what they would draw (every vertex, index, texture, program, state,
+    // blend and target) and the content generation (below) with the last frame it drew. Only when
+    // something differs, or a redraw was requested, does it walk the scene again and draw. True
+    // when it drew (the caller then shows the frame; otherwise the screen still holds it). The
+    // counters describe the frame either way.
+    bool drawFrameIfChanged(Node* scene);
+    // The next drawFrameIfChanged draws whatever it finds (the window was resized, exposed or
+    // restored, the context was rebuilt, input arrived).
+    void requestRedraw() { _redrawRequested = true; }
+    // Pixels reached a texture outside the scene walk: a picture uploaded or updated, a render
+    // texture drawn or cleared, a uniform value or a program changed. Any of these may change the
+    // screen without changing a vertex, so the next frame is drawn. Main thread only.
+    static void noteContentChanged();
+    static uint64_t getContentGeneration();
+
     // Drawing, called by nodes while they draw.
     // Four vertices in the order bottom-left, bottom-right, top-left, top-right.
     void drawQuad(const Vertex quad[4], const DrawState& state);
@@ -112,12 +130,28 @@ public:
     // Counters since beginFrame (or since the last resetCounters).
     int getDrawCallCount() const { return static_cast<int>(_drawCalls.size()); }
     const std::vector<DrawCall>& getDrawCalls() const { return _drawCalls; }
-    void resetCounters() { _drawCalls.clear(); }
+    void resetCounters();
+
+    // What the rasteriser was asked to do since beginFrame, for the frame bench: pixels covered
+    // by triangles (in target pixels, summed over every call, so overlaps count each time), the
+    // part of them drawn with blending, and the different programs used. Only counted while
+    // measuring is on, so normal frames do not pay for it.
+    struct Work {
+        double pixels = 0.0;
+        double blendedPixels = 0.0;
+        int programs = 0;
+    };
+    void setMeasuring(bool on) { _measuring = on; }
+    // Frames drawn to the end (endFrame) since the renderer was made.
+    uint64_t getFramesDrawn() const { return _framesDrawn; }
+    const Work& getWork() const { return _work; }
 
     // Render targets (render textures). push flushes and draws into the framebuffer object
     // with a projection of (0,0)-(width,height); pop flushes and returns to the previous target.
     void pushRenderTarget(unsigned framebuffer, int width, int height);
     void popRenderTarget();
+    // Clears the current target to colour (render textures).
+    void clearTarget(float r, float g, float b, float a);
 
     // Reading back. The current target's pixels as RGBA, top row first; call before swapping.
     // False headless. Screen pixels come out opaque.
@@ -148,6 +182,7 @@ private:
     void issue();
     ShaderProgram* resolveProgram(const DrawState& state) const;
     void drawBuffers();
+    bool batchCoversOpaquely() const;
     // Merged runs.
     // The variant for program, made on first use; null when the program does not qualify.
     MergedProgram* mergedFor(ShaderProgram* program);
@@ -155,6 +190,11 @@ private:
     // if needed), or -1 when it cannot join.
     int mergeSlot(const DrawState& state);
     void issueMerged();
+    void measureBatch();
+    void checkBackBuffer();
+    // Whether draws go only into the changed areas now: a partial frame on the screen (not a
+    // render texture).
+    bool scissoredNow() const { return _scissorCount > 0 && _targets.size() == 1; }
 
     Mode _mode;
     bool _initialised = false;
@@ -179,6 +219,48 @@ private:
 
     unsigned _vertexBuffer = 0;
     unsigned _indexBuffer = 0;
+
+    uint64_t _framesDrawn = 0;
+
+    // Still screens: what the last drawn frame drew (FrameDamage) and drew with.
+    struct Signature {
+        uint64_t generation = 0;
+        int width = 0, height = 0;
+        float visible[4] = {};
+        float clear[4] = {};
+        bool operator==(const Signature& o) const;
+    };
+    Signature signature() const;
+    bool _probing = false;  // walking without GL to see whether the frame changed
+    std::unique_ptr<FrameDamage> _damage;
+    Signature _lastDrawn;
+    bool _hasDrawn = false;
+    bool _redrawRequested = true;
+    // A texture of the framebuffer's size with its framebuffer object.
+    struct ScreenTarget {
+        unsigned buffer = 0;
+        unsigned texture = 0;
+        int width = 0, height = 0;
+        bool prepare(int width, int height);  // false when the driver refuses
+        void release(bool contextAlive);
+    };
+    // The kept frame, when the window's back buffer is not kept (drawn into, then copied).
+    ScreenTarget _frameTarget;
+    // The changed areas of a partial frame (pixels); none while a whole frame is drawn.
+    struct ScissorRect {
+        int x, y, width, height;
+    };
+    ScissorRect _scissor[8] = {};
+    int _scissorCount = 0;
+    // Whether the window's back buffer still holds the last frame after a swap: checked once
+    // by reading back a frame before its swap and again at the next frame.
+    enum class BackBuffer { Unknown, Testing, Kept, Lost };
+    BackBuffer _backBuffer = BackBuffer::Unknown;
+    std::unique_ptr<Image> _backBufferReferenceStore;
+    bool _measuring = false;
+    Work _work;
+    static constexpr int kMaxCountedPrograms = 32;
+    const void* _programsSeen[kMaxCountedPrograms] = {};
 };
 
 }  // namespace engine

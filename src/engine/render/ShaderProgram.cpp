@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/GLIncludes.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {
@@ -91,6 +92,7 @@ bool ShaderProgram::build() {
     }
     _program = program;
     ++_generation;
+    Renderer::noteContentChanged();
     // The node texture always sits on unit 0.
     glUseProgram(program);
     GLint sampler = glGetUniformLocation(program, kUniformTexture);
@@ -98,12 +100,13 @@ bool ShaderProgram::build() {
     return true;
 }
 
-int ShaderProgram::getUniformLocation(const std::string& name) {
+int ShaderProgram::getUniformLocation(std::string_view name) {
     if (!_program) return -1;
     auto it = _locations.find(name);
     if (it != _locations.end()) return it->second;
-    int location = glGetUniformLocation(_program, name.c_str());
-    _locations.emplace(name, location);
+    const std::string key(name);
+    int location = glGetUniformLocation(_program, key.c_str());
+    _locations.emplace(key, location);
     return location;
 }
 

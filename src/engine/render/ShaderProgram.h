@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
@@ -53,7 +55,7 @@ public:
     bool areStatesMergeable() const { return _statesMergeable; }
 
     // Uniform location by name (cached); -1 when the program has no such active uniform.
-    int getUniformLocation(const std::string& name);
+    int getUniformLocation(std::string_view name);
     // Makes the program current. Only while linked.
     void use() const;
 
@@ -76,7 +78,7 @@ private:
     unsigned _program = 0;
     int _generation = 0;
     bool _statesMergeable = false;
-    std::unordered_map<std::string, int> _locations;
+    std::map<std::string, int, std::less<>> _locations;
 };
 
 }  // namespace engine

@@ -25,9 +25,10 @@ struct Stretch {
 
 // Cuts the span [origin, origin + length) at every multiple of period. A span far longer than
 // the texture is cut into at most a bounded number of pieces; the rest shows as the last edge.
-std::vector<Stretch> cutAtEdges(float origin, float length, float period) {
+// The pieces go into `pieces` (emptied first), whose room is kept from frame to frame.
+void cutAtEdges(float origin, float length, float period, std::vector<Stretch>& pieces) {
     constexpr int MAX_PIECES = 64;
-    std::vector<Stretch> pieces;
+    pieces.clear();
     float source = std::fmod(origin, period);
     if (source < 0) source += period;
     if (source >= period) source = 0;  // fmod of a tiny negative plus period can round up to period
@@ -39,7 +40,6 @@ std::vector<Stretch> cutAtEdges(float origin, float length, float period) {
         done += piece;
         source = 0;
     }
-    return pieces;
 }
 
 template <typename Init>
@@ -232,8 +232,11 @@ void Sprite::computeQuads(const AffineTransform& t, std::vector<Vertex>& out) co
     const float x0 = _flippedX ? content.width - _offset.x - w : _offset.x;
     const float y0 = _flippedY ? content.height - _offset.y - h : _offset.y;
     const VertexColor colour = VertexColor::forNode(*this, _blend);
-    const std::vector<Stretch> columns = cutAtEdges(_region.rect.origin.x, w, tw);
-    for (const Stretch& sy : cutAtEdges(_region.rect.origin.y, h, th)) {
+    // Main thread only, like all drawing: the pieces' room is reused by every tiled sprite.
+    static std::vector<Stretch> columns, rows;
+    cutAtEdges(_region.rect.origin.x, w, tw, columns);
+    cutAtEdges(_region.rect.origin.y, h, th, rows);
+    for (const Stretch& sy : rows) {
         for (const Stretch& sx : columns) {
             // Picture fractions from the top-left of the piece's left/right and top/bottom sides.
             const float fx[2] = {sx.start / w, (sx.start + sx.length) / w};

@@ -1,9 +1,12 @@
 #include "engine/render/Texture2D.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "engine/render/GLIncludes.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -29,6 +32,35 @@ Texture2D* Texture2D::createWithFileImage(const Image& image, const std::string&
 Texture2D* Texture2D::createWithSize(int width, int height, const std::string& fullPath) {
     auto* texture = new Texture2D();
     return keepIfInitialised(texture, texture->initWithSize(width, height, fullPath));
+}
+
+Texture2D* Texture2D::createDeferred(const std::string& fullPath, std::string* error) {
+    auto* texture = new Texture2D();
+    int w = 0, h = 0;
+    const bool ok = Image::readPngSize(fullPath, w, h, error) && texture->initWithSize(w, h, fullPath);
+    texture->_deferred = ok && GraphicsResource::isDeviceAvailable();
+    return keepIfInitialised(texture, ok);
+}
+
+unsigned Texture2D::getName() const {
+    if (_deferred) const_cast<Texture2D*>(this)->loadDeferred();
+    return _name;
+}
+
+void Texture2D::loadDeferred() {
+    _deferred = false;
+    Image image;
+    std::string error;
+    if (image.initWithFile(_path, &error) && image.getWidth() == _width && image.getHeight() == _height) {
+        upload(image.getData());
+        image = Image();
+        // The decoded picture is large; the heap keeps freed memory until asked.
+        malloc_trim(0);
+    } else {
+        // The file changed or vanished since its size was read: keep the size, show nothing.
+        std::fprintf(stderr, "Texture2D: cannot load %s: %s\n", _path.c_str(), error.c_str());
+        upload(nullptr);
+    }
 }
 
 Texture2D* Texture2D::createEmpty(int width, int height) {
@@ -83,8 +115,10 @@ bool Texture2D::updatePixels(const Image& image) {
     if (image.getWidth() != _width || image.getHeight() != _height) return false;
     if (_keepCopy) _copy.assign(image.getData(), image.getData() + image.getDataSize());
     if (_name) {
+        _opaque = false;  // not worth a scan: updated pictures are labels and the like
         glBindTexture(GL_TEXTURE_2D, _name);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.getData());
+        Renderer::noteContentChanged();
     }
     return true;
 }
@@ -96,11 +130,15 @@ void Texture2D::upload(const unsigned char* pixels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // No pixels means transparent, not whatever the driver leaves in new storage.
     std::vector<unsigned char> zeros;
+    // An opaque picture can be drawn without blending (the renderer checks this).
+    _opaque = pixels != nullptr;
+    for (size_t i = 3; _opaque && i < static_cast<size_t>(_width) * _height * 4; i += 4) _opaque = pixels[i] == 255;
     if (!pixels) {
         zeros.assign(static_cast<size_t>(_width) * _height * 4, 0);
         pixels = zeros.data();
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    Renderer::noteContentChanged();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     applyFilter();
@@ -108,6 +146,7 @@ void Texture2D::upload(const unsigned char* pixels) {
 
 void Texture2D::applyFilter() {
     GLint mode = _filter == Filter::Linear ? GL_LINEAR : GL_NEAREST;
+    Renderer::noteContentChanged();
     glBindTexture(GL_TEXTURE_2D, _name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
@@ -119,7 +158,8 @@ void Texture2D::releaseDeviceObjects(bool contextAlive) {
 }
 
 void Texture2D::recreateDeviceObjects() {
-    if (!GraphicsResource::isDeviceAvailable() || _width <= 0) return;
+    if (!GraphicsResource::isDeviceAvailable() || _width <= 0 || _deferred) return;
+    ++_rebuilds;
     if (_keepCopy && !_copy.empty()) {
         upload(_copy.data());
     } else if (!_path.empty()) {

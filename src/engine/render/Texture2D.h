@@ -33,6 +33,10 @@ public:
     static Texture2D* createWithFileImage(const Image& image, const std::string& fullPath);
     // A new autoreleased texture that only knows its size and file (headless loading).
     static Texture2D* createWithSize(int width, int height, const std::string& fullPath);
+    // A texture of the PNG at fullPath that takes only its size (from the file's header) now and
+    // decodes and uploads the pixels the first time it is drawn: for large pictures that only a
+    // later screen shows. Null + error when the header cannot be read.
+    static Texture2D* createDeferred(const std::string& fullPath, std::string* error = nullptr);
     // A new autoreleased, empty (transparent) texture of the size, for render targets.
     static Texture2D* createEmpty(int width, int height);
 
@@ -51,7 +55,15 @@ public:
     // The file the pixels came from; empty for pictures made in memory.
     const std::string& getPath() const { return _path; }
     // The GL texture name; 0 headless or before upload.
-    unsigned getName() const { return _name; }
+    // The GL name; a deferred texture decodes and uploads its picture here, on first use.
+    unsigned getName() const;
+    // Whether the pixels of a deferred texture are still only in its file.
+    bool isDeferred() const { return _deferred; }
+    // Counts the rebuilds after a lost context. A texture made from pixels in memory without a
+    // kept copy comes back empty; its owner sees the count change and uploads the pixels again.
+    uint32_t getRebuildCount() const { return _rebuilds; }
+    // Every pixel of the last upload was fully opaque (false before any upload and headless).
+    bool isOpaque() const { return _opaque; }
 
     // Filtering, applied now and after a rebuild.
     void setFilter(Filter filter);
@@ -80,11 +92,15 @@ private:
     void releaseDeviceObjects(bool contextAlive) override;
     void recreateDeviceObjects() override;
     void upload(const unsigned char* pixels);
+    void loadDeferred();
     void applyFilter();
 
     int _width = 0;
     int _height = 0;
-    unsigned _name = 0;
+    mutable unsigned _name = 0;
+    mutable bool _deferred = false;
+    uint32_t _rebuilds = 0;
+    bool _opaque = false;
     Filter _filter = Filter::Linear;
     Wrap _wrap = Wrap::Clamp;
     std::string _path;

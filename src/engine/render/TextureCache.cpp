@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "engine/core/Director.h"
@@ -73,7 +75,7 @@ void TextureCache::schedulePump() {
         this, 0.0f, false, kPumpKey);
 }
 
-void TextureCache::addImageAsync(const std::string& name, Callback callback) {
+void TextureCache::addImageAsync(const std::string& name, Callback callback, bool deferred) {
     schedulePump();
     std::string key = keyFor(name);
     if (key.empty()) {
@@ -92,7 +94,7 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
         _done.push_back(Result{key, true, 0, 0, Image(), ""});
         return;
     }
-    _jobs.push_back(Job{key, GraphicsResource::isDeviceAvailable()});
+    _jobs.push_back(Job{key, GraphicsResource::isDeviceAvailable() && !deferred, deferred});
     if (_workers.empty()) startWorkers();
     _wake.notify_one();
 }
@@ -112,7 +114,7 @@ void TextureCache::workerLoop() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        Result result{job.key, false, 0, 0, Image(), ""};
+        Result result{job.key, false, 0, 0, Image(), "", job.deferred};
         if (job.decode) {
             result.ok = result.image.initWithFile(job.key, &result.error);
             result.width = result.image.getWidth();
@@ -132,6 +134,9 @@ void TextureCache::pump() {
         done.swap(_done);
     }
     for (Result& result : done) finish(result);
+    // The decoded pictures were freed after upload, but the workers' heaps keep that memory
+    // until asked: hand it back once the last load of a batch is done.
+    if (!done.empty() && getPendingCount() == 0) malloc_trim(0);
 }
 
 void TextureCache::finish(Result& result) {
@@ -139,6 +144,7 @@ void TextureCache::finish(Result& result) {
     if (!texture && result.ok) {
         // Made in the state the device is in now: a decode finished headless-to-GL still uploads.
         texture = result.image.getWidth() > 0 ? Texture2D::createWithFileImage(result.image, result.key)
+                  : result.deferred           ? Texture2D::createDeferred(result.key, &result.error)
                                               : Texture2D::createWithSize(result.width, result.height, result.key);
         if (texture) {
             texture->retain();

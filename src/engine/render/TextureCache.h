@@ -39,7 +39,9 @@ public:
 
     // Background loading. The callback is copied and runs once, inside a later pump(), even when
     // the texture is already cached. Requests for one file in flight share one decode.
-    void addImageAsync(const std::string& name, Callback callback);
+    // With deferred, the worker reads only the picture's size and the texture decodes its pixels
+    // the first time it is drawn (Texture2D::createDeferred): for pictures only later screens show.
+    void addImageAsync(const std::string& name, Callback callback, bool deferred = false);
     // Drops the callbacks still waiting for name (the load itself still completes and caches).
     void unbindImageAsync(const std::string& name);
     void unbindAllImageAsync();
@@ -69,6 +71,7 @@ private:
     struct Job {
         std::string key;
         bool decode;
+        bool deferred;
     };
     struct Result {
         std::string key;
@@ -77,6 +80,7 @@ private:
         int height;
         Image image;
         std::string error;
+        bool deferred = false;
     };
 
     TextureCache() = default;

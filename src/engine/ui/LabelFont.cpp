@@ -1,5 +1,6 @@
 #include "engine/ui/LabelFont.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,18 +18,53 @@ namespace engine {
 
 namespace {
 
+// A page picture looked up once and kept: labels ask for it every frame they are drawn, and a
+// lookup by name searches the file system.
+class KeptPage {
+public:
+    KeptPage() = default;
+    KeptPage(const KeptPage&) = delete;
+    KeptPage& operator=(const KeptPage&) = delete;
+    ~KeptPage() {
+        if (_texture)
+            _texture->release();
+    }
+    // True once looked up (found or not): texture() then answers without a lookup.
+    bool isLookedUp() const { return _texture || _missing; }
+    Texture2D* texture() const { return _texture; }
+    Texture2D* get(const std::string& file) {
+        if (!isLookedUp()) {
+            _texture = TextureCache::getInstance().addImage(file);
+            if (_texture)
+                _texture->retain();
+            // A missing picture stays missing for this font (the cache has said so once).
+            _missing = !_texture;
+        }
+        return _texture;
+    }
+
+private:
+    Texture2D* _texture = nullptr;
+    bool _missing = false;
+};
+
 class BitmapLabelFont : public LabelFont {
 public:
-    explicit BitmapLabelFont(std::unique_ptr<BitmapFont> font) : _font(std::move(font)) {}
+    explicit BitmapLabelFont(std::unique_ptr<BitmapFont> font)
+        : _font(std::move(font)), _pages(static_cast<size_t>(std::max(0, _font->getPageCount())))
+    {
+    }
     GlyphSource& getGlyphs() override { return *_font; }
     Texture2D* getPageTexture(int page) override {
         if (page < 0 || page >= _font->getPageCount())
             return nullptr;
-        return TextureCache::getInstance().addImage(_font->getPagePath(page));
+        KeptPage& kept = _pages[page];
+        return kept.isLookedUp() ? kept.texture() : kept.get(_font->getPagePath(page));
     }
 
 private:
     std::unique_ptr<BitmapFont> _font;
+    std::vector<KeptPage> _pages;
 };
 
 class TrueTypeLabelFont : public LabelFont {
@@ -48,7 +84,9 @@ public:
             _pages.resize(page + 1);
         Page& p = _pages[page];
         const uint32_t version = _atlas.getPageVersion(page);
-        if (p.texture && p.version == version)
+        // The atlas holds the page's pixels, so the texture keeps no copy of its own: after a
+        // lost context it comes back empty and is filled again from the atlas here.
+        if (p.texture && p.version == version && p.rebuilds == p.texture->getRebuildCount())
             return p.texture;
         Image image;
         const int size = _atlas.getPageSize();
@@ -56,10 +94,12 @@ public:
             return p.texture;
         if (p.texture) {
             p.texture->updatePixels(image);
-        } else if ((p.texture = Texture2D::createWithImage(image, true))) {
+        } else if ((p.texture = Texture2D::createWithImage(image, false))) {
             p.texture->retain();
         }
         p.version = version;
+        if (p.texture)
+            p.rebuilds = p.texture->getRebuildCount();
         return p.texture;
     }
 
@@ -67,6 +107,7 @@ private:
     struct Page {
         Texture2D* texture = nullptr;
         uint32_t version = 0;
+        uint32_t rebuilds = 0;
     };
     std::unique_ptr<TrueTypeFont> _font;
     FontAtlas _atlas;
@@ -79,9 +120,7 @@ public:
     CharMapLabelFont(std::string file, int w, int h, uint32_t start, int pictureW, int pictureH)
         : _file(std::move(file)), _w(w), _h(h), _start(start), _pictureW(pictureW), _pictureH(pictureH) {}
     GlyphSource& getGlyphs() override { return *this; }
-    Texture2D* getPageTexture(int page) override {
-        return page == 0 ? TextureCache::getInstance().addImage(_file) : nullptr;
-    }
+    Texture2D* getPageTexture(int page) override { return page == 0 ? _page.get(_file) : nullptr; }
     bool findGlyph(uint32_t codepoint, LayoutGlyph& out) override {
         const int columns = _pictureW / _w;
         const int cells = columns * (_pictureH / _h);
@@ -103,6 +142,7 @@ public:
     float lineHeight() const override { return static_cast<float>(_h); }
 
 private:
+    KeptPage _page;
     std::string _file;
     int _w, _h;
     uint32_t _start;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/TextExcerpt.h"
+#include "game/services/ServerSettings.h"
 
 #ifndef RACKMOOR_VERSION
 #define RACKMOOR_VERSION "unknown"
@@ -108,16 +109,35 @@ const std::vector<OptionSpec>& optionTable() {
              return parseInteger<int>(v, 1, 60, o.level) ? std::string()
                                                          : "expects a whole number from 1 to 60";
          }},
-        {"opponent", "WHO", "opponent: human, easy, medium or hard",
+        {"opponent", "WHO", "opponent: human, easy, medium, hard or online",
          [](LaunchOptions& o, const std::string& v) {
-             if (v != "human" && v != "easy" && v != "medium" && v != "hard")
-                 return std::string("expects human, easy, medium or hard");
+             if (v != "human" && v != "easy" && v != "medium" && v != "hard" && v != "online")
+                 return std::string("expects human, easy, medium, hard or online");
              o.opponent = v;
              return std::string();
          }},
         {"records", nullptr, "print the saved records as JSON and exit",
          [](LaunchOptions& o, const std::string&) {
              o.records = true;
+             return std::string();
+         }},
+        {"setting", "KEY=VALUE",
+         "store a game-server setting (server_base, server_constants, share_link_base; an empty VALUE removes "
+         "it) and exit; may be given more than once",
+         [](LaunchOptions& o, const std::string& v) {
+             const size_t eq = v.find('=');
+             if (eq == std::string::npos || eq == 0) return std::string("expects KEY=VALUE");
+             const std::string key = v.substr(0, eq), value = v.substr(eq + 1);
+             std::string problem = ServerSettings::check(key, value);
+             if (!problem.empty()) return problem;
+             o.settings.emplace_back(key, value);
+             return std::string();
+         }},
+        {"probe", nullptr,
+         "send the four game-server requests for this install's profile, print one JSON line each and exit "
+         "(0: all succeeded)",
+         [](LaunchOptions& o, const std::string&) {
+             o.probe = true;
              return std::string();
          }},
         {"mode", "WHAT", "open a screen: levels (the challenge level selection) or tutorial (the guided shot)",
@@ -147,7 +167,31 @@ const std::vector<OptionSpec>& optionTable() {
              o.bots = std::array<int, 2>{a, b};
              return std::string();
          }},
-        {"games", "N", "games played by --bots (1-1000000)",
+        {"style", "S", "with --opponent online: an opponent of play style S (0-7) made up locally",
+         [](LaunchOptions& o, const std::string& v) {
+             int style = 0;
+             if (!parseInteger<int>(v, 0, 7, style)) return std::string("expects a style from 0 to 7");
+             o.style = style;
+             return std::string();
+         }},
+        {"bots-online", "S",
+         "headless: the online opponent of style S (0-7, or all) plays --games matches against the Hard "
+         "computer, then a JSON summary per style",
+         [](LaunchOptions& o, const std::string& v) {
+             int style = 0;
+             if (v == "all")
+                 style = -1;
+             else if (!parseInteger<int>(v, 0, 7, style))
+                 return std::string("expects a style from 0 to 7, or all");
+             o.botsOnline = style;
+             return std::string();
+         }},
+        {"opponent-score", "N", "experience of the online opponent (0-1000000)",
+         [](LaunchOptions& o, const std::string& v) {
+             return parseInteger<int>(v, 0, 1000000, o.opponentScore) ? std::string()
+                                                                      : "expects a whole number from 0 to 1000000";
+         }},
+        {"games", "N", "games played by --bots or --bots-online (1-1000000)",
          [](LaunchOptions& o, const std::string& v) {
              return parseInteger<int>(v, 1, 1000000, o.games) ? std::string()
                                                               : "expects a whole number from 1 to 1000000";
@@ -268,7 +312,20 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     if (result.options.bots &&
         (!result.options.headless || (result.options.rule != 1 && result.options.rule != 2)))
         return failure("'--bots' needs '--headless' and '--rule 1' or '--rule 2'");
-    if (result.options.games > 0 && !result.options.bots) return failure("'--games' needs '--bots'");
+    const LaunchOptions& o = result.options;
+    if (o.botsOnline && (!o.headless || (o.rule != 1 && o.rule != 2)))
+        return failure("'--bots-online' needs '--headless' and '--rule 1' or '--rule 2'");
+    if (o.botsOnline && (o.bots || !o.shotsFile.empty() || !o.opponent.empty() || o.style))
+        return failure("'--bots-online' runs on its own: not with '--bots', '--shots', '--opponent' or '--style'");
+    if (o.style && o.opponent != "online") return failure("'--style' needs '--opponent online'");
+    if (o.opponent == "online" && (o.rule != 1 && o.rule != 2))
+        return failure("'--opponent online' needs '--rule 1' or '--rule 2'");
+    if (o.opponent == "online" && (o.bots || !o.shotsFile.empty() || o.aim))
+        return failure("'--opponent online' cannot be used with '--bots', '--shots' or '--aim'");
+    if (o.opponentScore >= 0 && !o.botsOnline && o.opponent != "online")
+        return failure("'--opponent-score' needs '--bots-online' or '--opponent online'");
+    if (result.options.games > 0 && !result.options.bots && !result.options.botsOnline)
+        return failure("'--games' needs '--bots' or '--bots-online'");
     if (result.options.bots && !result.options.shotsFile.empty())
         return failure("'--bots' and '--shots' cannot be used together");
     if (result.options.aim && (result.options.rule == 4 || result.options.level || result.options.showcase ||
@@ -276,6 +333,9 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
         return failure(
             "'--aim' opens an eight-ball or nine-ball match: it cannot be used with '--rule 4', '--level', "
             "'--showcase', '--bots' or '--shots'");
+    if (result.options.probe && (result.options.records || result.options.showcase || result.options.bots ||
+                                 !result.options.shotsFile.empty() || !result.options.screenshot.empty()))
+        return failure("'--probe' runs on its own: only '--server', '--data-dir' and '--seed' go with it");
     // A level is a challenge match: the rule follows from it, and no other rule takes one.
     if (result.options.level && result.options.rule != 0 && result.options.rule != 4)
         return failure("'--level' starts a challenge level: it needs '--rule 4' or no '--rule'");
@@ -287,7 +347,10 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
                        ": it cannot be used with '--rule', '--level', '--showcase', '--shots' or '--bots'");
     if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
         return failure("'--trace' needs '--shots' or '--bots'");
-    const LaunchOptions& o = result.options;
+    if (!result.options.settings.empty() &&
+        (result.options.probe || result.options.records || result.options.showcase || result.options.bots ||
+         !result.options.shotsFile.empty() || !result.options.screenshot.empty() || result.options.frames))
+        return failure("'--setting' runs on its own: only '--data-dir' goes with it");
     const bool scripted = o.bots || !o.shotsFile.empty();
     // A bots or shots run plays by itself from its first frame to its last shot: keys, a frame
     // limit, the showcase or a chosen opponent would be ignored or break it.

@@ -22,9 +22,15 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/TextInput.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/EmbeddedServer.h"
+#include "game/app/ServerProbe.h"
 #include "game/config/Config.h"
 #include "game/app/LiveBotMatch.h"
+#include "game/app/OnlineBotRun.h"
+#include "game/app/OnlineLaunch.h"
+#include "game/online/OnlineMatch.h"
 #include "game/persistence/RecordsDump.h"
+#include "game/persistence/PlayerInfoSaveData.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/Level.h"
 #include "game/scenes/ShowcaseScene.h"
@@ -33,6 +39,9 @@
 #include "game/match/ShotRunner.h"
 #include "game/match/ShotScript.h"
 #include "game/ui/EventLog.h"
+#include "engine/net/HttpClient.h"
+#include "game/services/ServerSettings.h"
+#include "game/services/Tool.h"
 
 namespace {
 
@@ -62,6 +71,31 @@ bool openDataFolder(const std::string& dataDir, engine::FolderLock& lock)
         return false;
     }
     return true;
+}
+
+// The game server this run talks to: --server, the stored address, or the game's own.
+std::unique_ptr<EmbeddedServer> connectServer(const LaunchOptions& options, bool inBackground)
+{
+    const ServerSettings settings = ServerSettings::read(engine::SettingsStore::getInstance(), options.server);
+    for (const std::string& warning : settings.warnings)
+        std::cerr << "rackmoor: " << warning << "\n";
+    return EmbeddedServer::connectTool(options.dataDir, settings.base, settings.constants, settings.shareLinkBase,
+                                       inBackground);
+}
+
+// --probe: this install's profile, as the game would send it, against the server.
+int runProbe(const LaunchOptions& options, std::ostream& out)
+{
+    std::unique_ptr<EmbeddedServer> embedded = connectServer(options, false);
+    PlayerInfoSaveData saved;
+    Save::loadData(&saved, PlayerInfoSaveData::KEY);
+    saved.sanitize();
+    PlayerInfo me;
+    saved.convertToPlayerInfo(&me);
+    me.udid = Tool::getUDID();
+    const int status = ServerProbe::run(me, out);
+    engine::HttpClient::getInstance().cancelAll();
+    return status;
 }
 
 // Standard output through a buffer that keeps the first write error: output that did not arrive
@@ -139,6 +173,29 @@ int Launcher::run(const LaunchOptions& options)
         return 2;
     }
 
+    // Held until the process ends: one game per data folder.
+    engine::FolderLock dataLock;
+    if (!options.settings.empty()) {
+        if (!openDataFolder(options.dataDir, dataLock))
+            return 1;
+        for (const auto& [key, value] : options.settings) {
+            std::string problem;
+            if (!ServerSettings::write(engine::SettingsStore::getInstance(), key, value, &problem)) {
+                std::cerr << "rackmoor: cannot store " << key << ": " << problem << "\n";
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (options.probe) {
+        if (!openDataFolder(options.dataDir, dataLock))
+            return 1;
+        if (options.seed)
+            engine::Random::shared().seed(*options.seed);
+        const int status = runProbe(options, out.stream());
+        return out.finish("probe") ? status : 1;
+    }
+
     std::filesystem::path res = std::filesystem::absolute(resourceFolder()).lexically_normal();
     std::error_code ec;
     if (!std::filesystem::is_directory(res, ec)) {
@@ -149,8 +206,6 @@ int Launcher::run(const LaunchOptions& options)
     if (!res.has_filename())
         res = res.parent_path();
 
-    // Held until the process ends: one game per data folder.
-    engine::FolderLock dataLock;
     if (!openDataFolder(options.dataDir, dataLock))
         return 1;
     // The trace goes to a temporary file renamed at the end: a run that fails, or writes nothing,
@@ -185,7 +240,11 @@ int Launcher::run(const LaunchOptions& options)
         Save::drain();
     });
 
+    // The server starts beside the first frames; requests made before it listens wait for it.
+    std::unique_ptr<EmbeddedServer> embedded = connectServer(options, true);
+
     engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
+    OnlineMatch::install();
     AppDelegate app(res.filename().string());
     if (options.window) app.setWindowSize(static_cast<float>((*options.window)[0]), static_cast<float>((*options.window)[1]));
     if (options.showcase) app.setStepListener([](const std::string& step) { if (step == "firstScene") ShowcaseScene::show(); });
@@ -194,6 +253,7 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
     // With nothing else asked for, the game opens an eight-ball match against the computer.
+    const bool online = options.opponent == "online";
     MatchSetup setup;
     const bool challenge = options.rule == 4 || options.level > 0 || options.mode == "levels";
     const bool tutorial = options.mode == "tutorial";
@@ -231,14 +291,16 @@ int Launcher::run(const LaunchOptions& options)
     if (versus) {
         Config::gMode = 2;
         Config::gRule = options.rule == 2 ? 2 : 1;
-        // A seeded run follows its seed (a bots run always does: LiveBotMatch sets its own).
-        setup.fixedSeed = options.seed.has_value() || options.bots.has_value();
+        // A seeded run follows its seed (a bots run always does: its runner sets its own).
+        setup.fixedSeed = options.seed.has_value() || options.bots.has_value() || options.botsOnline.has_value();
         // Scripted shots are played by whoever has the turn: no computer player shoots on its own.
         setup.twoHumans = options.opponent == "human" || !options.shotsFile.empty() || options.aim;
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
         const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
-        if (!options.showcase && options.shotsFile.empty() && !options.bots)
+        if (online)
+            app.setStepListener([options, setup](const std::string& step) { if (step == "firstScene") OnlineLaunch::start(options, setup); });
+        else if (!options.showcase && options.shotsFile.empty() && !options.bots && !options.botsOnline)
             app.setStepListener([level, aim = options.aim, setup](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene(setup)); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
     }
     const bool scripted = options.bots || !options.shotsFile.empty();
@@ -246,14 +308,23 @@ int Launcher::run(const LaunchOptions& options)
     platform->setTerminationDeferred(scripted);
     std::ostream& traceOut = options.traceFile.empty() ? out.stream() : trace.stream();
     int status = 0;
-    if (options.bots)
+    if (options.botsOnline) {
+        std::vector<int> styles;
+        for (int s = 0; s < 8; ++s)
+            if (*options.botsOnline < 0 || *options.botsOnline == s) styles.push_back(s);
+        status = OnlineBotRun::run(*platform, app, runOptions, Config::gRule, styles, std::max(1, options.games), options.opponentScore, seed, out.stream());
+    } else if (options.bots)
         status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), out.stream(), options.traceFile.empty() ? nullptr : &trace.stream());
+
     else if (!options.shotsFile.empty())
         status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut, setup);
     else
         status = platform->run(app, runOptions);
     const int signal = scripted ? engine::Platform::pendingTerminationSignal() : 0;
     platform.reset();
+    // No answer is wanted any more; the server finishes what it serves and closes its database.
+    engine::HttpClient::getInstance().cancelAll();
+    embedded.reset();
     engine::Platform::setDisplayLostHandler({});
     EventLog::close();
 

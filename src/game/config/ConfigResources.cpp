@@ -48,11 +48,11 @@ const char* const Config::ballTexture[16] = {
 
 std::vector<LoadTextureInfo> Config::textureList = {
     {"pic/a", false, false},
-    {"pic/b", false, false},
-    {"pic/c", false, false},
+    {"pic/b", false, false, true},  // the later entries are shown by dialogs and panels, not the match
+    {"pic/c", false, false, true},
     {"ui/a", false, false},
-    {"ui/b", false, false},
-    {"pic/snk/win_back", true, false},
+    {"ui/b", false, false, true},  // the flag sheet: only panels opened later show it
+    {"pic/snk/win_back", true, false, true},
     {"pic/game/game_table1", true, false},
 };
 
@@ -79,8 +79,7 @@ void Config::loadAllTexture() {
 void Config::loadTexture(LoadTextureInfo& info) {
     const std::string name = info.name;
     const bool plain = info.plain;
-    engine::TextureCache::getInstance().addImageAsync(
-        name + ".png", [name, plain](engine::Texture2D* texture) {
+    auto finished = [name, plain](engine::Texture2D* texture) {
             if (!texture) {
                 std::fprintf(stderr, "rackmoor: shared texture %s.png could not be loaded\n", name.c_str());
             } else if (!plain) {
@@ -95,7 +94,9 @@ void Config::loadTexture(LoadTextureInfo& info) {
             for (LoadTextureInfo& entry : textureList)
                 if (entry.name == name) entry.loaded = true;
             dispatcher()->dispatchCustomEvent(kEventTextureLoaded);
-        });
+        };
+    // What only later screens show is decoded when first drawn, so it costs no memory before.
+    engine::TextureCache::getInstance().addImageAsync(name + ".png", finished, info.later);
 }
 
 bool Config::isAllTextureLoaded() {

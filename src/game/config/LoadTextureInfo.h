@@ -8,4 +8,6 @@ struct LoadTextureInfo {
     std::string name;     // resource name without extension ("pic/a")
     bool plain = false;   // a plain texture, not an atlas
     bool loaded = false;  // its background load has completed
+    // Only later screens show it: its pixels are decoded when first drawn, not at start-up.
+    bool later = false;
 };

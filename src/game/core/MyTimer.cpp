@@ -10,8 +10,22 @@
 
 MyTimer::MyTimer() : MyTimer(Clock()) {}
 
-MyTimer::MyTimer(Clock clock) : _clock(std::move(clock)) {
-    if (!_clock) _clock = &MyTimer::steadySeconds;
+MyTimer::Clock& MyTimer::defaultClock() {
+    // Never destroyed: timers that are statics themselves may read it until the very end.
+    static Clock* clock = new Clock();
+    return *clock;
+}
+
+void MyTimer::setDefaultClock(Clock clock) {
+    defaultClock() = std::move(clock);
+}
+
+MyTimer::MyTimer(Clock clock) : _clock(std::move(clock)) {}
+
+double MyTimer::now() const {
+    if (_clock) return _clock();
+    const Clock& fallback = defaultClock();
+    return fallback ? fallback() : steadySeconds();
 }
 
 MyTimer::~MyTimer() {
@@ -37,7 +51,7 @@ void MyTimer::schedule(Action action, double delay, double interval, double star
     _interval = interval;
     _elapsed = startElapsed;
     delay = std::max(0.0, delay);
-    _lastTime = _clock() + delay;
+    _lastTime = now() + delay;
     engine::Director::getInstance()->getScheduler()->schedule(
         [this](float) { runTaskOnce(); }, this, static_cast<float>(std::max(0.0, interval)),
         engine::Scheduler::kRepeatForever, static_cast<float>(delay), false, kTickKey);
@@ -53,11 +67,11 @@ double MyTimer::unschedule() {
 }
 
 double MyTimer::calcSecond() {
-    const double now = _clock();
+    const double t = now();
     // Before the end of a start delay nothing is counted yet (the difference would be negative).
-    if (now > _lastTime) {
-        _elapsed += now - _lastTime;
-        _lastTime = now;
+    if (t > _lastTime) {
+        _elapsed += t - _lastTime;
+        _lastTime = t;
     }
     return _elapsed;
 }

@@ -20,10 +20,13 @@ public:
     // Current time in seconds; only differences between readings matter.
     using Clock = std::function<double()>;
 
-    // An idle timer on the steady clock.
+    // An idle timer on the default clock.
     MyTimer();
-    // An idle timer on the given clock (tests and tools); an empty clock means the steady clock.
+    // An idle timer on the given clock (tests and tools); an empty clock means the default clock.
     explicit MyTimer(Clock clock);
+    // The clock of every timer made without one of its own, read at each tick: the steady clock
+    // unless replaced (headless measured runs count their simulated seconds). Empty restores it.
+    static void setDefaultClock(Clock clock);
     // Cancels the timer's ticks.
     ~MyTimer();
     MyTimer(const MyTimer&) = delete;
@@ -61,6 +64,8 @@ public:
 
 private:
     void cancelTicks();
+    double now() const;
+    static Clock& defaultClock();
 
     Clock _clock;
     Action _action;

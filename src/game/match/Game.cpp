@@ -26,6 +26,7 @@
 #include "game/match/GameScene.h"
 #include "game/match/ShotControls.h"
 #include "game/config/Config.h"
+#include "game/core/MyTimer.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/GMHelp.h"
 #include "game/rules/GameManagerEight.h"
@@ -39,6 +40,7 @@
 #include "game/table/CollisionListener.h"
 #include "game/table/TableWorld.h"
 
+Game::ManagerMaker Game::_onlineManagerMaker;
 
 namespace {
 
@@ -208,17 +210,21 @@ void Game::bindButtons() {
 
 void Game::createGameManager() {
     if (Config::gMode == 0) Config::gRule = 4;
+    // Online, the online layer's referee of the rule; offline (or without one) the rule's own.
+    if (Config::gMode == 2 && Config::bOnlineMode && _onlineManagerMaker) _gameManager = _onlineManagerMaker(this);
     // Versus: each rule has its referee; the modes without theirs yet keep the base manager.
-    if (Config::gMode == 2 && Config::gRule == 2)
-        _gameManager = std::make_unique<GameManagerNine>(this);
-    else if (Config::gMode == 2 && Config::gRule == 1)
-        _gameManager = std::make_unique<GameManagerEight>(this);
-    else if (Config::gMode == 0)
-        _gameManager = std::make_unique<GameManagerLevel>(this);
-    else if (Config::gMode == 4)
-        _gameManager = std::make_unique<GMHelp>(this);
-    else
-        _gameManager = std::make_unique<GameManager>(this, 16);
+    if (!_gameManager) {
+        if (Config::gMode == 2 && Config::gRule == 2)
+            _gameManager = std::make_unique<GameManagerNine>(this);
+        else if (Config::gMode == 2 && Config::gRule == 1)
+            _gameManager = std::make_unique<GameManagerEight>(this);
+        else if (Config::gMode == 0)
+            _gameManager = std::make_unique<GameManagerLevel>(this);
+        else if (Config::gMode == 4)
+            _gameManager = std::make_unique<GMHelp>(this);
+        else
+            _gameManager = std::make_unique<GameManager>(this, 16);
+    }
     _gameManager->usePlayers(_setup);
 }
 
@@ -231,16 +237,9 @@ void Game::registerEvents() {
     };
     // "RESET_PROGRAM" needs nothing here: uniforms live in each node's program state, and the
     // balls and thumbnails set theirs again themselves.
-    add("CE_ENTER_BACKGROUND", [this](engine::EventCustom*) {
-        // Online matches count the background as a connection loss; that arrives with them.
-        if (Config::bOnlineMode) unscheduleUpdate();
-    });
-    add("CE_ENTER_FOREGROUND", [this](engine::EventCustom*) {
-        if (Config::bOnlineMode)
-            scheduleOnce([this](float) { scheduleUpdate(); },
-                         1.0f + 2.0f * static_cast<float>(engine::Random::shared().rand01()),
-                         "delayEnableNetworkCheck");
-    });
+    // Online, the background counts as a connection loss of the local player.
+    add("CE_ENTER_BACKGROUND", [this](engine::EventCustom*) { enterBackground(); });
+    add("CE_ENTER_FOREGROUND", [this](engine::EventCustom*) { enterForeground(); });
 
     engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
@@ -259,6 +258,9 @@ Game::~Game() {
     _listener.reset();
     _gameManager.reset();
     _basket.reset();
+    _localEscape = nullptr;
+    _opponentEscape = nullptr;
+    _backgroundTimer.reset();
     Config::saveData();
 }
 

@@ -23,6 +23,10 @@ class ExitMsgBox;
 class MsgBox;
 class OptionMsgBox;
 class WinMsgBox;
+class WinMsgBoxOL;
+class MsgBoxDisconnect;
+class MyTimer;
+class OnlineReferee;
 class ShotControls;
 class Player;
 class TableWorld;
@@ -188,6 +192,30 @@ public:
     ConfigMsgBox* getConfigMsgBox() const { return _configMsgBox; }
     ExitMsgBox* getExitMsgBox() const { return _exitMsgBox; }
 
+    // --- Online match (Config::bOnlineMode) ---------------------------------------------------
+    // Makes the manager of an online match by Config::gRule (installed by the online layer at
+    // start-up; without one an online match falls back to the offline referee).
+    using ManagerMaker = std::function<std::unique_ptr<GameManager>(Game*)>;
+    static void setOnlineManagerMaker(ManagerMaker maker) { _onlineManagerMaker = std::move(maker); }
+    // The disconnection dialog: side who (0 local, 1 opponent) counts down from 60 s (the
+    // opponent from what its own countdown has left); opened when closed. Made on first use.
+    void setPlayerDisconnect(int who, const std::string& name);
+    // The side is back (only while the dialog is open).
+    void setPlayerConnect(int who);
+    MsgBoxDisconnect* createDisconnectMsgBox();
+    MsgBoxDisconnect* getDisconnectMsgBox() const { return _disconnectMsgBox; }
+    // Both countdowns stop and the dialog closes (the end of a game).
+    void stopDisconnectCountDowns();
+    // The online result dialog, made by the first online result (null before).
+    WinMsgBoxOL* getWinMsgBoxOL() const { return _winMsgBoxOL; }
+    // The manager's online side, or null offline.
+    OnlineReferee* getOnlineReferee() const;
+    // The app went to the background, or came back (online only; the custom events call them).
+    void enterBackground();
+    void enterForeground();
+    const MyTimer* getBackgroundTimer() const { return _backgroundTimer.get(); }
+    static constexpr const char* kEnableNetworkCheckKey = "delayEnableNetworkCheck";
+
     // --- Lifecycle --------------------------------------------------------------------------
     void onEnter() override;
     void onExit() override;
@@ -221,6 +249,8 @@ private:
     void addDialog(MsgBox* box);
     // Pause menu, made on first use.
     OptionMsgBox* optionMsgBox();
+    // The result of an online match (the dialog with both profiles).
+    void resultOnline(Player* winner);
 
     // Scene-file nodes (owned by the node tree).
     engine::Node* _root = nullptr;
@@ -269,6 +299,12 @@ private:
     OptionMsgBox* _optionMsgBox = nullptr;
     ConfigMsgBox* _configMsgBox = nullptr;
     ExitMsgBox* _exitMsgBox = nullptr;
+    MsgBoxDisconnect* _disconnectMsgBox = nullptr;
+    WinMsgBoxOL* _winMsgBoxOL = nullptr;
+    std::function<void()> _localEscape;
+    std::function<void()> _opponentEscape;
+    std::unique_ptr<MyTimer> _backgroundTimer;
+    bool _exitIsEscape = false;  // the open exit question would leave an online game under way
 
     // Layout as the scene file gives it, and the visible size it was last adapted to.
     std::vector<Placed> _fileLayout;
@@ -277,4 +313,5 @@ private:
     std::vector<engine::EventListenerCustom*> _eventListeners;
 
     MatchSetup _setup;
+    static ManagerMaker _onlineManagerMaker;
 };

@@ -10,6 +10,7 @@
 #include "game/dialogs/MsgBoxIntro.h"
 #include "game/dialogs/OptionMsgBox.h"
 #include "game/dialogs/WinMsgBox.h"
+#include "game/dialogs/WinMsgBoxOL.h"
 #include "game/rules/GameManager.h"
 #include "game/services/Callbacks.h"
 #include "game/match/Game.h"
@@ -46,6 +47,10 @@ void Game::onPause() {
     // The lobby overlay opens over the menu, never over a match; nothing of it to close here.
     if (isOpen(_winMsgBox)) {
         createExitMsgBox(_winMsgBox);
+        return;
+    }
+    if (isOpen(_winMsgBoxOL)) {
+        createExitMsgBox(_winMsgBoxOL);
         return;
     }
     if (Config::gMode == 4) {
@@ -162,6 +167,11 @@ void Game::createExitMsgBox(engine::Node* over) {
                 Callbacks::onGameSceneOnlineModeExitMsgboxBtnYesClick();
             else
                 Callbacks::onGameSceneAiModeExitMsgboxBtnYesClick();
+            if (_exitIsEscape) {
+                // Leaving an online game under way counts as fleeing it.
+                Config::playerInfoSaveData.escaperate += 1;
+                Config::saveData();
+            }
             leaveMatch();
         };
         addDialog(_exitMsgBox);
@@ -175,10 +185,14 @@ void Game::createExitMsgBox(engine::Node* over) {
     // The question's box is smaller than the result: the result's buttons below it would stay
     // in sight (and seem to answer it), so they are put away while it asks.
     if (_winMsgBox && over == _winMsgBox) _winMsgBox->setButtonsShown(false);
-    // Without a place to return to, leaving ends the game: say so.
-    _exitMsgBox->setMode(_setup.exitAction ? ExitMsgBox::MODE_RETURN : ExitMsgBox::MODE_QUIT);
+    // Without a place to return to, leaving ends the game: say so. Online, leaving a game under
+    // way is an escape, and the dialog says that instead.
+    _exitIsEscape = Config::bOnlineMode && getOnlineReferee() && _gameManager->isRunning();
+    _exitMsgBox->setMode(_exitIsEscape        ? ExitMsgBox::MODE_ESCAPE
+                         : _setup.exitAction ? ExitMsgBox::MODE_RETURN
+                                             : ExitMsgBox::MODE_QUIT);
     // Over the pause menu or the result the dialog beneath already shows the background.
-    _exitMsgBox->setAlone(!isOpen(_optionMsgBox) && !isOpen(_winMsgBox));
+    _exitMsgBox->setAlone(!isOpen(_optionMsgBox) && !isOpen(_winMsgBox) && !isOpen(_winMsgBoxOL));
     if (Config::bOnlineMode) Callbacks::onGameSceneOnlineModeBtnReturnClick();
     _exitMsgBox->open();
 }

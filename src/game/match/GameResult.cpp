@@ -9,6 +9,10 @@
 
 void Game::result(Player* winner) {
     if (_resultObserver) _resultObserver(winner);
+    if (Config::bOnlineMode && getOnlineReferee()) {
+        resultOnline(winner);
+        return;
+    }
     if (!_winMsgBox) {
         _winMsgBox = WinMsgBox::create();
         if (!_winMsgBox) return;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/aiming/Cue.h"
 #include "game/config/Config.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
@@ -106,6 +107,14 @@ void GameScene::rotateSightTo(const Vec2& point, std::function<void()> done) {
 
 void GameScene::setSightAngle(float angle) {
     _game->setSightAngle(angle);
+}
+
+float GameScene::getSightAngle() const {
+    return _game->getSightAngle();
+}
+
+void GameScene::setCueVisible(bool visible) {
+    if (Cue* cue = _game->getCue()) cue->setVisible(visible);
 }
 
 float GameScene::getForce() const {

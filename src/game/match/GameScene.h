@@ -29,6 +29,8 @@ public:
     void setMainBallPosition(const engine::Vec2& p) override;
     void rotateSightTo(const engine::Vec2& point, std::function<void()> done) override;
     void setSightAngle(float angle) override;
+    float getSightAngle() const override;
+    void setCueVisible(bool visible) override;
     void setSightAngleByDestPos(const engine::Vec2& point) override;
     void setShotPoint(const engine::Vec2& unitPoint) override;
     float getForce() const override;

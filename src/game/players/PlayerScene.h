@@ -43,6 +43,10 @@ public:
     virtual void rotateSightTo(const engine::Vec2& point, std::function<void()> done) = 0;
     // Turns the sight to an angle (radians) at once.
     virtual void setSightAngle(float angle) = 0;
+    // The sight's angle (radians); 0 for a scene without a sight.
+    virtual float getSightAngle() const { return 0.0f; }
+    // Shows or hides the cue over the table; nothing for a scene without one.
+    virtual void setCueVisible(bool /*visible*/) {}
     // Aims the sight at a table point at once.
     virtual void setSightAngleByDestPos(const engine::Vec2& point) = 0;
     // Cue-tip position from a point of the unit disc.

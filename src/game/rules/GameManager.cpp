@@ -461,12 +461,16 @@ void GameManager::makePlayers() {
         if (_twoHumans)
             _player2 = std::make_unique<PlayerHuman>(_game, _sceneView.get());
         else
-            _player2 = std::make_unique<PlayerAI>(_game);
+            _player2 = makeOpponent();
     }
     if (_player2) {
         _player1->setOpponent(_player2.get());
         _player2->setOpponent(_player1.get());
     }
+}
+
+std::unique_ptr<Player> GameManager::makeOpponent() {
+    return std::make_unique<PlayerAI>(_game);
 }
 
 void GameManager::indexBalls() {

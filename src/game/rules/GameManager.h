@@ -186,6 +186,9 @@ protected:
     Callback inThisGame(Callback fn);
     // Builds player1 and player2 with the maker; each becomes the other's opponent.
     void makePlayers();
+    // The default right-hand player when no maker is installed and not two humans: a computer
+    // player of the saved strength (the online managers put their simulated opponent there).
+    virtual std::unique_ptr<Player> makeOpponent();
     // Indexes the scene's balls by number (the balls already exist).
     void indexBalls();
     // The player's name by the saved computer strength.

@@ -30,9 +30,9 @@ void GameManagerEight::addSlotMarks(engine::Node* panel, bool right) {
 
 void GameManagerEight::initPlayer() {
     makePlayers();
-    engine::Node* header = engine::SceneReader::createNodeWithFile(kHeaderFile);
+    engine::Node* header = engine::SceneReader::createNodeWithFile(headerFile());
     if (!header) return;  // a missing header leaves the players without panels
-    _game->setHeader(header, 1);
+    _game->setHeader(header, headerZ());
     engine::Node* left = header->getChildByName("player_left");
     engine::Node* right = header->getChildByName("player_right");
     if (right) right->setTag(Player::kRightPanelTag);

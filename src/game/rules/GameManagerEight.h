@@ -28,6 +28,11 @@ public:
     static constexpr int kRerackPenalty = 200;
     static constexpr const char* kHeaderFile = "6.csb";
 
+protected:
+    // The header scene file and its z-order (the online manager has its own header).
+    virtual const char* headerFile() const { return kHeaderFile; }
+    virtual int headerZ() const { return 1; }
+
 private:
     // Whether a was on the eight (its target list begins with ball 8) at the start of the shot.
     static bool onTheEight(const Player* a);

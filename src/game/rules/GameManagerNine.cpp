@@ -32,9 +32,9 @@ void GameManagerNine::resetBall(BallSprite2D* ball) {
 
 void GameManagerNine::initPlayer() {
     makePlayers();
-    engine::Node* header = engine::SceneReader::createNodeWithFile(kHeaderFile);
+    engine::Node* header = engine::SceneReader::createNodeWithFile(headerFile());
     if (!header) return;  // a missing header leaves the players without panels
-    _game->setHeader(header, 1);
+    _game->setHeader(header, headerZ());
     engine::Node* right = header->getChildByName("pnl_right");
     if (right) right->setTag(Player::kRightPanelTag);
     // One row of the balls still to pot, nine places wide, is shared by both players: whoever

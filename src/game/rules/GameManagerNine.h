@@ -27,6 +27,11 @@ public:
     static constexpr const char* kHeaderFile = "8.csb";
     static constexpr int kRowPlaces = 9;  // places in the shared row of balls still to pot
 
+protected:
+    // The header scene file and its z-order (the online manager has its own header).
+    virtual const char* headerFile() const { return kHeaderFile; }
+    virtual int headerZ() const { return 1; }
+
 private:
     // Whether any ball 1-9 is still on the table.
     bool anyObjectBallLeft() const;

@@ -25,4 +25,6 @@ struct MatchSetup {
     // Leaving the match (back to the menu or the level selection). Empty: leaving the match ends
     // the application (the match is then the only scene there is).
     std::function<void()> exitAction;
+    // Online: "new opponent" of the result dialog. Empty: back to the menu, which searches at once.
+    std::function<void()> newOpponentAction;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/SystemServices.h"
 #include "game/services/Tool.h"
+#include "protocol/ShareId.h"
 
 namespace {
 
@@ -85,18 +86,21 @@ std::vector<uint8_t> DesktopBridge::storedRandom(const char* key, size_t size, v
     return bytes;
 }
 
-std::string DesktopBridge::getUDID() {
-    record("getUDID");
+const std::string& DesktopBridge::udid() {
     if (_udid.empty()) _udid = formatUuid(storedRandom(kDeviceIdKey, 16, &shapeUuid).data());
     return _udid;
 }
 
+std::string DesktopBridge::getUDID() {
+    record("getUDID");
+    return udid();
+}
+
 std::string DesktopBridge::getShareId() {
     record("getShareId");
-    if (_shareId.empty()) {
-        const std::vector<uint8_t> bytes = storedRandom(kShareIdKey, 8, nullptr);
-        _shareId = toHex(bytes.data(), bytes.size());
-    }
+    // Derived one way from the device id, as the server derives it: the server can find the
+    // link's owner, and the link never shows the device id.
+    if (_shareId.empty()) _shareId = protocol::shareIdForUdid(udid());
     return _shareId;
 }
 

@@ -18,7 +18,7 @@ class SystemServices;
 // - advertisements do nothing (there are none), but every call is recorded in order;
 // - sharing copies the link to the clipboard and says so in a toast;
 // - the device identifier is a random 128-bit UUID made on first start and kept in the settings
-//   store; the share identifier is a separate random value kept there too (never the device id);
+//   store; the share identifier is derived one way from it, as the game server derives it;
 // - the country code comes from the locale (LC_ALL, then LANG; "US" when neither names one);
 // - the network status is whatever the game-server client last reported (1 until it does);
 // - the rating, community and gift pages open in the system browser only when their link is set
@@ -38,7 +38,6 @@ public:
 
     // Keys in the settings store.
     static constexpr const char* kDeviceIdKey = "desktop_device_id";  // 16 bytes
-    static constexpr const char* kShareIdKey = "desktop_share_id";    // 8 bytes
     static constexpr const char* kRateLinkKey = "link_rate";          // UTF-8 text
     static constexpr const char* kCommunityLinkKey = "link_community";
     static constexpr const char* kGiftLinkKey = "link_gift";
@@ -76,6 +75,7 @@ public:
     std::string getShareId() override;
     std::string getNSCode() override;
     int getNetworkStatus() override;
+    void reportServerAnswered(bool answered) override { setNetworkStatus(answered ? 1 : -1); }
     void showAd() override;
     int hasNativeAd() override;
     void showNativeAd(int side, int a, int b, int c) override;
@@ -106,6 +106,7 @@ public:
 private:
     // The stored random value under key (`size` bytes, not all zero), made and stored when absent
     // or damaged; `prepare` shapes fresh bytes (UUID version bits).
+    const std::string& udid();
     std::vector<uint8_t> storedRandom(const char* key, size_t size, void (*prepare)(uint8_t*));
     void openLink(Link link, const char* missingText);
     void say(const std::string& text);

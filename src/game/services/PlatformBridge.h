@@ -20,6 +20,9 @@ public:
     virtual std::string getNSCode() = 0;
     // Network status code; 1: the game server can be reached.
     virtual int getNetworkStatus() = 0;
+    // Told by the game-server client after every outcome: did the server answer? (A platform that
+    // knows the network state itself may ignore it.)
+    virtual void reportServerAnswered(bool answered) { (void)answered; }
 
     // Advertisements. Whether an interstitial really shows is the platform's choice.
     virtual void showAd() = 0;

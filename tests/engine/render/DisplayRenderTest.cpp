@@ -437,3 +437,46 @@ TEST(DisplayRenderContexts, ObjectsFromAnEarlierContextOrHeadlessDrawUnderTheNex
     early->release();
     Director::getInstance()->reset();
 }
+
+// Frames that change in places draw only those places, over what the last frame left; the
+// picture must be exactly what drawing the whole frame gives. An opaque picture drawn without
+// blending must look as it does blended.
+TEST_F(DisplayRender, PartialAndSkippedFramesShowWhatAWholeFrameShows) {
+    Node* scene = Node::create();
+    Sprite* back = twoToneSprite(kSize, kSize, 0x406080ff, 0x804020ff);
+    scene->addChild(back);
+    Sprite* moving = twoToneSprite(6, 6, 0xffff00ff, 0x00ffffff);
+    moving->setPosition(Vec2(2, 2));
+    scene->addChild(moving);
+    Sprite* pulsing = twoToneSprite(6, 6, 0xff00ffff, 0xffffffff);
+    pulsing->setPosition(Vec2(50, 50));
+    scene->addChild(pulsing);
+    // A large translucent layer over everything (as a dialog's dimming).
+    Sprite* veil = twoToneSprite(20, 20, 0x00000080, 0x00000080);
+    veil->setPosition(Vec2(20, 20));
+    scene->addChild(veil);
+
+    renderer->setMeasuring(true);
+    ASSERT_TRUE(renderer->drawFrameIfChanged(scene));
+    EXPECT_FALSE(renderer->drawFrameIfChanged(scene)) << "nothing changed";
+    int partial = 0;
+    for (int i = 0; i < 12; ++i) {
+        moving->setPosition(Vec2(3.0f + i, 2.0f + (i % 3)));
+        pulsing->setOpacity(static_cast<uint8_t>(240 - 15 * i));
+        ASSERT_TRUE(renderer->drawFrameIfChanged(scene)) << "frame " << i;
+        if (renderer->getWork().pixels < 0.5 * kSize * kSize) ++partial;
+    }
+    EXPECT_GE(partial, 8) << "the frames after the driver check draw only the changed places";
+    Image shown;
+    ASSERT_TRUE(renderer->readPixels(shown));
+    Image whole = frame(scene);
+    ASSERT_EQ(shown.getDataSize(), whole.getDataSize());
+    int differing = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (shown.getPixel(x, y) != whole.getPixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    // The opaque background, drawn without blending, still shows its own colours.
+    expectPixel(whole, 40, 5, 0x406080ff);
+    expectPixel(whole, 40, kSize - 5, 0x804020ff);
+}

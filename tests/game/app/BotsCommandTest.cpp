@@ -67,7 +67,7 @@ TEST(BotsCommandTest, BadValuesExitTwoWithOneLineThenAPointerToHelp) {
         {{"--games", "0"}, "rackmoor: bad value '0' for '--games'"},
         {{"--games", "1000001"}, "rackmoor: bad value '1000001' for '--games'"},
         {{"--games", "2x"}, "rackmoor: bad value '2x' for '--games'"},
-        {{"--headless", "--rule", "1", "--games", "3"}, "rackmoor: '--games' needs '--bots'"},
+        {{"--headless", "--rule", "1", "--games", "3"}, "rackmoor: '--games' needs '--bots' or '--bots-online'"},
         {{"--opponent", "Hard"}, "rackmoor: bad value 'Hard' for '--opponent'"},
         {{"--opponent", ""}, "rackmoor: bad value '' for '--opponent'"},
         {{"--rule", "1", "--bots", "0,1"}, "rackmoor: '--bots' needs '--headless'"},

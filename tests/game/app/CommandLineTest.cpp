@@ -55,6 +55,18 @@ TEST(CommandLineTest, FlagsAndRecords)
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(r.options.records);
+
+    CommandLineResult probe = parseArgs({"--server", "http://127.0.0.1:9", "--probe"});
+    ASSERT_TRUE(probe.run) << probe.err;
+    EXPECT_TRUE(probe.options.probe);
+    EXPECT_EQ(probe.options.server, "http://127.0.0.1:9");
+    EXPECT_FALSE(parseArgs({}).options.probe);
+
+    CommandLineResult set = parseArgs({"--setting", "server_base=https://a.example/", "--setting=share_link_base="});
+    ASSERT_TRUE(set.run) << set.err;
+    ASSERT_EQ(set.options.settings.size(), 2u);
+    EXPECT_EQ(set.options.settings[0], std::make_pair(std::string("server_base"), std::string("https://a.example/")));
+    EXPECT_EQ(set.options.settings[1], std::make_pair(std::string("share_link_base"), std::string()));
 }
 
 TEST(CommandLineTest, DefaultsWithoutOptions)
@@ -95,7 +107,7 @@ TEST(CommandLineTest, HelpAndVersionExitZero)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: rackmoor"), std::string::npos);
     for (const char* name : {"--headless", "--frames", "--seed", "--data-dir", "--server", "--screenshot",
-                             "--rule", "--level", "--opponent", "--records", "--input", "--version"})
+                             "--rule", "--level", "--opponent", "--records", "--input", "--version", "--probe"})
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
 
     CommandLineResult version = parseArgs({"--version"});
@@ -135,6 +147,8 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
         {{"--headless=yes"}, "rackmoor: option '--headless' takes no value"},
         {{"--input"}, "rackmoor: option '--input' needs a value FILE"},
         {{"--screenshot", "a.png", "--headless"}, "rackmoor: '--screenshot' needs the window"},
+        {{"--probe", "--records"}, "rackmoor: '--probe' runs on its own"},
+        {{"--probe=1"}, "rackmoor: option '--probe' takes no value"},
         {{"--rule", "1", "--level", "3"}, "rackmoor: '--level' starts a challenge level: it needs '--rule 4'"},
         {{"--mode", "menu"}, "rackmoor: bad value 'menu' for '--mode'"},
         {{"--mode", "levels", "--level", "2"}, "rackmoor: '--mode levels' opens the level selection"},
@@ -166,6 +180,13 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
         // Messages show a short, printable excerpt of what was given.
         {{"--frames", std::string("\xEF\xBB\xBF" "12")}, "rackmoor: bad value '\\xef\\xbb\\xbf12' for '--frames'"},
         {{"--" + std::string(100000, 'z')}, "rackmoor: unknown option '--" + std::string(40, 'z') + "...'"},
+        {{"--probe", "--records"}, "rackmoor: '--probe' runs on its own"},
+        {{"--probe=1"}, "rackmoor: option '--probe' takes no value"},
+        {{"--setting", "server_base"}, "rackmoor: bad value 'server_base' for '--setting': expects KEY=VALUE"},
+        {{"--setting", "server_base=ftp://x"}, "rackmoor: bad value 'server_base=ftp://x' for '--setting'"},
+        {{"--setting", "server_constants=a,b,c"}, "rackmoor: bad value 'server_constants=a,b,c' for '--setting'"},
+        {{"--setting", "volume=3"}, "rackmoor: bad value 'volume=3' for '--setting': unknown setting"},
+        {{"--setting", "server_base=", "--probe"}, "rackmoor: '--setting' runs on its own"},
     };
     for (const BadCase& c : cases) {
         CommandLineResult r = parseArgs(c.args);

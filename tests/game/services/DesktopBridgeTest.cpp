@@ -5,6 +5,7 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/SystemServices.h"
 #include "game/services/DesktopBridge.h"
+#include "protocol/ShareId.h"
 #include "game/services/Tool.h"
 #include "support/TempDir.h"
 
@@ -60,7 +61,6 @@ TEST_F(DesktopBridgeTest, DeviceIdIsARandomUuidMadeOnceAndKeptInTheStore) {
 TEST_F(DesktopBridgeTest, IdentifiersAreNeverAllZeroAndTheShareIdIsNotTheDeviceId) {
     // A source stuck at zero, and a damaged stored value, still give usable identifiers.
     ASSERT_TRUE(store.setDataForKey(DesktopBridge::kDeviceIdKey, std::vector<uint8_t>(16, 0)));
-    ASSERT_TRUE(store.setDataForKey(DesktopBridge::kShareIdKey, std::vector<uint8_t>(3, 7)));
     auto bridge = makeBridge([](uint8_t* out, size_t size) { std::fill(out, out + size, 0); });
     const std::string udid = bridge->getUDID();
     const std::string share = bridge->getShareId();
@@ -68,9 +68,10 @@ TEST_F(DesktopBridgeTest, IdentifiersAreNeverAllZeroAndTheShareIdIsNotTheDeviceI
     EXPECT_EQ(share.size(), 16u);
     EXPECT_NE(share, "0000000000000000");
     EXPECT_EQ(udid.find(share), std::string::npos);
-    EXPECT_EQ(store.getDataForKey(DesktopBridge::kShareIdKey).size(), 8u);
+    // The server finds the link's owner by deriving the same id from the device id.
+    EXPECT_EQ(share, protocol::shareIdForUdid(udid));
 
-    // A working source: the share id is its own random value.
+    // A working source.
     TempDir otherDir;
     engine::SettingsStore other;
     ASSERT_TRUE(other.open(otherDir.path()));

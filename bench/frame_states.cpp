@@ -1,0 +1,321 @@
+// The game in its window, frame by frame, in one named state, as a player's machine without a
+// graphics card runs it (Xvfb + Mesa llvmpipe). Prints one JSON line: CPU time per frame of the
+// whole process (every thread, the rasteriser's included), frames per second, the longest gap
+// between frames, frames actually rasterised, draw calls, the pixels the rasteriser was asked to
+// cover (and how many full screens that is), programs used, heap allocations and file-system
+// calls per frame in our code, resident memory, and the time from start to the first frame.
+//
+//   frame_states STATE [FRAMES]     STATE: idle, break, pause, result, showcase
+//
+// bench/frame_states.sh runs every state several times under Xvfb and prints the medians.
+// Unlike the other programs here this is not a Google Benchmark: each state needs a fresh
+// process (resident memory and the start-up time are per process).
+#include <execinfo.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Random.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "game/app/AppDelegate.h"
+#include "game/config/Config.h"
+#include "game/dialogs/WinMsgBox.h"
+#include "game/players/Player.h"
+#include "game/rules/GameManager.h"
+#include "game/rules/MatchSetup.h"
+#include "game/scenes/ShowcaseScene.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
+
+// The replaced operator new below allocates with malloc, so its delete frees with free; GCC cannot
+// see that pairing and warns at every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every C++ allocation of the process is counted (the GL driver allocates with malloc and is not).
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+// FRAME_STATES_ALLOCS=1: where the measured frames allocate (call sites of the first ones).
+constexpr int kTraced = 400;
+constexpr int kDepth = 6;
+void* gTrace[kTraced][kDepth];
+std::atomic<int> gTracedCount{0};
+bool gTracing = false;
+thread_local bool gInTrace = false;
+}
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gTracing && !gInTrace) {
+        const int slot = gTracedCount.fetch_add(1);
+        if (slot < kTraced) {
+            gInTrace = true;
+            void* frames[kDepth + 1];
+            const int n = backtrace(frames, kDepth + 1);
+            for (int i = 0; i < kDepth; ++i) gTrace[slot][i] = i + 1 < n ? frames[i + 1] : nullptr;
+            gInTrace = false;
+        }
+    }
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+Game* runningGame() { return Game::fromScene(engine::Director::getInstance()->getRunningScene()); }
+
+struct Run {
+    engine::Platform* platform = nullptr;
+    Clock::time_point start;
+    double firstFrameMs = -1.0;
+
+    bool step() {
+        const bool ok = platform->stepFrame();
+        if (ok && firstFrameMs < 0 && runningGame())
+            firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return ok;
+    }
+    // Steps until done() or limit frames; false when the limit was hit or the loop ended.
+    template <class F>
+    bool stepUntil(F done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (!step()) return false;
+        }
+        return done();
+    }
+};
+
+// One shot as the shot scripts play it: the turn handed over, then the cue struck and the balls
+// at rest.
+bool playShot(Run& run, float force, float angleDegrees, bool alongSight) {
+    if (!run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200)) return false;
+    Game* game = runningGame();
+    float angle = game->getSightAngle();
+    if (alongSight)
+        game->updateSight(0.0f);
+    else
+        game->setSightAngle(angle = angleDegrees * 3.14159265f / 180.0f);
+    const uint64_t before = game->getStoppedShotCount();
+    game->shootBall(force, angle, engine::Vec2(0, 0));
+    if (Player* attacker = game->getGameManager()->getAttacker()) attacker->attackDone = true;
+    return run.stepUntil([&] { return runningGame()->getStoppedShotCount() != before; }, 3600);
+}
+
+bool aim(Run& run, float x, float y) {
+    if (!run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200)) return false;
+    runningGame()->setSightAngleByDestPos(engine::Vec2(x, y));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Clock::time_point start = Clock::now();
+    const std::string state = argc > 1 ? argv[1] : "";
+    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
+    const bool showcase = state == "showcase";
+    if (state != "idle" && state != "break" && state != "pause" && state != "result" && !showcase) {
+        std::fprintf(stderr, "usage: frame_states idle|break|pause|result|showcase [FRAMES]\n");
+        return 2;
+    }
+
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path root = exe.parent_path().parent_path();
+    if (!std::filesystem::is_directory(root / "res", ec)) {
+        std::fprintf(stderr, "frame_states: no res/ beside %s\n", exe.c_str());
+        return 1;
+    }
+    char folder[] = "/tmp/rackmoor-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    std::string error;
+    if (!engine::FileUtils::getInstance().setWritablePath(folder, &error) ||
+        !engine::SettingsStore::getInstance().open(folder, &error)) {
+        std::fprintf(stderr, "frame_states: %s\n", error.c_str());
+        return 1;
+    }
+    engine::Random::shared().seed(8);
+    std::unique_ptr<engine::Platform> platform = engine::Platform::createWindowed(&error);
+    if (!platform) {
+        std::fprintf(stderr, "frame_states: no window: %s\n", error.c_str());
+        return 1;
+    }
+    engine::FileUtils::getInstance().setResourceRoot(root.string());
+    AppDelegate app("res");
+    Config::gMode = 2;
+    Config::gRule = 1;
+    MatchSetup setup;
+    setup.fixedSeed = true;
+    // Nobody shoots on their own: the bench strikes every shot itself.
+    setup.twoHumans = true;
+    app.setStepListener([showcase, setup](const std::string& step) {
+        if (std::getenv("FRAME_STATES_STEPS"))
+            std::fprintf(stderr, "frame_states: after %s: VmRSS %.1f MB\n", step.c_str(), statusKb("VmRSS") / 1024.0);
+        if (step != "firstScene") return;
+        if (showcase)
+            ShowcaseScene::show();
+        else
+            engine::Director::getInstance()->replaceScene(Game::createScene(setup));
+    });
+    Run run{platform.get(), start};
+    if (!platform->launch(app, engine::Platform::RunOptions())) return 1;
+
+    bool reached = true;
+    if (showcase) {
+        reached = run.stepUntil([] { return false; }, 60) || true;
+    } else {
+        reached = run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200);
+        if (reached && state == "idle") reached = run.stepUntil([] { return false; }, 240) || true;
+        if (reached && state == "pause") {
+            platform->keyPress('\x1b');
+            reached = run.stepUntil([] { return runningGame()->isPaused(); }, 60);
+            if (reached) reached = run.stepUntil([] { return false; }, 120) || true;
+        }
+        if (reached && state == "result") {
+            // Groups decided, then the black down early: the shooter loses and the result shows.
+            reached = playShot(run, 100, 0, false) && aim(run, 666.7f, 22.5f) && playShot(run, 40, 0, true) &&
+                      aim(run, 895.6f, 133.9f) && playShot(run, 40, 0, true);
+            if (reached)
+                reached = run.stepUntil(
+                    [] {
+                        WinMsgBox* box = runningGame()->getWinMsgBox();
+                        return box && !box->isClosed();
+                    },
+                    600);
+            if (reached) reached = run.stepUntil([] { return false; }, 180) || true;
+        }
+    }
+    if (!reached) {
+        std::fprintf(stderr, "frame_states: the state %s was not reached\n", state.c_str());
+        return 1;
+    }
+
+    engine::Renderer* renderer = platform->getRenderer();
+    renderer->setMeasuring(true);
+    uint64_t stoppedBefore = 0;
+    if (state == "break") {
+        Game* game = runningGame();
+        stoppedBefore = game->getStoppedShotCount();
+        game->setSightAngle(0.0f);
+        game->shootBall(100, 0.0f, engine::Vec2(0, 0));
+        if (Player* attacker = game->getGameManager()->getAttacker()) attacker->attackDone = true;
+    }
+    const uint64_t drawnBefore = renderer->getFramesDrawn();
+    const bool traceAllocations = std::getenv("FRAME_STATES_ALLOCS") != nullptr;
+    if (traceAllocations) {
+        void* warm[2];
+        backtrace(warm, 2);  // loads what backtrace needs before tracing starts
+        gTracing = true;
+    }
+    const uint64_t allocBefore = gAllocations.load();
+    const uint64_t filesBefore = engine::FileUtils::getFileSystemCallCount();
+    const double cpuBefore = processCpuMs();
+    const Clock::time_point wallBefore = Clock::now();
+    Clock::time_point last = wallBefore;
+    double longestGap = 0.0, pixels = 0.0, blended = 0.0;
+    int late = 0, measured = 0, calls = 0, maxCalls = 0, programs = 0;
+    for (; measured < frames; ++measured) {
+        if (state == "break" && runningGame()->getStoppedShotCount() != stoppedBefore) break;
+        const uint64_t drawn = renderer->getFramesDrawn();
+        if (!run.step()) break;
+        const Clock::time_point now = Clock::now();
+        const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+        longestGap = std::max(longestGap, gap);
+        if (gap > 16.7 * 1.5) ++late;
+        if (renderer->getFramesDrawn() != drawn) {
+            calls += renderer->getDrawCallCount();
+            maxCalls = std::max(maxCalls, renderer->getDrawCallCount());
+            pixels += renderer->getWork().pixels;
+            blended += renderer->getWork().blendedPixels;
+            programs = std::max(programs, renderer->getWork().programs);
+        }
+    }
+    gTracing = false;
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - wallBefore).count();
+    for (int i = 0; traceAllocations && i < std::min<int>(kTraced, gTracedCount.load()); ++i) {
+        backtrace_symbols_fd(gTrace[i], kDepth, 2);
+        std::fputs("--\n", stderr);
+    }
+    const double cpuMs = processCpuMs() - cpuBefore;
+    const uint64_t allocations = gAllocations.load() - allocBefore;
+    const uint64_t files = engine::FileUtils::getFileSystemCallCount() - filesBefore;
+    const uint64_t drawnFrames = renderer->getFramesDrawn() - drawnBefore;
+    const double screen = static_cast<double>(renderer->getFramebufferWidth()) * renderer->getFramebufferHeight();
+    const double perDrawn = drawnFrames ? 1.0 / static_cast<double>(drawnFrames) : 0.0;
+    const int n = std::max(1, measured);
+    std::printf(
+        "{\"state\":\"%s\",\"frames\":%d,\"cpu_ms_per_frame\":%.3f,\"cpu_percent\":%.1f,\"fps\":%.1f,"
+        "\"longest_gap_ms\":%.1f,\"late_frames\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_calls\":%d,"
+        "\"mpixels_per_drawn_frame\":%.2f,\"screens_per_drawn_frame\":%.2f,\"blended_screens\":%.2f,"
+        "\"programs\":%d,\"allocs_per_frame\":%.1f,\"fs_calls_per_frame\":%.2f,\"vmrss_mb\":%.1f,"
+        "\"vmhwm_mb\":%.1f,\"first_frame_ms\":%.0f}\n",
+        state.c_str(), measured, cpuMs / n, cpuMs / wallMs * 100.0, measured * 1000.0 / wallMs, longestGap, late,
+        static_cast<unsigned long long>(drawnFrames), calls * perDrawn, maxCalls, pixels * perDrawn / 1e6,
+        screen > 0 ? pixels * perDrawn / screen : 0.0, screen > 0 ? blended * perDrawn / screen : 0.0, programs,
+        static_cast<double>(allocations) / n, static_cast<double>(files) / n, statusKb("VmRSS") / 1024.0,
+        statusKb("VmHWM") / 1024.0, run.firstFrameMs);
+    std::fflush(stdout);
+
+    // What the window shows (the back buffer keeps the last frame when the driver keeps it) against
+    // the same scene drawn afresh: skipped and partial frames must leave exactly the full picture.
+    engine::Image shown, fresh;
+    if (renderer->readPixels(shown)) {
+        renderer->drawFrame(engine::Director::getInstance()->getRunningScene());
+        if (renderer->readPixels(fresh) && fresh.getDataSize() == shown.getDataSize()) {
+            size_t differing = 0;
+            for (size_t i = 0; i < fresh.getDataSize(); i += 4)
+                for (size_t c = 0; c < 3; ++c)
+                    if (std::abs(int(fresh.getData()[i + c]) - int(shown.getData()[i + c])) > 2) {
+                        ++differing;
+                        break;
+                    }
+            std::fprintf(stderr, "frame_states: %zu pixels of the shown frame differ from a fresh drawing\n", differing);
+        }
+        if (const char* prefix = std::getenv("FRAME_STATES_PICTURES")) {
+            shown.saveToPng(std::string(prefix) + state + "-shown.png");
+            fresh.saveToPng(std::string(prefix) + state + "-fresh.png");
+        }
+    }
+    platform->shutdown();
+    platform.reset();
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}

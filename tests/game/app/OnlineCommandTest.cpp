@@ -1,0 +1,105 @@
+// The online options, and `rackmoor --bots-online` and a headless `--opponent online` match run as
+// a user would run them.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <sstream>
+
+#include "game/app/CommandLine.h"
+#include "game/app/RackmoorRun.h"
+#include "support/TempDir.h"
+
+using rackmoor_run::Outcome;
+using rackmoor_run::runRackmoor;
+
+TEST(OnlineCommandTest, OptionsAreStoredAndBadCombinationsExitTwo) {
+    const CommandLineResult good =
+        CommandLine::parse(std::vector<std::string>{"--rule", "2", "--opponent", "online", "--style", "6"});
+    ASSERT_TRUE(good.run) << good.err;
+    EXPECT_EQ(good.options.opponent, "online");
+    EXPECT_EQ(*good.options.style, 6);
+    const CommandLineResult bots = CommandLine::parse(std::vector<std::string>{
+        "--headless", "--rule", "1", "--bots-online", "all", "--games", "3", "--opponent-score", "5000"});
+    ASSERT_TRUE(bots.run) << bots.err;
+    EXPECT_EQ(*bots.options.botsOnline, -1);
+    EXPECT_EQ(bots.options.opponentScore, 5000);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--headless", "--rule", "1", "--bots-online", "8"}, "rackmoor: bad value '8' for '--bots-online'"},
+        {{"--rule", "1", "--bots-online", "2"}, "rackmoor: '--bots-online' needs '--headless'"},
+        {{"--headless", "--bots-online", "2"}, "rackmoor: '--bots-online' needs '--headless'"},
+        {{"--headless", "--rule", "1", "--bots-online", "2", "--bots", "0,1"}, "rackmoor: '--bots-online' runs on its own"},
+        {{"--rule", "1", "--style", "3"}, "rackmoor: '--style' needs '--opponent online'"},
+        {{"--rule", "1", "--opponent", "online", "--style", "-1"}, "rackmoor: bad value '-1' for '--style'"},
+        {{"--opponent", "online"}, "rackmoor: '--opponent online' needs '--rule 1' or '--rule 2'"},
+        {{"--rule", "1", "--opponent-score", "10"}, "rackmoor: '--opponent-score' needs"},
+        {{"--rule", "1", "--opponent", "online", "--opponent-score", "-5"}, "rackmoor: bad value '-5' for '--opponent-score'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLineResult r = CommandLine::parse(c.args);
+        EXPECT_FALSE(r.run) << c.message;
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    }
+}
+
+TEST(OnlineCommandTest, MeasuredRunPrintsOneSummaryPerStyleWhoseFiguresAddUp) {
+    TempDir dir;
+    const Outcome run = runRackmoor(dir, "--headless --rule 1 --bots-online 5 --games 3 --seed 9 --data-dir " +
+                                             dir.file("data"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    rapidjson::Document doc;
+    doc.Parse(run.out.c_str());
+    ASSERT_TRUE(doc.IsObject()) << run.out;
+    EXPECT_EQ(doc["style"].GetInt(), 5);
+    EXPECT_EQ(doc["games"].GetInt(), 3);
+    EXPECT_EQ(doc["finished"].GetInt(), 3);
+    EXPECT_EQ(doc["stuck"].Size(), 0u);
+    EXPECT_GT(doc["turns"].GetInt(), 0);
+    EXPECT_GT(doc["thinkSeconds"]["median"].GetDouble(), 0.1);
+    EXPECT_GE(doc["turnSeconds"]["median"].GetDouble(), doc["thinkSeconds"]["median"].GetDouble());
+    for (const char* rate : {"potRate", "foulRate", "winRate", "fleeRate", "rematchRate"}) {
+        EXPECT_GE(doc[rate].GetDouble(), 0.0) << rate;
+        EXPECT_LE(doc[rate].GetDouble(), 1.0) << rate;
+    }
+    // Every match counted once in the local profile, and 10 points per opponent win.
+    const auto& p = doc["profiles"];
+    EXPECT_EQ(p["ownWins"].GetInt() + p["ownLosses"].GetInt(), 3);
+    EXPECT_EQ(p["opponentPoints"].GetInt(), 10 * p["ownLosses"].GetInt());
+
+    // All eight styles: eight lines.
+    const Outcome all = runRackmoor(dir, "--headless --rule 2 --bots-online all --games 1 --seed 3 --data-dir " +
+                                             dir.file("data2"));
+    ASSERT_EQ(all.status, 0) << all.err;
+    std::istringstream lines(all.out);
+    std::string line;
+    int styles = 0;
+    while (std::getline(lines, line)) {
+        rapidjson::Document one;
+        one.Parse(line.c_str());
+        ASSERT_TRUE(one.IsObject()) << line;
+        EXPECT_EQ(one["style"].GetInt(), styles++);
+    }
+    EXPECT_EQ(styles, 8);
+}
+
+TEST(OnlineCommandTest, HeadlessOnlineMatchPlaysUnattendedAndRecordsItsResult) {
+    TempDir dir;
+    const Outcome run = runRackmoor(dir, "--headless --rule 1 --opponent online --style 2 --frames 120000 --seed 5 "
+                                         "--data-dir " + dir.file("data"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Outcome records = runRackmoor(dir, "--records --data-dir " + dir.file("data"));
+    ASSERT_EQ(records.status, 0) << records.err;
+    rapidjson::Document doc;
+    doc.Parse(records.out.c_str());
+    ASSERT_TRUE(doc.IsObject()) << records.out;
+    const auto& me = doc["playerInfoSaveData"];
+    EXPECT_GE(me["successtimes"].GetInt() + me["failedtimes"].GetInt(), 1) << "at least one match ended";
+    EXPECT_EQ(me["score"].GetInt(), 10 * me["successtimes"].GetInt());
+    // Offline statistics are not touched by online matches.
+    EXPECT_EQ(doc["gameSaveData"]["eightWins"].GetInt() + doc["gameSaveData"]["eightLosses"].GetInt(), 0);
+}
