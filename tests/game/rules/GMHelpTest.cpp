@@ -7,6 +7,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/TextBMFont.h"
 #include "game/aiming/LineNode.h"
+#include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/MsgBoxTutorial.h"
 #include "game/geometry/SightPrediction.h"
 #include "game/match/ShotControls.h"
@@ -203,4 +204,25 @@ TEST_F(GMHelpTest, PottingBallOneOpensTheClosingDialogWhoseButtonLeaves) {
     box->btnOkCallback();
     EXPECT_EQ(left, 1);
     EXPECT_EQ(Config::gMode, 2);
+}
+
+TEST_F(GMHelpTest, TheBackKeyLeavesAtOnceOrAsksWhenLeavingWouldEndTheGame) {
+    GMHelp* help = startTutorial();
+    ASSERT_NE(help, nullptr);
+    game->onPause();
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(Config::gMode, 2);
+
+    restart();
+    Config::gMode = 4;
+    setup.exitAction = nullptr;
+    ASSERT_NE(start(0), nullptr);
+    game->onPause();
+    ASSERT_NE(game->getExitMsgBox(), nullptr);
+    EXPECT_FALSE(game->getExitMsgBox()->isClosed());
+    EXPECT_EQ(game->getExitMsgBox()->type, MsgBox::TYPE_EXIT_QUIT);
+    EXPECT_EQ(Config::gMode, 4);
+    game->onPause();
+    EXPECT_TRUE(game->getExitMsgBox()->isClosed());
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
 }
