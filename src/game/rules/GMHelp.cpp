@@ -265,8 +265,8 @@ void GMHelp::setRotateArrowScale(float s) {
 void GMHelp::blink(engine::Node* node) {
     node->stopAllActions();
     node->setOpacity(255);
-    node->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::FadeOut::create(kBlinkSeconds), engine::FadeIn::create(kBlinkSeconds))));
+    node->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::FadeOut::create(kBlinkSeconds), engine::FadeIn::create(kBlinkSeconds))));
 }
 
 void GMHelp::stopAndHide(engine::Node* node) {

@@ -83,7 +83,8 @@ public:
     const std::array<engine::Vec2, 6>& getPockets() const { return _pockets; }
 
     // Texts and figures.
-    static constexpr const char* kTurnText = "Adjust [arc] to make aiming line overlap with translucent line.";
+    static constexpr const char* kTurnText =
+        "Adjust [arc] to make aiming line overlap with translucent line.";
     static constexpr const char* kPullText = "After aiming, pull the cue to stroke! Have a try.";
     static constexpr const char* kRunningText = "Tutorial Mode";
     static constexpr const char* kDoneText = "Well done! You have potted the ball.";
@@ -101,10 +102,10 @@ private:
     float _angle = 0.0f;
     bool _hintReady = false;
     engine::Vec2 _aimPoint;
-    LineNode* _hintLine = nullptr;          // child of the table panel
-    engine::Sprite* _rotateArrow = nullptr;  // child of the table panel
-    engine::Sprite* _forceArrow = nullptr;   // child of the scene file's root
+    LineNode* _hintLine = nullptr;            // child of the table panel
+    engine::Sprite* _rotateArrow = nullptr;   // child of the table panel
+    engine::Sprite* _forceArrow = nullptr;    // child of the scene file's root
     engine::TextBMFont* _tipLabel = nullptr;  // in the header
-    MsgBoxTutorial* _tutorialBox = nullptr;  // child of the scene
+    MsgBoxTutorial* _tutorialBox = nullptr;   // child of the scene
     std::array<engine::Vec2, 6> _pockets{};
 };

@@ -24,7 +24,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // The lines of events holding every one of the parts, in order.
-size_t find(const std::vector<std::string>& events, std::initializer_list<const char*> parts, size_t from = 0) {
+size_t find(const std::vector<std::string>& events, std::initializer_list<const char*> parts,
+            size_t from = 0) {
     for (size_t i = from; i < events.size(); ++i) {
         bool all = true;
         for (const char* p : parts) all = all && events[i].find(p) != std::string::npos;
@@ -36,9 +37,9 @@ size_t find(const std::vector<std::string>& events, std::initializer_list<const 
 TEST(TutorialCommandTest, AScriptPlaysTheTutorialToItsEndByName) {
     TempDir scratch;
     const std::string script = RACKMOOR_SOURCE_DIR "/tests/data/input/tutorial.txt";
-    const Outcome run = runRackmoor(scratch, "--headless --mode tutorial --frames 5000 --data-dir " +
-                                                 scratch.file("data") + " --input " + script + " --events " +
-                                                 scratch.file("events.jsonl"));
+    const Outcome run =
+        runRackmoor(scratch, "--headless --mode tutorial --frames 5000 --data-dir " + scratch.file("data") +
+                                 " --input " + script + " --events " + scratch.file("events.jsonl"));
     // Exit 0: the OK at frame 520 ended the game before the tap at 600 could miss.
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> events = lines(readFile(scratch.file("events.jsonl")));
@@ -63,9 +64,7 @@ TEST(TutorialCommandTest, AScriptPlaysTheTutorialToItsEndByName) {
 
 TEST(TutorialCommandTest, ATapOnANameThatIsNotThereStopsTheRun) {
     TempDir scratch;
-    {
-        std::ofstream(scratch.file("in.txt")) << "# the menu is not there in the tutorial\n10 tap btn_play\n";
-    }
+    { std::ofstream(scratch.file("in.txt")) << "# the menu is not there in the tutorial\n10 tap btn_play\n"; }
     const Outcome run = runRackmoor(scratch, "--headless --mode tutorial --frames 300 --data-dir " +
                                                  scratch.file("data") + " --input " + scratch.file("in.txt") +
                                                  " --events " + scratch.file("events.jsonl"));

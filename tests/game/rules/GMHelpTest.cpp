@@ -136,7 +136,8 @@ TEST_F(GMHelpTest, TheSightSnapsOntoTheHintWithinTheLimitAndLeavesItBeyond) {
             // Scaled by the sight's reach.
             const auto& last = game->getShotControls()->sight().getLastResult();
             ASSERT_TRUE(last.has_value());
-            EXPECT_FLOAT_EQ(help->getRotateArrow()->getScaleX(), SightPrediction::rotateArrowScale(last->distance));
+            EXPECT_FLOAT_EQ(help->getRotateArrow()->getScaleX(),
+                            SightPrediction::rotateArrowScale(last->distance));
         }
     }
     // A hidden arrow keeps its scale.
@@ -157,7 +158,8 @@ TEST_F(GMHelpTest, AFallenCueBallIsRespottedAndGetsANewHint) {
     EXPECT_EQ(tip(help), GMHelp::kRunningText);
     EXPECT_FALSE(help->getHintLine()->isVisible());
     ASSERT_GT(runShot(), 0);
-    EXPECT_TRUE(help->getShotState()->cuePotted || help->getLastJudgement().outcome == Judgement::Outcome::BallInHand);
+    EXPECT_TRUE(help->getShotState()->cuePotted ||
+                help->getLastJudgement().outcome == Judgement::Outcome::BallInHand);
     EXPECT_EQ(help->getLastJudgement().outcome, Judgement::Outcome::BallInHand);
     ASSERT_TRUE(cue->isInTable());
     EXPECT_LT(cue->getPosition().distance(spot), 2 * BALL_RADIUS);

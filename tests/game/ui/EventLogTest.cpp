@@ -36,17 +36,22 @@ TEST_F(EventLogTest, WritesOneObjectPerMomentWithItsFrame) {
     EventLog::emit("scene", {{"name", "match"}});
     engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
     engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
-    EventLog::emit("mixed", {{"n", 7}, {"big", uint64_t(1) << 40}, {"yes", true}, {"none", nullptr},
-                             {"args", std::vector<int>{1, -2}}, {"empty", std::vector<int>{}}});
+    EventLog::emit("mixed", {{"n", 7},
+                             {"big", uint64_t(1) << 40},
+                             {"yes", true},
+                             {"none", nullptr},
+                             {"args", std::vector<int>{1, -2}},
+                             {"empty", std::vector<int>{}}});
     // Quotes, backslashes, controls and bytes that are not UTF-8 never break the line.
     EventLog::emit("toast", {{"text", std::string("say \"hi\"\\\n\t\x01 caf\xC3\xA9 \xFF!")}});
     EventLog::close();
     EventLog::emit("lost", {});
-    EXPECT_EQ(read(path),
-              "{\"frame\":0,\"event\":\"scene\",\"name\":\"match\"}\n"
-              "{\"frame\":2,\"event\":\"mixed\",\"n\":7,\"big\":1099511627776,\"yes\":true,\"none\":null,"
-              "\"args\":[1,-2],\"empty\":[]}\n"
-              "{\"frame\":2,\"event\":\"toast\",\"text\":\"say \\\"hi\\\"\\\\\\n\\t\\u0001 caf\xC3\xA9 !\"}\n");
+    EXPECT_EQ(
+        read(path),
+        "{\"frame\":0,\"event\":\"scene\",\"name\":\"match\"}\n"
+        "{\"frame\":2,\"event\":\"mixed\",\"n\":7,\"big\":1099511627776,\"yes\":true,\"none\":null,"
+        "\"args\":[1,-2],\"empty\":[]}\n"
+        "{\"frame\":2,\"event\":\"toast\",\"text\":\"say \\\"hi\\\"\\\\\\n\\t\\u0001 caf\xC3\xA9 !\"}\n");
 }
 
 TEST_F(EventLogTest, AFileThatCannotBeWrittenIsRefusedWithAReason) {
