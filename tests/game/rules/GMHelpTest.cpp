@@ -228,3 +228,25 @@ TEST_F(GMHelpTest, TheBackKeyLeavesAtOnceOrAsksWhenLeavingWouldEndTheGame) {
     EXPECT_TRUE(game->getExitMsgBox()->isClosed());
     EXPECT_FALSE(engine::Director::getInstance()->isEnded());
 }
+
+TEST_F(GMHelpTest, ACueBallAlmostOnTheAimPointGetsOnlyTheGhostBall) {
+    GMHelp* help = startTutorial();
+    ASSERT_NE(help, nullptr);
+    BallSprite2D* cue = game->getMainBall();
+    const engine::Vec2 one = help->getBall(1)->getPosition();
+    // Just behind ball 1 on the straight line from the top-right pocket.
+    const engine::Vec2 pocket = help->getPockets()[5];
+    const engine::Vec2 away = (one - pocket).getNormalized();
+    cue->setBallPosition(one + away * (2 * BALL_RADIUS + 1.0f));
+    help->drawLine();
+    EXPECT_LT(help->getAimPoint().distance(cue->getPosition()), 2 * BALL_RADIUS + 4);
+    EXPECT_EQ(visibleLines(help->getHintLine()), 0);
+    int circles = 0;
+    for (const engine::ImageView* c : help->getHintLine()->getCircles()) circles += c->isVisible() ? 1 : 0;
+    EXPECT_EQ(circles, 1);
+
+    // From the spot the line is there again.
+    cue->setBallPosition(cue->getStartPos());
+    help->drawLine();
+    EXPECT_EQ(visibleLines(help->getHintLine()), 1);
+}
