@@ -1,14 +1,17 @@
-// The match screen in a real window at the shapes players use: the header (with the pause and
-// settings buttons), the side controls and the table each keep to their own part of the screen,
-// whole, and none covers another.
+// The match screen in a real window at the shapes players use, offline and online: the header
+// (with the pause and settings buttons), the side controls and the table each keep to their own
+// part of the screen, whole, and none covers another. Online, the header counts both turn-clock
+// rings and the opponent's "disconnected" mark, which the online header alone has.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -18,6 +21,8 @@
 #include "engine/core/GLView.h"
 #include "engine/platform/SdlGLView.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/render/ProgressTimer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/SceneReader.h"
 #include "game/app/AppDelegate.h"
@@ -25,6 +30,8 @@
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
 #include "game/match/Game.h"
+#include "game/online/OnlineMatch.h"
+#include "game/players/Player.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -105,9 +112,15 @@ protected:
 
 TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
     const auto [width, height] = GetParam();
-    for (int rule : {1, 2}) {
-        SCOPED_TRACE("rule " + std::to_string(rule));
+    for (const auto& [rule, online] : {std::pair{1, false}, std::pair{2, false}, std::pair{1, true}, std::pair{2, true}}) {
+        SCOPED_TRACE("rule " + std::to_string(rule) + (online ? " online" : " offline"));
         Config::gRule = rule;
+        Config::bOnlineMode = online;
+        // The opponent made up locally, as with --opponent online --style 3.
+        if (online) {
+            OnlineMatch::install();
+            OnlineMatch::makeUpOpponent(3, -1);
+        }
         std::string error;
         platform = engine::SdlPlatform::create(&error);
         ASSERT_NE(platform, nullptr) << error;
@@ -131,6 +144,20 @@ TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
         ASSERT_NE(game, nullptr);
         engine::Node* root = game->getRoot();
         ASSERT_NE(game->getHeader(), nullptr);
+        if (online) {
+            // Both rings with their light, whoever's turn it is, and the mark at its most.
+            for (Player* p : {game->getGameManager()->getPlayer1(), game->getGameManager()->getPlayer2()}) {
+                ASSERT_NE(p, nullptr);
+                ASSERT_NE(p->getProgress(), nullptr);
+                p->getProgress()->setPercentage(100.0f);
+                ASSERT_NE(p->getProgressLight(), nullptr);
+            }
+            const char* side = rule == 1 ? "player_right" : "pnl_right";
+            engine::Node* mark = engine::SceneReader::findNodeByPath(game->getHeader(), std::string(side) + "/disconnected");
+            ASSERT_NE(mark, nullptr);
+            ASSERT_NE(mark->getChildByName("num"), nullptr);
+            mark->setVisible(true);
+        }
         auto find = [&](const char* path) {
             engine::Node* node = engine::SceneReader::findNodeByPath(root, path);
             EXPECT_NE(node, nullptr) << path;
@@ -165,6 +192,7 @@ TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
         platform->shutdown();
         platform.reset();
         Director::getInstance()->reset();
+        Config::bOnlineMode = false;
     }
 }
 
