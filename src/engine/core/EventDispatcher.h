@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -69,6 +70,10 @@ public:
     void dispatchTouch(TouchPhase phase, const Vec2& designLocation);
     void dispatchKey(KeyCode key, bool pressed);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+    // Typed text (UTF-8) from the platform, handed to the text handler, which the text-input
+    // router above the core installs; false when there is none or it took nothing.
+    bool dispatchText(std::string_view utf8) { return _textHandler && _textHandler(utf8); }
+    void setTextHandler(std::function<bool(std::string_view)> handler) { _textHandler = std::move(handler); }
     // Whether a touch is down, and the touch itself (null when none).
     const Touch* getCurrentTouch() const { return _touchDown ? &_touch : nullptr; }
 
@@ -89,6 +94,7 @@ private:
     Touch _touch;
     bool _touchDown = false;
     bool _enabled = true;
+    std::function<bool(std::string_view)> _textHandler;
     bool _dirty = false;
     int _depth = 0;
     unsigned long long _nextSerial = 1;

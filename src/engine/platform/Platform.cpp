@@ -278,24 +278,9 @@ void Platform::keyPress(char key)
     keyEvent(key, false);
 }
 
-namespace {
-
-Platform::TextHandler& textHandler()
-{
-    static Platform::TextHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void Platform::setTextHandler(TextHandler handler)
-{
-    textHandler() = std::move(handler);
-}
-
 bool Platform::typeText(const std::string& utf8)
 {
-    return textHandler() && textHandler()(utf8);
+    return Director::getInstance()->getEventDispatcher()->dispatchText(utf8);
 }
 
 bool Platform::tapNode(const std::string& name)

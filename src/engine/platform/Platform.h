@@ -107,10 +107,8 @@ public:
     // A tap (down and up) at the centre of the shown, touchable node of that name in the running
     // scene (EventDispatcher::findTouchableByName); false when there is none.
     bool tapNode(const std::string& name);
-    // Typed text goes to this handler (the UI layer's text input: it answers whether a field had
-    // the keyboard). Kept for the rest of the process; empty: text is refused.
-    using TextHandler = std::function<bool(const std::string& utf8)>;
-    static void setTextHandler(TextHandler handler);
+    // Typed text, through the event dispatcher's text handler (the text field that has the
+    // keyboard); false when nothing took it.
     bool typeText(const std::string& utf8);
     // Whether a scripted tap or text found nothing to go to; the run then ended with status 2.
     bool scriptFailed() const { return _scriptFailed; }

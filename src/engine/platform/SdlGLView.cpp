@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 
@@ -131,8 +133,18 @@ void SdlGLView::pollEvents()
                 _platform->touchUp(convertToDesign(Vec2(static_cast<float>(event.button.x),
                                                         static_cast<float>(event.button.y))));
             break;
+        case SDL_TEXTINPUT:
+            Director::getInstance()->getEventDispatcher()->dispatchText(event.text.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            // Ctrl+V pastes the clipboard as typed text.
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_v && (event.key.keysym.mod & KMOD_CTRL)) {
+                if (char* pasted = SDL_GetClipboardText()) {
+                    Director::getInstance()->getEventDispatcher()->dispatchText(pasted);
+                    SDL_free(pasted);
+                }
+            }
             if (event.key.repeat == 0)
                 if (char key = keyFor(event.key.keysym.sym))
                     _platform->keyEvent(key, event.type == SDL_KEYDOWN);

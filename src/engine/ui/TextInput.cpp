@@ -1,5 +1,8 @@
 #include "engine/ui/TextInput.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+
 namespace engine {
 
 TextInput& TextInput::getInstance() {
@@ -14,6 +17,10 @@ void TextInput::attach(Client* client) {
         return;
     Client* previous = _client;
     _client = client;
+    // The platform's typed text reaches the fields through the dispatcher (set again on every
+    // attach: a reset director brings a new one).
+    Director::getInstance()->getEventDispatcher()->setTextHandler(
+        [](std::string_view utf8) { return TextInput::getInstance().insertText(utf8); });
     if (previous)
         previous->didDetach();
     else if (_keyboard)

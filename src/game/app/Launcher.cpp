@@ -20,7 +20,6 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
-#include "engine/ui/TextInput.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/EmbeddedServer.h"
 #include "game/app/ServerProbe.h"
@@ -33,6 +32,7 @@
 #include "game/persistence/PlayerInfoSaveData.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/Level.h"
+#include "game/scenes/Main.h"
 #include "game/scenes/ShowcaseScene.h"
 #include "game/rules/GameManager.h"
 #include "game/match/Game.h"
@@ -220,9 +220,6 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << "rackmoor: cannot write the events " << options.eventsFile << ": " << error << "\n";
         return 1;
     }
-    // Typed text (a script's text lines) goes to the field that has the keyboard.
-    engine::Platform::setTextHandler(
-        [](const std::string& utf8) { return engine::TextInput::getInstance().insertText(utf8); });
 
     const uint32_t seed = options.seed ? *options.seed : entropySeed();
     engine::Random::shared().seed(seed);
@@ -252,13 +249,18 @@ int Launcher::run(const LaunchOptions& options)
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
-    // With nothing else asked for, the game opens an eight-ball match against the computer.
+    // A rule, an opponent or a scripted run starts a match at once; with nothing asked for, the
+    // game opens on its loading screen and menu.
     const bool online = options.opponent == "online";
     MatchSetup setup;
     const bool challenge = options.rule == 4 || options.level > 0 || options.mode == "levels";
     const bool tutorial = options.mode == "tutorial";
     const bool versus = !challenge && !tutorial && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
-                                       options.bots || (options.rule == 0 && !options.showcase));
+                                       options.bots || options.botsOnline || options.aim || !options.opponent.empty());
+    if (!challenge && !tutorial && !versus && !options.showcase)
+        app.setStepListener([](const std::string& step) {
+            if (step == "firstScene") engine::Director::getInstance()->replaceScene(Main::createScene());
+        });
     if (challenge) {
         Config::gMode = 0;
         Config::gRule = 4;
@@ -281,9 +283,11 @@ int Launcher::run(const LaunchOptions& options)
         });
     }
     if (tutorial) {
-        // The guided shot on its own; leaving it ends the game (there is no menu to go back to).
+        // The guided shot at once; leaving it goes to the menu, as from the menu's own prompt.
+        Config::gModeBack = Config::gMode;
         Config::gMode = 4;
         setup.fixedSeed = options.seed.has_value();
+        setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Main::createScene()); };
         app.setStepListener([setup](const std::string& step) {
             if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene(setup));
         });
@@ -298,6 +302,9 @@ int Launcher::run(const LaunchOptions& options)
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
         const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
+        // Leaving a match started here goes to the menu.
+        if (options.shotsFile.empty() && !options.bots && !options.botsOnline)
+            setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Main::createScene()); };
         if (online)
             app.setStepListener([options, setup](const std::string& step) { if (step == "firstScene") OnlineLaunch::start(options, setup); });
         else if (!options.showcase && options.shotsFile.empty() && !options.bots && !options.botsOnline)

@@ -32,8 +32,8 @@
 #include "engine/ui/TextBMFont.h"
 #include "game/config/Config.h"
 #include "game/dialogs/ConfigMsgBox.h"
-#include "game/dialogs/ExitMsgBox.h"
 #include "game/match/Game.h"
+#include "game/scenes/Main.h"
 
 namespace {
 
@@ -166,19 +166,7 @@ void Level::onExit() {
 // --- Handlers -------------------------------------------------------------------------------
 
 void Level::btnReturnCallback() {
-    // No menu to go back to yet: leaving the selection ends the game, once the player agrees.
-    if (!_exitBox) {
-        _exitBox = ExitMsgBox::create();
-        if (!_exitBox) return;
-        _exitBox->setMode(ExitMsgBox::MODE_QUIT);
-        _exitBox->setBlurSrc(_root);
-        _exitBox->onYes = [] { engine::Director::getInstance()->end(); };
-        addChild(_exitBox, 100);
-    }
-    if (_exitBox->isClosed())
-        _exitBox->open();
-    else
-        _exitBox->close();
+    engine::Director::getInstance()->replaceScene(Main::createScene());
 }
 
 void Level::btnConfigCallback() {

@@ -16,7 +16,6 @@ class Scene;
 class Sprite;
 }  // namespace engine
 class ConfigMsgBox;
-class ExitMsgBox;
 
 // Level is the challenge level selection: the levels as numbered buttons, ten to a page in two
 // rows of five, in a paged view with previous and next buttons and a page counter. A button shows
@@ -41,7 +40,7 @@ public:
     void onExit() override;
 
     // --- Handlers ---------------------------------------------------------------------------
-    // Leaving the selection; there is no menu to return to yet, so it asks whether to quit.
+    // Back to the main menu.
     void btnReturnCallback();
     // Opens the settings dialog (made on first use), or closes it.
     void btnConfigCallback();
@@ -106,7 +105,6 @@ private:
     engine::Button* _btnPrev = nullptr;
     engine::Button* _btnNext = nullptr;
     ConfigMsgBox* _configBox = nullptr;
-    ExitMsgBox* _exitBox = nullptr;
     engine::PageView* _pageView = nullptr;
     engine::Sprite* _background = nullptr;
     engine::Sprite* _blurBack = nullptr;

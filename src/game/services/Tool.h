@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,7 +9,29 @@
 #include "game/services/CallBack.h"
 #include "protocol/SignatureConstants.h"
 
+namespace engine {
+class Node;
+}
 class PlatformBridge;
+
+// What the menu does for each action of the lobby (see Tool::addMain89WithoutEndless). Every
+// member may be empty (the action then does nothing); all run on the main thread.
+struct LobbyActions {
+    using Action = std::function<void()>;
+    Action onHelp;
+    Action onSettings;
+    Action onChallenge;
+    Action onPlayComputer;
+    // Play online: given the lobby's function that starts the opponent search.
+    std::function<void(Action startMatching)> onPlayOnline;
+    std::function<void(int total, int consumed)> onRewards;
+    std::function<void(const PlayerInfo& opponent, int id1, int id2)> onOpponentFound;
+    std::function<void(int price)> onBuyCue;
+    std::function<void(int price)> onClearEscapes;
+    std::function<void(int price)> onClearFailures;
+    std::function<void(const std::string& name)> onNicknameChanged;
+    std::function<void(int icon)> onIconChanged;
+};
 
 // Tool gathers the game's helpers for text, the game server and the platform side.
 // A class of static members; every member may be called from any thread unless it says otherwise.
@@ -99,6 +122,43 @@ public:
     static const std::string& getShareLinkBase();
     static void setShareLinkBase(const std::string& base);
     static std::string getShareLink();
+
+    // Lobby (main thread only; ToolLobby.cpp).
+    // Builds the menu screen from "ui/7.csb" under parent: the top bar from me, the side buttons
+    // and the play buttons wired to actions (copied into the buttons). With autoMatch the
+    // opponent search starts at once. Returns the lobby node, or null when the file is missing.
+    static engine::Node* addMain89WithoutEndless(engine::Node* parent, const PlayerInfo& me, LobbyActions actions,
+                                                 bool autoMatch);
+    // Opens the full-screen cover under a lobby panel (LobbyCover::open): at most one at a time.
+    static void createHuimian(engine::Node* node, std::function<void()> closeFunc);
+    // 1 below 10 experience, else the number of decimal digits of exp.
+    static int expToLevel(int64_t exp);
+    // 10 to the power of level, the experience that ends it (64 bits: no overflow up to 18).
+    static int64_t levelCeiling(int level);
+    // The sprite-frame name of flag icon; outside 0 ... 254 the neutral flag.
+    static std::string flagFrameName(int icon);
+    // Runs one opponent search: the matching panel on a cover under parent, the server asked
+    // for an opponent of me; onFound(opponent, id1, id2) 3 s after the answer (the opponent is
+    // shown after 2 s), onCancel when the player cancels (the panel's button, the back key).
+    // A failed answer shows "No Player Now..." or "Network Error..." and leaves the panel open.
+    // Returns the search's number (-1 when the panel could not be made).
+    using OpponentFound = std::function<void(const PlayerInfo& opponent, int id1, int id2)>;
+    static int matchPlayer(engine::Node* parent, const PlayerInfo& me, OpponentFound onFound,
+                           std::function<void()> onCancel);
+    // Whether search is still running; the number of the latest search (settable for tests of
+    // the wrap from 2147483646 to 0).
+    static bool isMatching(int search);
+    static int getMatchingIndex();
+    static void setMatchingIndex(int index);
+    // The nickname prompt on a cover under node (the back key cannot close it): "OK" takes the
+    // typed name without control characters; empty, it says so and stays; else it closes and
+    // calls onDone with the name.
+    static void setNickName(engine::Node* node, std::function<void(const std::string&)> onDone);
+    // The typed text less carriage returns, line feeds, bells, backspaces, form feeds and tabs.
+    static std::string cleanNickName(const std::string& typed);
+    // Nickname typed in this process ("" when none), and flag chosen in it (-1 when none).
+    static std::string newnickname;
+    static int newIcon;
 
     // Service toast (main thread): `text` over the centre of the running scene for `seconds`
     // between a 0.3 s fade-in and fade-out; nothing without a running scene.

@@ -182,8 +182,8 @@ TEST_F(HeadlessPlatformTest, ScriptedTapsFindTheShownTouchableNodeByName)
     scene->addChild(hiddenParent);
     addNode(hiddenParent, "hidden", true, true);
     std::vector<std::string> typed;
-    Platform::setTextHandler([&typed](const std::string& text) {
-        typed.push_back(text);
+    Director::getInstance()->getEventDispatcher()->setTextHandler([&typed](std::string_view text) {
+        typed.emplace_back(text);
         return true;
     });
 
@@ -200,7 +200,7 @@ TEST_F(HeadlessPlatformTest, ScriptedTapsFindTheShownTouchableNodeByName)
     EXPECT_EQ(message.rfind("script.txt:3: no shown, touchable node 'hidden'", 0), 0u) << message;
     EXPECT_TRUE(platform.scriptFailed());
     EXPECT_FALSE(platform.stepFrame());
-    Platform::setTextHandler({});
+    Director::getInstance()->getEventDispatcher()->setTextHandler({});
     platform.shutdown();
 }
 
@@ -210,7 +210,7 @@ TEST_F(HeadlessPlatformTest, ARunWhoseScriptFindsNothingEndsWithStatusTwo)
     Platform::RunOptions options;
     options.maxFrames = 50;
     ASSERT_TRUE(options.script.parse("2 text abc\n", "typed.txt", error)) << error;
-    Platform::setTextHandler({});
+    Director::getInstance()->getEventDispatcher()->setTextHandler({});
     testing::internal::CaptureStderr();
     EXPECT_EQ(platform.run(app, options), 2);
     const std::string message = testing::internal::GetCapturedStderr();

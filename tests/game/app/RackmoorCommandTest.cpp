@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -172,6 +173,28 @@ TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly)
     const std::string killed = dir.file("killed");
     runUntil(killed, SIGKILL);
     EXPECT_EQ(savedLevel(killed), "1") << "the strength was saved before the way out";
+}
+
+TEST(RackmoorCommandTest, APlainStartShowsTheMenuAfterTheLoadingScreenAndARuleStartsAMatch)
+{
+    // The menu's first show offers the tutorial and clears its flag: it shows at 2.5 s (150
+    // frames of 1/60 s), not before; a rule on the command line opens a match instead.
+    TempDir dir;
+    struct Case {
+        const char* args;
+        int tutorialPending;
+    };
+    for (const Case& c : {Case{"--frames 140", 1}, Case{"--frames 160", 0}, Case{"--frames 200 --rule 1 --opponent easy", 1}}) {
+        const std::string data = dir.file(std::string("data") + std::to_string(c.tutorialPending) + std::to_string(std::strlen(c.args)));
+        Outcome run = runRackmoor(dir, std::string("--headless ") + c.args + " --data-dir " + data);
+        ASSERT_EQ(run.status, 0) << c.args << ": " << run.err;
+        Outcome records = runRackmoor(dir, "--records --data-dir " + data);
+        ASSERT_EQ(records.status, 0) << records.err;
+        rapidjson::Document doc;
+        doc.Parse(records.out.c_str());
+        ASSERT_TRUE(doc.IsObject()) << records.out;
+        EXPECT_EQ(doc["gameSaveData"]["tutorialPending"].GetInt(), c.tutorialPending) << c.args;
+    }
 }
 
 } // namespace

@@ -38,9 +38,8 @@ TEST(TutorialCommandTest, AScriptPlaysTheTutorialToItsEndByName) {
     TempDir scratch;
     const std::string script = RACKMOOR_SOURCE_DIR "/tests/data/input/tutorial.txt";
     const Outcome run =
-        runRackmoor(scratch, "--headless --mode tutorial --frames 5000 --data-dir " + scratch.file("data") +
+        runRackmoor(scratch, "--headless --mode tutorial --frames 700 --data-dir " + scratch.file("data") +
                                  " --input " + script + " --events " + scratch.file("events.jsonl"));
-    // Exit 0: the OK at frame 520 ended the game before the tap at 600 could miss.
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> events = lines(readFile(scratch.file("events.jsonl")));
     ASSERT_FALSE(events.empty());
@@ -60,6 +59,10 @@ TEST(TutorialCommandTest, AScriptPlaysTheTutorialToItsEndByName) {
     const int frame = std::stoi(events[dialog].substr(9));
     EXPECT_GT(frame, 100);
     EXPECT_LT(frame, 520);
+    // The OK leads to the menu.
+    const size_t menu = find(events, {"\"event\":\"scene\"", "\"name\":\"menu\""}, dialog);
+    ASSERT_NE(menu, std::string::npos);
+    EXPECT_GE(std::stoi(events[menu].substr(9)), 520);
 }
 
 TEST(TutorialCommandTest, ATapOnANameThatIsNotThereStopsTheRun) {

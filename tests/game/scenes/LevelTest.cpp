@@ -18,7 +18,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
-#include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/WinMsgBox.h"
 #include "game/match/GameFixture.h"
 #include "game/match/ShotRunner.h"
@@ -26,6 +25,7 @@
 #include "game/players/Player.h"
 #include "game/rules/GameManagerLevel.h"
 #include "game/scenes/Level.h"
+#include "game/scenes/Main.h"
 
 namespace {
 
@@ -230,13 +230,11 @@ TEST_F(LevelTest, PageButtonsCounterAndBackKey) {
     frames(30);
     EXPECT_EQ(counter->getString(), "5/6");
 
-    // Back opens the question before leaving; back again closes it.
+    // Back goes to the main menu; the game goes on.
     key(engine::KeyCode::ESCAPE);
-    frames(30);
-    bool open = false;
-    for (engine::Node* child : level->getChildren())
-        if (auto* box = dynamic_cast<ExitMsgBox*>(child)) open = !box->isClosed();
-    EXPECT_TRUE(open);
+    frames(2);
+    EXPECT_NE(Main::running(), nullptr);
+    EXPECT_EQ(runningSelection(), nullptr);
     EXPECT_FALSE(engine::Director::getInstance()->isEnded());
 }
 

@@ -1,0 +1,190 @@
+// The lobby part of Tool: the menu screen built from its scene file, the top bar, the buttons'
+// wiring and the cover under the lobby's panels.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/SceneReader.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
+#include "game/config/Config.h"
+#include "game/services/LobbyCover.h"
+#include "game/services/Tool.h"
+
+std::string Tool::newnickname;
+int Tool::newIcon = -1;
+
+namespace {
+
+constexpr const char* kLobbyFile = "ui/7.csb";
+constexpr const char* kNicknameFile = "ui/3.csb";
+constexpr float kEmptyNameToastTime = 2.0f;
+constexpr float kReferenceHeight = 720.0f;
+constexpr float kTopFlagScale = 0.7f;
+constexpr int kNeutralFlag = 246;
+constexpr int kLastFlag = 254;
+
+void onClick(engine::Node* node, std::function<void()> action) {
+    auto* button = dynamic_cast<engine::Button*>(node);
+    if (!button || !action) return;
+    button->addClickEventListener([action = std::move(action)](engine::Ref*) { action(); });
+}
+
+void setText(engine::Node* node, const std::string& text) {
+    if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
+}
+
+// The profile with this process's new nickname and flag applied.
+PlayerInfo currentProfile(PlayerInfo me) {
+    if (!Tool::newnickname.empty()) me.nickname = Tool::newnickname;
+    if (Tool::newIcon != -1) me.icon = Tool::newIcon;
+    return me;
+}
+
+void showFlag(engine::Node* node, int icon) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    if (!sprite) return;
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(Tool::flagFrameName(icon)))
+        sprite->setSpriteFrame(frame);
+}
+
+}  // namespace
+
+int Tool::expToLevel(int64_t exp) {
+    if (exp < 10) return 1;
+    return static_cast<int>(std::floor(std::log10(static_cast<double>(exp)))) + 1;
+}
+
+int64_t Tool::levelCeiling(int level) {
+    int64_t value = 1;
+    for (int i = 0; i < level && value <= INT64_MAX / 10; ++i) value *= 10;
+    return value;
+}
+
+std::string Tool::flagFrameName(int icon) {
+    if (icon < 0 || icon > kLastFlag) icon = kNeutralFlag;
+    return "flag_" + std::to_string(icon) + ".png";
+}
+
+void Tool::createHuimian(engine::Node* node, std::function<void()> closeFunc) {
+    LobbyCover::open(node, std::move(closeFunc));
+}
+
+engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerInfo& me, LobbyActions actions,
+                                            bool autoMatch) {
+    if (!parent) return nullptr;
+    engine::Node* lobby = engine::SceneReader::createNodeWithFile(kLobbyFile);
+    if (!lobby) return nullptr;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const float h = visible.height;
+
+    if (engine::Node* background = lobby->getChildByName("background")) {
+        background->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        background->setScale(h / kReferenceHeight);
+        background->setPosition(engine::Vec2(origin.x + visible.width / 2.0f, origin.y + h / 2.0f));
+    }
+    engine::Node* top = lobby->getChildByName("MainTop");
+    engine::Node* topnode = top ? top->getChildByName("topnode") : nullptr;
+    if (top) top->setPosition(engine::Vec2(640.0f, h));
+    if (topnode) {
+        engine::Node* icon = topnode->getChildByName("icon");
+        // Before a flag is chosen the scene file's neutral picture stays.
+        if (currentProfile(me).icon != -1) showFlag(icon, currentProfile(me).icon);
+        if (icon) icon->setScale(kTopFlagScale);
+        const int level = expToLevel(me.score);
+        setText(topnode->getChildByName("level"), std::to_string(level));
+        setText(topnode->getChildByName("exp"), std::to_string(me.score) + "/" + std::to_string(levelCeiling(level)));
+        setText(topnode->getChildByName("gold"), std::to_string(me.coins));
+        // The profile and rewards panels come with the shop and ranking: until then these two
+        // buttons stay inert.
+    }
+    const std::pair<const char*, float> side[] = {{"set", 54.0f}, {"rank", 154.0f}, {"shop", 254.0f}, {"community", 354.0f}};
+    if (engine::Node* ask = lobby->getChildByName("ask")) ask->setPosition(engine::Vec2(54.0f, h - 54.0f));
+    for (const auto& [name, drop] : side)
+        if (engine::Node* button = lobby->getChildByName(name)) button->setPosition(engine::Vec2(1226.0f, h - drop));
+    if (engine::Node* community = lobby->getChildByName("community")) community->setVisible(isShowCommunity() != 0);
+    if (engine::Node* mark = lobby->getChildByName("new"))
+        mark->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::ScaleBy::create(1.0f, 1.25f), engine::ScaleBy::create(1.0f, 0.8f))));
+    if (engine::Node* title = lobby->getChildByName("main_title_1")) title->setPosition(engine::Vec2(615.0f, 0.78f * h));
+
+    onClick(lobby->getChildByName("ask"), actions.onHelp);
+    onClick(lobby->getChildByName("set"), actions.onSettings);
+    onClick(lobby->getChildByName("community"), [] { Tool::goCommunity(); });
+    onClick(lobby->getChildByName("btn_challenge"), actions.onChallenge);
+    onClick(lobby->getChildByName("btn_extremity"), actions.onPlayComputer);
+    // "rank" and "shop" open their panels once those are built; until then they stay inert.
+
+    // The search hides the play buttons while it runs; cancel brings them back.
+    engine::RefPtr<engine::Node> lobbyRef = lobby;
+    engine::RefPtr<engine::Node> parentRef = parent;
+    auto showPlayButtons = [lobbyRef](bool shown) {
+        for (const char* name : {"vs", "new", "btn_extremity", "btn_challenge"})
+            if (engine::Node* node = lobbyRef->getChildByName(name)) node->setVisible(shown);
+    };
+    auto startMatching = [parentRef, me, showPlayButtons, found = actions.onOpponentFound] {
+        PlayerInfo profile = currentProfile(me);
+        profile.udid = Tool::getUDID();
+        showPlayButtons(false);
+        Tool::matchPlayer(parentRef.get(), profile, found, [showPlayButtons] { showPlayButtons(true); });
+    };
+    if (actions.onPlayOnline)
+        onClick(lobby->getChildByName("vs"), [play = actions.onPlayOnline, startMatching] { play(startMatching); });
+
+    parent->addChild(lobby);
+    if (autoMatch) startMatching();
+    return lobby;
+}
+
+std::string Tool::cleanNickName(const std::string& typed) {
+    std::string name;
+    name.reserve(typed.size());
+    for (char c : typed)
+        if (c != '\r' && c != '\n' && c != '\a' && c != '\b' && c != '\f' && c != '\t' && c != '\v') name += c;
+    return name;
+}
+
+void Tool::setNickName(engine::Node* node, std::function<void(const std::string&)> onDone) {
+    if (!node) return;
+    // No close action: the back key cannot put the prompt away.
+    LobbyCover* cover = LobbyCover::open(node, {});
+    if (!cover) return;
+    engine::Node* panel = engine::SceneReader::createNodeWithFile(kNicknameFile);
+    if (!panel) {
+        LobbyCover::remove();
+        return;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    panel->setPosition(engine::Vec2(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f));
+    auto* field = panel->getChildByName<engine::TextField*>("iput");
+    if (auto* ok = panel->getChildByName<engine::Button*>("ok"))
+        ok->addClickEventListener([field, onDone](engine::Ref*) {
+            const std::string name = cleanNickName(field ? field->getString() : "");
+            if (field) field->detachWithIME();
+            if (name.empty()) {
+                ShowToast("Please input your nickname!", kEmptyNameToastTime);
+                if (field) field->attachWithIME();
+                return;
+            }
+            newnickname = name;
+            // A copy: removing the cover destroys the button holding this handler.
+            const std::function<void(const std::string&)> done = onDone;
+            LobbyCover::remove();
+            if (done) done(name);
+        });
+    Config::addTouchEvent(panel);
+    cover->addChild(panel);
+    // Ready for typing at once.
+    if (field) field->attachWithIME();
+}
