@@ -65,6 +65,31 @@ TEST(TutorialCommandTest, AScriptPlaysTheTutorialToItsEndByName) {
     EXPECT_GE(std::stoi(events[menu].substr(9)), 520);
 }
 
+TEST(TutorialCommandTest, AFirstRunGoesFromTheLoadingScreenThroughTheTutorialToTheMenu) {
+    TempDir scratch;
+    const std::string script = RACKMOOR_SOURCE_DIR "/tests/data/input/first-run.txt";
+    const Outcome run =
+        runRackmoor(scratch, "--headless --frames 800 --data-dir " + scratch.file("data") + " --input " +
+                                 script + " --events " + scratch.file("events.jsonl"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> events = lines(readFile(scratch.file("events.jsonl")));
+    size_t at = 0;
+    for (std::initializer_list<const char*> step :
+         {std::initializer_list<const char*>{"\"scene\"", "\"loading\""},
+          {"\"scene\"", "\"menu\""},
+          {"\"dialog_open\"", "\"tutorial\""},
+          {"\"dialog_close\"", "\"tutorial\""},
+          {"\"scene\"", "\"match\""},
+          {"\"match_start\"", "\"mode\":4"},
+          {"\"match_end\"", "\"winner\":1"},
+          {"\"dialog_open\"", "\"tutorial\""},
+          {"\"scene\"", "\"menu\""}}) {
+        at = find(events, step, at);
+        ASSERT_NE(at, std::string::npos) << *step.begin() << " " << *(step.begin() + 1);
+        ++at;
+    }
+}
+
 TEST(TutorialCommandTest, ATapOnANameThatIsNotThereStopsTheRun) {
     TempDir scratch;
     { std::ofstream(scratch.file("in.txt")) << "# the menu is not there in the tutorial\n10 tap btn_play\n"; }
