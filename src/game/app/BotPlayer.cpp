@@ -16,11 +16,11 @@ BotPlayer::BotPlayer(Game* game, int level, bool instantShots) : PlayerAI(game) 
 
 BotPlayer::~BotPlayer() = default;
 
-void BotPlayer::attack() {
-    // With animated controls attack returns once the shot is chosen and the sight starts to
+void BotPlayer::playTurn() {
+    // With animated controls playTurn returns once the shot is chosen and the sight starts to
     // turn; without them the shot goes off inside it, which adds only the impulse.
     const auto start = std::chrono::steady_clock::now();
-    PlayerAI::attack();
+    PlayerAI::playTurn();
     _turn.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const GoodShot& shot = getLastShot();
     _turn.kind = shot.kind;

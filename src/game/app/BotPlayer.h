@@ -29,10 +29,12 @@ public:
     BotPlayer(Game* game, int level, bool instantShots = false);
     ~BotPlayer() override;
 
-    // PlayerAI's turn, timed.
-    void attack() override;
     // The last turn, then forgets it (searchSeconds -1 when no turn is pending).
     Turn takeTurn();
+
+protected:
+    // PlayerAI's turn, timed from its placement and search (not its wait for the announcement).
+    void playTurn() override;
 
 private:
     Turn _turn;

@@ -4,17 +4,40 @@
 #include "game/match/ShotControls.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "game/aiming/Cue.h"
 #include "game/config/Config.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
+#include "game/ui/Toast.h"
 #include "game/match/Game.h"
 #include "game/core/TableConstants.h"
 
 using engine::Vec2;
 
 GameScene::GameScene(Game* game) : _game(game) {}
+
+std::string GameScene::leadKey() const {
+    return "turnLead" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+}
+
+void GameScene::afterTurnAnnounced(std::function<void()> go) {
+    const float arriving = _instantShots ? 0.0f : Toast::sideToastArrivalTime();
+    if (arriving <= 0.0f) {
+        _game->unschedule(leadKey());
+        go();
+        return;
+    }
+    // The wait may outlive this adapter (its player gone with a new game): it then does nothing.
+    std::weak_ptr<bool> alive = _alive;
+    _game->scheduleOnce(
+        [alive, go = std::move(go)](float) {
+            if (!alive.expired()) go();
+        },
+        arriving + kAnnouncementReadTime, leadKey());
+}
 
 engine::Size GameScene::getTableSize() const {
     engine::Node* panel = _game->getTablePanel();

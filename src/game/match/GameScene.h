@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "game/players/PlayerScene.h"
 
 class Game;
@@ -8,7 +11,8 @@ class Game;
 // shot record from the Game and forwards the controls to it.
 //
 // rotateSightTo and setForce play the controls' animations and shootBall the cue's strike, so a
-// watching player sees the computer aim. With instant shots on (headless bot runs, which watch
+// watching player sees the computer aim, and afterTurnAnnounced holds the turn's first move
+// until the turn's toast is in place. With instant shots on (headless bot runs, which watch
 // nobody) each takes effect at once and calls its callback immediately, with the same sight, tip
 // and force. The cue looks have no scene operation yet and are left as they are. game is not
 // owned and must outlive this.
@@ -20,6 +24,9 @@ public:
     SearchView describeTable(const std::vector<BallSprite2D*>& targets) const override;
     bool isPlacing() const override;
     bool isBreak() const override;
+    // Waits for the side toasts sliding in (plus a moment to read them) on the match's clock,
+    // so the wait pauses with the match; instant shots never wait.
+    void afterTurnAnnounced(std::function<void()> go) override;
 
     void selectDefaultCue() override {}
     void selectCue(int /*gunId*/) override {}
@@ -37,11 +44,19 @@ public:
     void setForce(float force, std::function<void()> done, bool animated) override;
     void shootBall(std::function<void()> done) override;
 
+    // How long a turn's first move waits after its announcement has arrived, seconds.
+    static constexpr float kAnnouncementReadTime = 0.2f;
+
     // Shots skip the cue's strike animation (off by default).
     void setInstantShots(bool on) { _instantShots = on; }
     bool instantShots() const { return _instantShots; }
 
 private:
+    // The key of this adapter's pending afterTurnAnnounced call on the match scene.
+    std::string leadKey() const;
+
     Game* _game;
     bool _instantShots = false;
+    // Expires with this adapter: a pending afterTurnAnnounced call then does nothing.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

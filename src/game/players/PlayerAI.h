@@ -48,8 +48,8 @@ public:
     // --- Player ----------------------------------------------------------------------------------
     int getPlayerType() const override { return 0; }
     void clear() override;
-    // Places the cue ball when in hand, searches, then turns, tips, forces and shoots through
-    // the scene's controls; ends with attackFinished once the ball is on its way.
+    // Starts the turn; once the scene has shown the turn's announcement (at once without one),
+    // playTurn. Ends with attackFinished once the ball is on its way.
     void attack() override;
 
     // --- The search (virtual: the simulated online opponent replaces them) ---------------------
@@ -144,6 +144,9 @@ public:
     static float noiseDegrees(int level);
 
 protected:
+    // The turn proper: places the cue ball when in hand, searches, then turns, tips, forces and
+    // shoots through the scene's controls.
+    virtual void playTurn();
     // Owns the scene it reads and drives (the table size read from it).
     PlayerAI(PlayerTable* game, std::unique_ptr<PlayerScene> owned);
     // The ball of the view at index i.

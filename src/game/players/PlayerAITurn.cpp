@@ -43,8 +43,18 @@ void PlayerAI::attack() {
     // the turn) inside the calls below.
     Player::attack();
 
+    // Nothing of the turn shows before its announcement has: a person watching reads "Your
+    // opponent's turn" first, then sees the ball placed and the cue turn. A reset while waiting
+    // (a new game) makes the wait stale.
+    const uint64_t turn = ++_turnSerial;
+    _scene->afterTurnAnnounced([this, turn]() {
+        if (turn == _turnSerial) playTurn();
+    });
+}
+
+void PlayerAI::playTurn() {
     // A ball in hand is put down first, so that the cue, the sight and the hints are drawn from
-    // where it lies from the turn's first frame.
+    // where it lies from the first frame they show.
     loadView();
     if (_scene->isPlacing()) {
         placeMainBall();
@@ -60,7 +70,7 @@ void PlayerAI::attack() {
     // The callbacks run when the scene's animations end; a reset in between (a new game) makes
     // them stale, and they then leave the controls alone.
     PlayerScene* controls = _scene;
-    const uint64_t turn = ++_turnSerial;
+    const uint64_t turn = _turnSerial;
     controls->rotateSightTo(shot.aimPoint * PHYSICS_SCALE, [this, controls, shot, turn]() {
         if (turn != _turnSerial) {
             return;

@@ -29,6 +29,12 @@ public:
     // The next shot opens a game.
     virtual bool isBreak() const = 0;
 
+    // --- The turn's start ----------------------------------------------------------------------
+    // Calls go once what announces the turn now starting has been seen (a toast sliding in), so
+    // that the player's first move on the table follows it; at once when nothing is announced
+    // or nobody watches. A later call replaces a pending one.
+    virtual void afterTurnAnnounced(std::function<void()> go) { go(); }
+
     // --- The shot controls ---------------------------------------------------------------------
     // The default cue look.
     virtual void selectDefaultCue() = 0;

@@ -35,6 +35,8 @@ constexpr const char* kServiceBox = "ui/toast.png";
 constexpr const char* kBannerBox = "toast.png";
 constexpr const char* kParticleFile = "particle/a.plist";
 const engine::Color3B kCentreTextColour(225, 225, 225);
+// The tag of a side toast's whole run (slide in, stay, slide out).
+constexpr int kSideToastRunTag = 0x7051;
 
 struct SideEntry {
     RefPtr<Node> node;
@@ -204,11 +206,13 @@ void Toast::showToast(Node* /*node*/, const std::string& text, const engine::Col
     const Vec2 shown(100.0f, (static_cast<float>(slot) + 0.6f) * h);
     const Vec2 hidden = slot == 0 ? Vec2(100.0f, -h / 2) : Vec2(-box->getContentSize().width, shown.y);
     box->setPosition(hidden);
-    box->runAction(engine::Sequence::create(
-        engine::MoveTo::create(0.3f, shown), engine::DelayTime::create(2.0f),
-        engine::MoveTo::create(0.3f, hidden),
+    engine::Action* run = engine::Sequence::create(
+        engine::MoveTo::create(kSideToastSlideTime, shown), engine::DelayTime::create(2.0f),
+        engine::MoveTo::create(kSideToastSlideTime, hidden),
         engine::CallFuncN::create([](Node* self) { eraseNode(state().toasts, self); }),
-        engine::RemoveSelf::create()));
+        engine::RemoveSelf::create());
+    run->setTag(kSideToastRunTag);
+    box->runAction(run);
 }
 
 void Toast::showToast(const std::string& text) {
@@ -417,6 +421,17 @@ std::vector<int> Toast::getServiceToastSlots() {
     std::vector<int> slots;
     for (const SlotEntry& e : state().serviceSlots) slots.push_back(e.slot);
     return slots;
+}
+
+float Toast::sideToastArrivalTime() {
+    dropStale(state().toasts);
+    float latest = 0.0f;
+    for (const SideEntry& e : state().toasts) {
+        const auto* run =
+            dynamic_cast<const engine::ActionInterval*>(e.node->getActionByTag(kSideToastRunTag));
+        if (run) latest = std::max(latest, kSideToastSlideTime - run->getElapsed());
+    }
+    return latest;
 }
 
 std::vector<Node*> Toast::getPrompts() {

@@ -66,6 +66,8 @@ public:
     static std::vector<int> getCentreToastSlots();
     static std::vector<int> getServiceToastSlots();
     static std::vector<engine::Node*> getPrompts();
+    // Seconds until every side toast now sliding in has reached its place; 0 when none is.
+    static float sideToastArrivalTime();
 
     // Names and texts.
     static std::string sideToastName(int slot);    // "toast%d"
@@ -74,4 +76,5 @@ public:
     static constexpr const char* kStripesText = "You are Stripes";
     static constexpr int kZOrder = 22;
     static constexpr int kServiceZOrder = 65535;
+    static constexpr float kSideToastSlideTime = 0.3f;
 };

@@ -32,6 +32,8 @@
 #include "game/match/Game.h"
 #include "game/online/OnlineMatch.h"
 #include "game/players/Player.h"
+#include "game/table/Basket.h"
+#include "game/ui/Toast.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -189,6 +191,47 @@ TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
                 EXPECT_FALSE(overlap(a, parts[j].area))
                     << parts[i].name << " " << text(a) << " covers " << parts[j].name << " " << text(parts[j].area);
         }
+
+        // The basket never hides behind the table's frame: the drawer slides over the frame, so
+        // it is drawn after it; the tray, drawn before it, lies clear of it.
+        Basket* basket = game->getBasket();
+        engine::Node* frame = find("pnl_table/game_table_back");
+        engine::Node* tray = find("pnl_table/game_basket");
+        ASSERT_TRUE(basket && frame && tray);
+        ASSERT_EQ(tray->getParent(), frame->getParent());
+        if (basket->isDrawerMode()) {
+            EXPECT_GT(tray->getLocalZOrder(), frame->getLocalZOrder()) << "the drawer is drawn under the frame";
+            tray->setPosition(basket->getUpPosition());
+            EXPECT_TRUE(overlap(onScreen(tray), onScreen(frame))) << "the drawer, up, lies over the frame";
+        } else {
+            EXPECT_FALSE(overlap(onScreen(tray), onScreen(frame)))
+                << "the tray " << text(onScreen(tray)) << " is cut by the frame " << text(onScreen(frame));
+        }
+
+        // Toasts in their places, two of each kind stacked, are whole on the screen.
+        Toast::showToast(nullptr, "You are breaking, good luck!", engine::Color3B::WHITE);
+        Toast::showToast(nullptr, "The cue ball fell", engine::Color3B::RED);
+        Toast::showToast("Your opponent is breaking.");
+        Toast::showToast("Your opponent's turn");
+        Toast::showBallTypeSelect(root, false);
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(platform->stepFrame());
+        engine::Scene* scene = Director::getInstance()->getRunningScene();
+        std::vector<engine::Node*> toasts;
+        for (int slot : {0, 1}) {
+            toasts.push_back(scene->getChildByName(Toast::sideToastName(slot)));
+            toasts.push_back(scene->getChildByName(Toast::centreToastName(slot)));
+        }
+        for (engine::Node* child : root->getChildren())
+            if (child->getLocalZOrder() == Toast::kZOrder && child->getContentSize().width > 0) toasts.push_back(child);
+        ASSERT_EQ(toasts.size(), 5u) << "four toasts and the banner";
+        for (engine::Node* toast : toasts) {
+            ASSERT_NE(toast, nullptr);
+            const Rect a = onScreen(toast);
+            EXPECT_TRUE(a.getMinX() >= screen.getMinX() - 0.5f && a.getMaxX() <= screen.getMaxX() + 0.5f &&
+                        a.getMinY() >= screen.getMinY() - 0.5f && a.getMaxY() <= screen.getMaxY() + 0.5f)
+                << toast->getName() << " " << text(a) << " is cut by the screen " << text(screen);
+        }
+        Toast::clear();
         platform->shutdown();
         platform.reset();
         Director::getInstance()->reset();

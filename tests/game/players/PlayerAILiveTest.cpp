@@ -2,6 +2,7 @@
 // adapter, and whole turns played through the scene's controls until the balls rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/EventDispatcher.h"
@@ -13,6 +14,8 @@
 #include "game/match/SightView.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerAI.h"
+#include "game/ui/Toast.h"
+#include "engine/ui/TextWidget.h"
 #include "game/match/GameFixture.h"
 
 using engine::Vec2;
@@ -150,6 +153,8 @@ TEST_F(PlayerAILive, ABallInHandTurnDrawsEverythingFromThePlacedBall) {
         PlayerAI ai(game);
         ai.setLevelOverride(2);
         ai.targetBalls = manager->getPlayer1()->targetBalls;
+        // The opening's turn toast has slid in (a turn waits for one sliding in).
+        for (int i = 0; i < 60 && Toast::sideToastArrivalTime() > 0.0f; ++i) frame();
         const Vec2 waiting = game->getMainBall()->getPosition();
         ai.attack();
         const Vec2 placed = game->getMainBall()->getPosition();
@@ -205,6 +210,86 @@ TEST_F(PlayerAILive, APersonAndTheComputerTakeTurnsThroughTheSameControls) {
     }
     EXPECT_GT(personShots, 0);
     EXPECT_GT(computerShots, 0);
+}
+
+// A person against the computer: a computer turn that a toast announces ("Your opponent is
+// breaking.", "Your opponent's turn") leaves the table as it is until the toast has slid into its
+// place. Only then is the ball placed, does the sight turn, the cue show or the force change.
+TEST_F(PlayerAILive, TheTurnToastIsInPlaceBeforeTheComputersFirstMove) {
+    setup.twoHumans = false;
+    Config::gRule = 1;
+    engine::Random::shared().seed(3);
+    engine::Scene* scene = Game::createScene(setup);
+    engine::Director::getInstance()->runWithScene(scene);
+    game = Game::fromScene(scene);
+    ASSERT_NE(game, nullptr);
+    GameManager* manager = game->getGameManager();
+    engine::Node* panel = engine::SceneReader::findNodeByPath(game->getRoot(), "pnl_right/pnl_force");
+    engine::Node* sight = game->getTablePanel()->getChildByName("pnl_sight");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(sight, nullptr);
+    const Vec2 full = panel->convertToWorldSpace(Vec2(panel->getContentSize().width, 30));
+
+    // What a person sees of a turn on the table.
+    struct Look {
+        Vec2 cueBall;
+        float angle, force;
+        bool cue, sight;
+        bool operator==(const Look&) const = default;
+    };
+    auto look = [&] {
+        Cue* cue = game->getCue();
+        return Look{game->getMainBall()->getPosition(), game->getSightAngle(), game->getForce(),
+                    cue && cue->isVisible(), sight->isVisible()};
+    };
+    // The text of the side toast still sliding in, if one is.
+    auto arrivingText = [&]() -> std::string {
+        if (Toast::sideToastArrivalTime() <= 0.0f) return "";
+        std::string text;
+        for (int slot : Toast::getSideToastSlots()) {
+            engine::Node* box = scene->getChildByName(Toast::sideToastName(slot));
+            for (engine::Node* child : box ? box->getChildren() : std::vector<engine::Node*>{})
+                if (auto* label = dynamic_cast<engine::TextWidget*>(child)) text = label->getString();
+        }
+        return text;
+    };
+
+    std::vector<std::string> announced;
+    Player* before = nullptr;
+    auto seen = [&](const char* text) {
+        return std::find(announced.begin(), announced.end(), text) != announced.end();
+    };
+    for (int i = 0; i < 20000 && !(seen("Your opponent is breaking.") && seen("Your opponent's turn")); ++i) {
+        if (before && before->isHuman() && !game->isRunning() && i % 10 == 9) {
+            engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+            events->dispatchTouch(engine::TouchPhase::BEGAN, full);
+            events->dispatchTouch(engine::TouchPhase::ENDED, full);
+        }
+        frame();
+        Player* attacker = manager->getAttacker();
+        const bool computerTurnBegan = attacker && !attacker->isHuman() && attacker != before;
+        before = attacker;
+        if (!computerTurnBegan) continue;
+        const std::string text = arrivingText();
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(text == "Your opponent is breaking." || text == "Your opponent's turn");
+        announced.push_back(text);
+        const Look start = look();
+        int waited = 0;
+        for (; waited < 120 && look() == start; ++waited) frame();
+        ASSERT_LT(waited, 120) << "the computer never moved";
+        EXPECT_EQ(Toast::sideToastArrivalTime(), 0.0f) << "moved after " << waited << " frames";
+        EXPECT_FALSE(Toast::getSideToastSlots().empty()) << "the toast is still showing";
+        for (int slot : Toast::getSideToastSlots()) {
+            engine::Node* box = scene->getChildByName(Toast::sideToastName(slot));
+            ASSERT_NE(box, nullptr);
+            const float h = box->getContentSize().height;
+            EXPECT_LT(box->getPosition().distance(Vec2(100.0f, (static_cast<float>(slot) + 0.6f) * h)), 0.01f)
+                << "slot " << slot;
+        }
+    }
+    EXPECT_TRUE(seen("Your opponent is breaking."));
+    EXPECT_TRUE(seen("Your opponent's turn"));
 }
 
 // The pause menu stops the computer in the middle of its aim or its stroke: nothing turns, fills
