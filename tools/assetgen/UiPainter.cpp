@@ -212,6 +212,9 @@ Canvas curvedArrow(int size) {
     Canvas canvas(size, size);
     cairo_t* cr = canvas.cr();
     const double c = size / 2.0, r = size * 0.36;
+    // Counter-clockwise as shown: the tutorial flips it for the other way.
+    cairo_translate(cr, 0, size);
+    cairo_scale(cr, 1, -1);
     setColor(cr, rgb(255, 255, 255, 0.95));
     cairo_set_line_width(cr, size * 0.08);
     cairo_arc(cr, c, c, r, M_PI * 0.15, M_PI * 1.55);

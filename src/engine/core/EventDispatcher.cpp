@@ -149,6 +149,21 @@ void EventDispatcher::settle() {
 
 // --- Ordering -----------------------------------------------------------------------------------
 
+Node* EventDispatcher::findTouchableByName(const std::string& name) const {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    Node* found = nullptr;
+    scene->forEachInDrawOrder([&](Node* n) {
+        if (n->getName() != name || !n->isRunning()) return;
+        for (const EventListener* l : _listeners)
+            if (l->_node == n && l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE && isDeliverable(l)) {
+                found = n;
+                return;
+            }
+    });
+    return found;
+}
+
 bool EventDispatcher::isDeliverable(const EventListener* l) const {
     return l->_registered && l->_enabled && !l->_paused;
 }

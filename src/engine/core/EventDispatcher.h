@@ -54,6 +54,10 @@ public:
     void pauseEventListenersForTarget(Node* node, bool recursive = false);
     void resumeEventListenersForTarget(Node* node, bool recursive = false);
     bool hasEventListenersForTarget(const Node* node) const;
+    // The node named name in the running scene that a touch could reach: shown (it and every
+    // ancestor visible) with an enabled touch listener of its own; of several, the one drawn
+    // last (on top). Null when there is none.
+    Node* findTouchableByName(const std::string& name) const;
     size_t getListenerCount() const;
 
     // A disabled dispatcher delivers nothing.

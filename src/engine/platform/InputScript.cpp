@@ -64,14 +64,59 @@ char keyForName(const std::string& name)
     return 0;
 }
 
+// The text of a `text` line: everything after the word "text" and one blank, trailing blanks
+// dropped, with \xNN standing for the byte NN and \\ for a backslash; "" or what is wrong.
+std::string parseText(std::string_view line, std::string& out)
+{
+    const size_t at = line.find("text");
+    std::string_view rest = line.substr(at + 4);
+    if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t'))
+        rest.remove_prefix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+        rest.remove_suffix(1);
+    out.clear();
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '\\') {
+            out += rest[i];
+            continue;
+        }
+        if (i + 1 < rest.size() && rest[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+            continue;
+        }
+        unsigned value = 0;
+        if (i + 3 < rest.size() && rest[i + 1] == 'x') {
+            const char* begin = rest.data() + i + 2;
+            auto [ptr, ec] = std::from_chars(begin, begin + 2, value, 16);
+            if (ec == std::errc() && ptr == begin + 2) {
+                out += static_cast<char>(value);
+                i += 3;
+                continue;
+            }
+        }
+        return "bad escape in the text (\\xNN or \\\\)";
+    }
+    if (out.empty())
+        return "'text' expects the text to type";
+    return "";
+}
+
 // Parses one non-blank, comment-free line into `event`; returns "" or what is wrong.
 std::string parseLine(const std::vector<std::string>& words, InputScript::Event& event)
 {
     if (!parseFrame(words[0], event.frame))
         return "frame " + quoted(words[0]) + " is not a whole number";
     if (words.size() < 2)
-        return "missing event after the frame (key, down, move or up)";
+        return "missing event after the frame (key, down, move, up, tap or text)";
     const std::string& what = words[1];
+    if (what == "tap") {
+        if (words.size() != 3)
+            return "'tap' expects one node name";
+        event.kind = InputScript::Kind::Tap;
+        event.text = words[2];
+        return "";
+    }
     if (what == "key") {
         if (words.size() != 3)
             return "'key' expects one key name";
@@ -88,7 +133,7 @@ std::string parseLine(const std::vector<std::string>& words, InputScript::Event&
     else if (what == "up")
         event.kind = InputScript::Kind::Up;
     else
-        return "unknown event " + quoted(what) + " (key, down, move or up)";
+        return "unknown event " + quoted(what) + " (key, down, move, up, tap or text)";
     if (words.size() != 4)
         return quoted(what) + " expects two coordinates X Y";
     if (!parseCoordinate(words[2], event.x) || !parseCoordinate(words[3], event.y))
@@ -112,6 +157,7 @@ bool InputScript::loadFile(const std::string& path, std::string& error)
 bool InputScript::parse(const std::string& text, const std::string& name, std::string& error)
 {
     _events.clear();
+    _name = name;
     std::vector<Event> events;
     std::string_view rest(text);
     // A byte-order mark that an editor put in front of the first line is not part of it.
@@ -132,6 +178,10 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
         Event event;
         event.line = lineNumber;
         std::string problem = parseLine(words, event);
+        if (words.size() >= 2 && words[1] == "text" && parseFrame(words[0], event.frame)) {
+            event.kind = Kind::Text;
+            problem = parseText(line, event.text);
+        }
         if (problem.empty() && !events.empty() && event.frame < events.back().frame)
             problem = "frame " + std::to_string(event.frame) + " comes after frame " +
                       std::to_string(events.back().frame);

@@ -12,11 +12,14 @@ namespace engine {
 //   FRAME down X Y      touch begins at design point (X, Y), origin bottom-left
 //   FRAME move X Y      the touch moves
 //   FRAME up X Y        the touch ends
+//   FRAME tap NAME      a touch down and up at the centre of the shown, touchable node NAME
+//   FRAME text STRING   STRING (the rest of the line; \xNN for any byte) typed into the text
+//                       field that has the keyboard
 // '#' starts a comment; blank lines are ignored. Frames count from 0 (the first frame after
 // launch) and never decrease; a touch moves and ends only after it began.
 class InputScript {
 public:
-    enum class Kind { Key, Down, Move, Up };
+    enum class Kind { Key, Down, Move, Up, Tap, Text };
 
     struct Event {
         uint64_t frame = 0;
@@ -24,6 +27,7 @@ public:
         char key = 0;        // Key: 'a'-'z', or '\x1b' escape, '\b' backspace, '\n' enter
         float x = 0, y = 0;  // Down/Move/Up: design units
         int line = 0;        // line number in the file, for messages
+        std::string text;    // Tap: the node's name; Text: the bytes to type
     };
 
     // Largest script file read (4 MiB): a script is a few lines per second of play.
@@ -37,9 +41,12 @@ public:
 
     const std::vector<Event>& getEvents() const { return _events; }
     bool empty() const { return _events.empty(); }
+    // The name the script was read under (the file name given), for messages.
+    const std::string& getName() const { return _name; }
 
 private:
     std::vector<Event> _events;
+    std::string _name;
 };
 
 } // namespace engine

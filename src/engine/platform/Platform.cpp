@@ -11,6 +11,8 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
 #include "engine/core/KeyCode.h"
+#include "engine/core/Node.h"
+#include "engine/core/TextExcerpt.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Renderer.h"
 
@@ -145,7 +147,7 @@ int Platform::run(Application& app, const RunOptions& options)
     }
     while (stepFrame()) {
     }
-    int status = 0;
+    int status = _scriptFailed ? 2 : 0;
     std::string error;
     if (!options.screenshot.empty() && !saveFrame(options.screenshot, error)) {
         std::fprintf(stderr, "rackmoor: cannot write the screenshot %s: %s\n", options.screenshot.c_str(),
@@ -168,6 +170,7 @@ bool Platform::launch(Application& app, const RunOptions& options)
     _background = false;
     _quitRequested = false;
     _touching = false;
+    _scriptFailed = false;
     _launched = app.applicationDidFinishLaunching();
     return _launched;
 }
@@ -275,6 +278,26 @@ void Platform::keyPress(char key)
     keyEvent(key, false);
 }
 
+bool Platform::typeText(const std::string& utf8)
+{
+    return Director::getInstance()->getEventDispatcher()->dispatchText(utf8);
+}
+
+bool Platform::tapNode(const std::string& name)
+{
+    Node* node = Director::getInstance()->getEventDispatcher()->findTouchableByName(name);
+    if (!node)
+        return false;
+    const Size& size = node->getContentSize();
+    const Vec2 centre = node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    // A finger already down (a scripted drag) is lifted where it is first.
+    if (_touching)
+        touchUp(centre);
+    touchDown(centre);
+    touchUp(centre);
+    return true;
+}
+
 void Platform::deliverScript()
 {
     const std::vector<InputScript::Event>& events = _options.script.getEvents();
@@ -294,6 +317,21 @@ void Platform::deliverScript()
         case InputScript::Kind::Up:
             touchUp(location);
             break;
+        case InputScript::Kind::Tap:
+        case InputScript::Kind::Text: {
+            const bool tap = event.kind == InputScript::Kind::Tap;
+            if (tap ? tapNode(event.text) : typeText(event.text))
+                break;
+            // Nothing to go to: what follows in the script would act on the wrong screen.
+            std::fprintf(stderr, "%s:%d: %s at frame %llu\n", _options.script.getName().c_str(), event.line,
+                         tap ? ("no shown, touchable node '" + TextExcerpt::of(event.text) + "'").c_str()
+                             : "no text field has the keyboard",
+                         static_cast<unsigned long long>(_frameCount));
+            _scriptFailed = true;
+            requestQuit();
+            _nextScriptEvent = events.size();
+            return;
+        }
         }
     }
 }

@@ -104,6 +104,14 @@ public:
     // InputScript::Event (other characters are ignored).
     void keyEvent(char key, bool pressed);
     void keyPress(char key);
+    // A tap (down and up) at the centre of the shown, touchable node of that name in the running
+    // scene (EventDispatcher::findTouchableByName); false when there is none.
+    bool tapNode(const std::string& name);
+    // Typed text, through the event dispatcher's text handler (the text field that has the
+    // keyboard); false when nothing took it.
+    bool typeText(const std::string& utf8);
+    // Whether a scripted tap or text found nothing to go to; the run then ended with status 2.
+    bool scriptFailed() const { return _scriptFailed; }
 
     // The renderer the backend draws with (headless: a counting renderer); owned by the platform.
     virtual Renderer* getRenderer() = 0;
@@ -141,6 +149,7 @@ private:
     bool _quitRequested = false;
     bool _touching = false;
     bool _terminationDeferred = false;
+    bool _scriptFailed = false;
 };
 
 } // namespace engine

@@ -23,6 +23,8 @@ constexpr float DEGREES_PER_RADIAN = 57.29578f;
 void prepare(ImageView* view, const Vec2& anchor) {
     view->setAnchorPoint(anchor);
     view->setCascadeOpacityEnabled(true);
+    // The picture sits in a holder node of the view: it must pass the fading on as well.
+    for (engine::Node* part : view->getChildren()) part->setCascadeOpacityEnabled(true);
     view->setTouchEnabled(false);
 }
 

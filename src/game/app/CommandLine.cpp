@@ -140,9 +140,9 @@ const std::vector<OptionSpec>& optionTable() {
              o.probe = true;
              return std::string();
          }},
-        {"mode", "WHAT", "open a screen: levels (the challenge level selection)",
+        {"mode", "WHAT", "open a screen: levels (the challenge level selection) or tutorial (the guided shot)",
          [](LaunchOptions& o, const std::string& v) {
-             if (v != "levels") return std::string("expects levels");
+             if (v != "levels" && v != "tutorial") return std::string("expects levels or tutorial");
              o.mode = v;
              return std::string();
          }},
@@ -151,6 +151,8 @@ const std::vector<OptionSpec>& optionTable() {
              o.showcase = true;
              return std::string();
          }},
+        {"events", "FILE", "write one JSON line per notable moment to FILE (see docs/events.md)",
+         [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.eventsFile); }},
         {"input", "FILE", "inject the keys and touches listed in FILE (see docs/input-script.md)",
          [](LaunchOptions& o, const std::string& v) { return notEmpty(v, o.inputFile); }},
         {"shots", "FILE", "play the shots listed in FILE (see docs/shot-script.md)",
@@ -244,6 +246,7 @@ std::string shown(const std::string& text) {
 std::string firstRunOption(const LaunchOptions& o) {
     if (o.frames) return "--frames";
     if (!o.inputFile.empty()) return "--input";
+    if (!o.eventsFile.empty()) return "--events";
     if (!o.shotsFile.empty()) return "--shots";
     if (o.bots) return "--bots";
     if (!o.screenshot.empty()) return "--screenshot";
@@ -339,8 +342,9 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     if (result.options.level) result.options.rule = 4;
     if (!result.options.mode.empty() && (result.options.rule || result.options.showcase ||
                                          !result.options.shotsFile.empty() || result.options.bots))
-        return failure("'--mode levels' opens the level selection: it cannot be used with '--rule', '--level', "
-                       "'--showcase', '--shots' or '--bots'");
+        return failure(std::string(result.options.mode == "levels" ? "'--mode levels' opens the level selection"
+                                                                   : "'--mode tutorial' opens the tutorial") +
+                       ": it cannot be used with '--rule', '--level', '--showcase', '--shots' or '--bots'");
     if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
         return failure("'--trace' needs '--shots' or '--bots'");
     if (!result.options.settings.empty() &&

@@ -23,10 +23,11 @@ struct LaunchOptions {
     bool probe = false;             // send the four server requests, print them as JSON lines, exit
     std::vector<std::pair<std::string, std::string>> settings; // --setting KEY=VALUE: store them, exit
     std::string inputFile;          // injected keys and touches
+    std::string eventsFile;         // JSON lines of notable moments (docs/events.md); "": none
     std::string shotsFile;          // shot script played headless (docs/shot-script.md)
     std::string traceFile;          // where the shot trace goes; "": standard output
     bool showcase = false;          // open the renderer showcase instead of the menu
-    std::string mode;               // "": not given; "levels" opens the level selection
+    std::string mode;               // "": not given; "levels" opens the level selection, "tutorial" the guided shot
     std::optional<std::array<int, 2>> bots; // strengths (0-2) of two computer players, headless
     int games = 0;                  // games played by --bots or --bots-online; 0: not given (one game)
     std::optional<int> style;       // --style: play style (0-7) of a locally made-up online opponent

@@ -38,6 +38,7 @@
 #include "game/match/Game.h"
 #include "game/match/ShotRunner.h"
 #include "game/match/ShotScript.h"
+#include "game/ui/EventLog.h"
 #include "engine/net/HttpClient.h"
 #include "game/services/ServerSettings.h"
 #include "game/services/Tool.h"
@@ -215,6 +216,11 @@ int Launcher::run(const LaunchOptions& options)
         return 1;
     }
 
+    if (!options.eventsFile.empty() && !EventLog::open(options.eventsFile, &error)) {
+        std::cerr << "rackmoor: cannot write the events " << options.eventsFile << ": " << error << "\n";
+        return 1;
+    }
+
     const uint32_t seed = options.seed ? *options.seed : entropySeed();
     engine::Random::shared().seed(seed);
 
@@ -248,9 +254,10 @@ int Launcher::run(const LaunchOptions& options)
     const bool online = options.opponent == "online";
     MatchSetup setup;
     const bool challenge = options.rule == 4 || options.level > 0 || options.mode == "levels";
-    const bool versus = !challenge && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
+    const bool tutorial = options.mode == "tutorial";
+    const bool versus = !challenge && !tutorial && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
                                        options.bots || options.botsOnline || options.aim || !options.opponent.empty());
-    if (!challenge && !versus && !options.showcase)
+    if (!challenge && !tutorial && !versus && !options.showcase)
         app.setStepListener([](const std::string& step) {
             if (step == "firstScene") engine::Director::getInstance()->replaceScene(Main::createScene());
         });
@@ -273,6 +280,16 @@ int Launcher::run(const LaunchOptions& options)
                 engine::Director::getInstance()->replaceScene(Level::createScene());
             else if (!shots)
                 engine::Director::getInstance()->replaceScene(Game::createScene(setup));
+        });
+    }
+    if (tutorial) {
+        // The guided shot at once; leaving it goes to the menu, as from the menu's own prompt.
+        Config::gModeBack = Config::gMode;
+        Config::gMode = 4;
+        setup.fixedSeed = options.seed.has_value();
+        setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Main::createScene()); };
+        app.setStepListener([setup](const std::string& step) {
+            if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene(setup));
         });
     }
     if (versus) {
@@ -316,6 +333,7 @@ int Launcher::run(const LaunchOptions& options)
     engine::HttpClient::getInstance().cancelAll();
     embedded.reset();
     engine::Platform::setDisplayLostHandler({});
+    EventLog::close();
 
     if (signal && status == 128 + signal) {
         // What was played is kept, and marked as cut short.

@@ -1,5 +1,6 @@
 #include "game/dialogs/MsgBox.h"
 
+#include "game/ui/EventLog.h"
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -172,9 +173,30 @@ void MsgBox::scaleBox() {
 
 // --- Opening and closing ---------------------------------------------------------------------
 
+const char* MsgBox::kindName(Type type) {
+    switch (type) {
+        case TYPE_PLAIN: return "plain";
+        case TYPE_SETTINGS: return "settings";
+        case TYPE_EXIT_QUIT: return "exit_quit";
+        case TYPE_EXIT_RETURN: return "exit_return";
+        case TYPE_EXIT_ESCAPE: return "exit_escape";
+        case TYPE_DISCONNECT: return "disconnect";
+        case TYPE_INTRO: return "intro";
+        case TYPE_PLAYER_INFO: return "player_info";
+        case TYPE_TUTORIAL: return "tutorial";
+        case TYPE_OPTION: return "option";
+        case TYPE_RULE_SINGLE: return "rule_single";
+        case TYPE_RULE_ONLINE: return "rule_online";
+        case TYPE_RESULT: return "result";
+        case TYPE_RESULT_ONLINE: return "result_online";
+    }
+    return "unknown";
+}
+
 void MsgBox::open() {
     if (!_closed) return;
     _closed = false;
+    EventLog::emit("dialog_open", {{"kind", kindName(type)}});
     showNativeAds();
     if (onOpen) {
         Callback callback = onOpen;  // a copy: the callback may replace onOpen
@@ -200,6 +222,7 @@ void MsgBox::open() {
 void MsgBox::close() {
     if (_closed) return;
     _closed = true;
+    EventLog::emit("dialog_close", {{"kind", kindName(type)}});
     closeNativeAds();
     hideBack();
     const bool blurred = useBlur && _blurSprite && ownBack;

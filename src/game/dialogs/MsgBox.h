@@ -54,6 +54,8 @@ public:
         TYPE_RESULT_ONLINE = 14,
     };
     using Callback = std::function<void()>;
+    // The kind as a word ("tutorial", "result", ...), as the events log names it.
+    static const char* kindName(Type type);
 
     // Every MsgBox that exists (open or not), ordered by address; see isClosed().
     static std::set<MsgBox*> openedMsgBox;

@@ -28,9 +28,11 @@
 #include "game/config/Config.h"
 #include "game/core/MyTimer.h"
 #include "game/rules/GameManager.h"
+#include "game/rules/GMHelp.h"
 #include "game/rules/GameManagerEight.h"
 #include "game/rules/GameManagerLevel.h"
 #include "game/rules/GameManagerNine.h"
+#include "game/ui/EventLog.h"
 #include "game/ui/Toast.h"
 #include "game/services/Callbacks.h"
 #include "game/table/BallSprite2D.h"
@@ -130,6 +132,8 @@ bool Game::init() {
             // The sight first: a computer player may start its strike inside newGame, and
             // redrawing the sight after that would stop the cue before it reaches the ball.
             updateSight(0.0f);
+            EventLog::emit("match_start",
+                           {{"rule", Config::gRule}, {"mode", Config::gMode}, {"online", Config::bOnlineMode}});
             manager->newGame();
         },
         [manager] { manager->initGame(); });
@@ -216,6 +220,8 @@ void Game::createGameManager() {
             _gameManager = std::make_unique<GameManagerEight>(this);
         else if (Config::gMode == 0)
             _gameManager = std::make_unique<GameManagerLevel>(this);
+        else if (Config::gMode == 4)
+            _gameManager = std::make_unique<GMHelp>(this);
         else
             _gameManager = std::make_unique<GameManager>(this, 16);
     }
@@ -338,6 +344,7 @@ void Game::resumeGame() {
 
 void Game::onEnter() {
     engine::Layer::onEnter();
+    EventLog::emit("scene", {{"name", "match"}});
     Config::delayEnableBtn(this);
 }
 

@@ -124,7 +124,7 @@ public:
     void setHumanTouchEnable(bool enabled);
     // Sets the sight angle (radians, 0 along +x, counter-clockwise) and redraws the sight.
     void setSightAngle(float angle);
-    float getSightAngle() const;
+    float getSightAngle() const override;
     // Turns the sight by delta radians and redraws it.
     void updateSight(float delta);
     // Aims at a point of the table panel (table units).
@@ -186,7 +186,7 @@ public:
     // it is open.
     void createExitMsgBox(engine::Node* over);
     // Leaves the match: the set-up's exit action, or with none set ends the application.
-    void leaveMatch();
+    void leaveMatch() override;
     // The dialogs, each a child of the scene made on first use (null before).
     OptionMsgBox* getOptionMsgBox() const { return _optionMsgBox; }
     ConfigMsgBox* getConfigMsgBox() const { return _configMsgBox; }

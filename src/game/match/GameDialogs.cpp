@@ -54,9 +54,17 @@ void Game::onPause() {
         return;
     }
     if (Config::gMode == 4) {
-        // The tutorial is left at once, back to the mode it was started from.
-        leaveMatch();
+        // The tutorial is left at once, back to the mode it was started from; when leaving it
+        // ends the game (started on its own), the player is asked first.
+        if (!_setup.exitAction) {
+            if (isOpen(_exitMsgBox))
+                _exitMsgBox->close();
+            else
+                createExitMsgBox(_root);
+            return;
+        }
         Config::gMode = Config::gModeBack;
+        leaveMatch();
         return;
     }
     for (MsgBox* box : {static_cast<MsgBox*>(_exitMsgBox), _helpMsgBox, static_cast<MsgBox*>(_configMsgBox),

@@ -11,6 +11,7 @@
 #include "game/match/ShotControls.h"
 #include "game/config/Config.h"
 #include "game/players/Player.h"
+#include "game/rules/GMHelp.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
@@ -63,6 +64,7 @@ void Game::ballRun() {
     }
     for (BallSprite2D* ball : _balls) ball->hideTargetHint();
     setHumanTouchEnable(false);
+    if (auto* help = dynamic_cast<GMHelp*>(_gameManager.get())) help->hideAllExt();
 }
 
 void Game::replayMissedContacts() {

@@ -9,6 +9,7 @@
 #include "game/aiming/LineNode.h"
 #include "game/match/ShotControls.h"
 #include "game/players/Player.h"
+#include "game/rules/GMHelp.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
 #include "game/match/AimingScene.h"
@@ -147,8 +148,19 @@ void SightView::draw(float raw) {
     }
     if (_lineNode) _lineNode->clear();
     _rawSightAngle = raw;
-    // The tutorial's snapping of the angle arrives with the tutorial; elsewhere they are equal.
     _sightAngle = _rawSightAngle;
+    // The tutorial guides the aim while the player aims: close enough to its hint, the sight
+    // snaps onto it and the pulling step begins; otherwise the turning step follows the sight.
+    GMHelp* help = g.isRunning() ? nullptr : dynamic_cast<GMHelp*>(g.getGameManager());
+    if (help && !help->hasHint()) help = nullptr;
+    if (help) {
+        if (SightPrediction::isNearAngle(_rawSightAngle, help->getAngle())) {
+            _sightAngle = help->getAngle();
+            help->setForceMode();
+        } else {
+            help->updateRotateArrow();
+        }
+    }
 
     BallSprite2D* cueBall = g.getMainBall();
     if (!cueBall || !cueBall->getBody()) return;
@@ -211,4 +223,5 @@ void SightView::draw(float raw) {
     const Player* attacker = g.getGameManager() ? g.getGameManager()->getAttacker() : nullptr;
     if (sightPanel) sightPanel->setVisible(!attacker || attacker->getPlayerType() != 2);
     _controls->placement().showAimBallThumb(hit);
+    if (help) help->setRotateArrowScale(SightPrediction::rotateArrowScale(r.distance));
 }

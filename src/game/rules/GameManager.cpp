@@ -18,6 +18,7 @@
 #include "game/players/PlayerHuman.h"
 #include "game/players/PlayerScene.h"
 #include "game/rules/Rack.h"
+#include "game/ui/EventLog.h"
 #include "game/ui/Toast.h"
 #include "game/table/BallSprite2D.h"
 #include "game/core/TableConstants.h"
@@ -415,6 +416,14 @@ void GameManager::judged(Judgement::Outcome outcome, const char* foul, Player* w
     _judgement.outcome = outcome;
     _judgement.foul = foul ? foul : "";
     _judgement.winner = outcome == Judgement::Outcome::Result ? sideOf(winner) : 0;
+    if (outcome == Judgement::Outcome::Result) {
+        const int side = _judgement.winner;
+        EventLog::emit("match_end", {{"rule", Config::gRule},
+                                     {"mode", Config::gMode},
+                                     {"online", Config::bOnlineMode},
+                                     {"winner", side},
+                                     {"winner_name", side ? EventLog::Value(playerName(winner)) : EventLog::Value(nullptr)}});
+    }
 }
 
 void GameManager::saveStats(Player* winner, int& wins, int& losses, int& bestCombo, int& bestScore) {

@@ -31,4 +31,9 @@ public:
     // and lets it go on.
     virtual void pauseGame() = 0;
     virtual void resumeGame() = 0;
+    // The sight angle as drawn (radians).
+    virtual float getSightAngle() const = 0;
+    // Leaves the match by the set-up's exit action (with none, the application ends). May
+    // replace the running scene: call it last.
+    virtual void leaveMatch() = 0;
 };

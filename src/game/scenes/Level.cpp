@@ -1,5 +1,6 @@
 #include "game/scenes/Level.h"
 
+#include "game/ui/EventLog.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -153,6 +154,7 @@ void Level::fitToScreen() {
 
 void Level::onEnter() {
     Layer::onEnter();
+    EventLog::emit("scene", {{"name", "levels"}});
     Config::delayEnableBtn(_root);
 }
 

@@ -21,6 +21,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "game/config/Config.h"
+#include "game/ui/EventLog.h"
 #include "game/dialogs/ConfigMsgBox.h"
 #include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/MsgBoxTutorial.h"
@@ -157,6 +158,8 @@ void Main::buildLoadingScreen() {
 
 void Main::onEnter() {
     Layer::onEnter();
+    // A second show has its menu at once; the first one starts on the loading screen.
+    EventLog::emit("scene", {{"name", _menuShown ? "menu" : "loading"}});
     showTransition(this);
 }
 
@@ -183,6 +186,7 @@ void Main::showTransition(engine::Node* node) {
 
 void Main::showMenu() {
     _menuShown = true;
+    if (isRunning()) EventLog::emit("scene", {{"name", "menu"}});
     initWithRule89OLWithoutEndless();
     addGiftButton();
     if (Config::gameSaveData.tutorialPending) {
@@ -304,6 +308,7 @@ void Main::onRewards(int total, int consumed) {
 }
 
 void Main::onOpponentFound(const PlayerInfo& opponent) {
+    EventLog::emit("opponent_found", {{"nickname", opponent.nickname}, {"style", opponent.style}});
     Config::bOnlineMode = true;
     Config::gameSaveData.aiLevel = 2;
     // Profiles from the server are brought into range before the match shows them.

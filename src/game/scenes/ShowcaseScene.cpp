@@ -1,5 +1,6 @@
 #include "game/scenes/ShowcaseScene.h"
 
+#include "game/ui/EventLog.h"
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -113,6 +114,7 @@ bool ShowcaseScene::init() {
 
 void ShowcaseScene::onEnter() {
     engine::Scene::onEnter();
+    EventLog::emit("scene", {{"name", "showcase"}});
     engine::AudioEngine::getInstance().playBackgroundMusic("sound/bgm.mp3", true);
 }
 

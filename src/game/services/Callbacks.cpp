@@ -1,11 +1,15 @@
 #include "game/services/Callbacks.h"
 
+#include <vector>
+
 #include "game/services/PlatformBridge.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 
 namespace {
 
-void passed(const char* hook) {
+void passed(const char* hook, const std::vector<int>& args = {}) {
+    EventLog::emit("hook", {{"name", hook}, {"args", args}});
     Tool::getPlatformBridge().hookPoint(hook);
 }
 
@@ -29,7 +33,7 @@ void Callbacks::onMainSceneBtnSettingClick() {
 }
 
 void Callbacks::onMainSceneBtnVsAiClick(int level) {
-    passed("onMainSceneBtnVsAiClick");
+    passed("onMainSceneBtnVsAiClick", {level});
     if (level >= 0 && level <= 2) Tool::showAd();
 }
 
@@ -44,7 +48,7 @@ void Callbacks::onMainSceneBtnOnlineClick() {
 }
 
 void Callbacks::onMainSceneRuleSelect(int choice) {
-    passed("onMainSceneRuleSelect");
+    passed("onMainSceneRuleSelect", {choice});
     if (choice >= 0 && choice <= 5) Tool::showAd();
 }
 
@@ -120,7 +124,7 @@ void Callbacks::onGameSceneOnlineModeBtnReadyClick() {
 // --- Dialogs ---------------------------------------------------------------------------------
 
 void Callbacks::onMsgBoxShowNativeAds(int type, int* side, engine::Vec2* fraction) {
-    passed("onMsgBoxShowNativeAds");
+    passed("onMsgBoxShowNativeAds", {type});
     int chosen = 0;
     engine::Vec2 place;
     switch (type) {

@@ -1,5 +1,7 @@
 #include "game/ui/Toast.h"
 
+#include "game/ui/EventLog.h"
+
 #include <algorithm>
 #include <deque>
 #include <utility>
@@ -184,6 +186,7 @@ std::string Toast::centreToastName(int slot) {
 void Toast::showToast(Node* /*node*/, const std::string& text, const engine::Color3B& colour) {
     engine::Scene* scene = runningScene();
     if (!scene) return;
+    EventLog::emit("toast", {{"text", text}, {"style", "side"}});
     engine::Widget* label = makeBitmapText(text, kToastFont);
     label->setColor(colour);
     engine::Layout* box = makeBox(label, kMatchBox, engine::TextureResType::PLIST, engine::Rect(15, 15, 3, 3),
@@ -214,6 +217,7 @@ void Toast::showToast(Node* /*node*/, const std::string& text, const engine::Col
 
 void Toast::showToast(const std::string& text) {
     if (!runningScene()) return;
+    EventLog::emit("toast", {{"text", text}, {"style", "centre"}});
     engine::Widget* label = makeBitmapText(text, kToastFont);
     label->setColor(kCentreTextColour);
     engine::Layout* box = showFadingToast(state().centreSlots, label, kMatchBox, engine::TextureResType::PLIST,
@@ -235,6 +239,7 @@ void Toast::showToast(const std::string& text) {
 
 void Toast::showServiceToast(const std::string& text, float seconds) {
     if (!runningScene()) return;
+    EventLog::emit("toast", {{"text", text}, {"style", "service"}});
     engine::Text* label = engine::Text::create(text, kServiceFont, kServiceFontSize);
     label->setTouchEnabled(false);
     label->setColor(kCentreTextColour);
@@ -249,6 +254,7 @@ void Toast::showServiceToast(const std::string& text, float seconds) {
 void Toast::showPrompt(Node* node, const Vec2& target, const std::string& text, bool red, Callback onDone,
                        Callback onParticle) {
     if (!node) return;
+    EventLog::emit("toast", {{"text", text}, {"style", "prompt"}});
     dropStalePrompts();
     auto& prompts = state().prompts;
     const int n = static_cast<int>(prompts.size());

@@ -141,6 +141,83 @@ TEST_F(HeadlessPlatformTest, ScriptedInputArrivesAtItsFrames)
                                               "began 100,200 @3", "moved 110,190", "ended 120,180"}));
 }
 
+TEST_F(HeadlessPlatformTest, ScriptedTapsFindTheShownTouchableNodeByName)
+{
+    std::string error;
+    Platform::RunOptions options;
+    ASSERT_TRUE(options.script.parse("1 tap ok\n2 text h\\x23llo\n3 tap hidden\n4 key a\n", "script.txt", error))
+        << error;
+    ASSERT_TRUE(platform.launch(app, options));
+    Scene* scene = Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    std::vector<std::string> seen;
+    // "ok" twice: a hidden one, an untouchable one and the one that counts, inside a moved parent.
+    auto addNode = [&](Node* parent, const std::string& name, bool visible, bool touchable) {
+        Node* node = Node::create();
+        node->setName(name);
+        node->setContentSize(Size(100, 40));
+        node->setPosition(Vec2(10, 20));
+        node->setVisible(visible);
+        parent->addChild(node);
+        if (touchable) {
+            auto* listener = EventListenerTouchOneByOne::create();
+            listener->onTouchBegan = [&seen, name](Touch* t, Event*) {
+                seen.push_back(name + " began " + std::to_string(int(t->getLocation().x)) + "," +
+                               std::to_string(int(t->getLocation().y)));
+                return true;
+            };
+            listener->onTouchEnded = [&seen, name](Touch*, Event*) { seen.push_back(name + " ended"); };
+            Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+        }
+        return node;
+    };
+    Node* parent = Node::create();
+    parent->setPosition(Vec2(200, 300));
+    scene->addChild(parent);
+    addNode(scene, "ok", false, true);
+    addNode(scene, "ok", true, false);
+    addNode(parent, "ok", true, true);
+    Node* hiddenParent = Node::create();
+    hiddenParent->setVisible(false);
+    scene->addChild(hiddenParent);
+    addNode(hiddenParent, "hidden", true, true);
+    std::vector<std::string> typed;
+    Director::getInstance()->getEventDispatcher()->setTextHandler([&typed](std::string_view text) {
+        typed.emplace_back(text);
+        return true;
+    });
+
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(platform.stepFrame());
+    // Centre of the 100 x 40 node at (10, 20) inside the parent at (200, 300).
+    EXPECT_EQ(seen, (std::vector<std::string>{"ok began 260,340", "ok ended"}));
+    EXPECT_EQ(typed, std::vector<std::string>{"h#llo"});
+    EXPECT_FALSE(platform.scriptFailed());
+    // Frame 3: "hidden" is under a hidden parent, so nothing can touch it: the run stops there.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(platform.stepFrame());
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message.rfind("script.txt:3: no shown, touchable node 'hidden'", 0), 0u) << message;
+    EXPECT_TRUE(platform.scriptFailed());
+    EXPECT_FALSE(platform.stepFrame());
+    Director::getInstance()->getEventDispatcher()->setTextHandler({});
+    platform.shutdown();
+}
+
+TEST_F(HeadlessPlatformTest, ARunWhoseScriptFindsNothingEndsWithStatusTwo)
+{
+    std::string error;
+    Platform::RunOptions options;
+    options.maxFrames = 50;
+    ASSERT_TRUE(options.script.parse("2 text abc\n", "typed.txt", error)) << error;
+    Director::getInstance()->getEventDispatcher()->setTextHandler({});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform.run(app, options), 2);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message.rfind("typed.txt:1: no text field has the keyboard at frame 2", 0), 0u) << message;
+    EXPECT_EQ(platform.getFrameCount(), 3u);
+}
+
 TEST_F(HeadlessPlatformTest, BackgroundStopsFramesUntilForeground)
 {
     ASSERT_TRUE(platform.launch(app, Platform::RunOptions()));

@@ -42,6 +42,25 @@ TEST(InputScriptTest, ParsesEveryKindWithCommentsAndBlankLines)
     EXPECT_EQ(ev[6].frame, 7u);
 }
 
+TEST(InputScriptTest, TapsNameANodeAndTextRunsToTheEndOfTheLine)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("3 tap btn_ok\n4 text  two words \\x41\\\\ # comment\n5 text \\xC3\\xA9\n", "s.txt", error))
+        << error;
+    const auto& ev = script.getEvents();
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].kind, InputScript::Kind::Tap);
+    EXPECT_EQ(ev[0].text, "btn_ok");
+    EXPECT_EQ(ev[0].frame, 3u);
+    EXPECT_EQ(ev[1].kind, InputScript::Kind::Text);
+    // One blank after the word goes; the others are typed, trailing blanks are not.
+    EXPECT_EQ(ev[1].text, " two words A\\");
+    EXPECT_EQ(ev[2].text, "\xC3\xA9");
+    EXPECT_EQ(ev[2].line, 3);
+    EXPECT_EQ(script.getName(), "s.txt");
+}
+
 TEST(InputScriptTest, MalformedLinesNameFileAndLine)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -63,6 +82,13 @@ TEST(InputScriptTest, MalformedLinesNameFileAndLine)
         {"5 down 1 2\n6 down 1 2", "in.txt:2: 'down' while the touch is already down"},
         {"5 key a\n4 key b", "in.txt:2: frame 4 comes after frame 5"},
         {"5 down 1 2\n6 up 1 2\n7 up 1 2", "in.txt:3: 'up' without a touch down"},
+        {"5 tap", "in.txt:1: 'tap' expects one node name"},
+        {"5 tap a b", "in.txt:1: 'tap' expects one node name"},
+        {"5 text", "in.txt:1: 'text' expects the text to type"},
+        {"5 text   ", "in.txt:1: 'text' expects the text to type"},
+        {"5 text a\\q", "in.txt:1: bad escape in the text"},
+        {"5 text a\\x4", "in.txt:1: bad escape in the text"},
+        {"5 text \\xzz", "in.txt:1: bad escape in the text"},
     };
     for (const auto& [text, message] : cases) {
         InputScript script;
@@ -110,7 +136,7 @@ TEST(InputScriptTest, HostileFilesGiveShortPrintableMessages)
     EXPECT_FALSE(script.parse("1 key a\n\xEF\xBB\xBF" "2 key a\n", "in", error));
     EXPECT_EQ(error, "in:2: frame '\\xef\\xbb\\xbf2' is not a whole number");
     EXPECT_FALSE(script.parse(std::string("1 \x01\xff\x7f key\n"), "in", error));
-    EXPECT_EQ(error, "in:1: unknown event '\\x01\\xff\\x7f' (key, down, move or up)");
+    EXPECT_EQ(error, "in:1: unknown event '\\x01\\xff\\x7f' (key, down, move, up, tap or text)");
     EXPECT_FALSE(script.parse("1 " + std::string(10 << 20, 'k') + "\n", "in", error));
     EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
     EXPECT_NE(error.find("..."), std::string::npos);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "game/players/PlayerAI.h"
 #include "game/players/SearchView.h"
@@ -201,9 +202,10 @@ TEST_F(GameManagerTest, ReSpottingFromANonFiniteSpotStartsFromTheMiddle) {
 }
 
 TEST_F(GameManagerTest, JudgingPreparesTheNextShot) {
-    // The base manager on its own (a mode without a referee of its own yet).
-    Config::gMode = 4;
-    ASSERT_NE(start(), nullptr);
+    // The base manager on its own (versus before any rule is chosen has no referee of its own).
+    Config::gMode = 2;
+    ASSERT_NE(start(0), nullptr);
+    ASSERT_EQ(typeid(*game->getGameManager()), typeid(GameManager));
     GameManager* manager = game->getGameManager();
     BallSprite2D* cue = game->getMainBall();
     ShotState* shot = manager->getShotState();
