@@ -36,7 +36,12 @@ std::string EmbeddedServer::start(std::string* error) {
     auto gameServer = std::make_unique<server::GameServer>(std::move(options));
     std::string reason;
     if (!gameServer->start(&reason)) {
-        if (error) *error = reason.empty() ? "the server did not start" : reason;
+        if (reason.empty()) reason = "the server did not start";
+        // Said here, on whichever thread starts it: a short run may end before the main thread
+        // hears of the failure, and the player must still learn why online features are off.
+        std::fprintf(stderr, "rackmoor: the game's own server could not start (%s); online features are off\n",
+                     reason.c_str());
+        if (error) *error = reason;
         return "";
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(gameServer->port()) + "/";
@@ -63,12 +68,9 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::connectTool(const std::string& d
                                                             const std::string& shareLinkBase,
                                                             bool inBackground) {
     Tool::setSignatureConstants(constants);
-    auto point = [shareLinkBase](const std::string& serverBase, const std::string& error) {
+    auto point = [shareLinkBase](const std::string& serverBase, const std::string& /*error*/) {
         if (serverBase.empty()) {
-            // The game still plays offline; online features say the network failed.
-            std::fprintf(stderr,
-                         "rackmoor: the game's own server could not start (%s); online features are off\n",
-                         error.c_str());
+            // The game still plays offline (start() said why); online features say the network failed.
             Tool::setServerUnavailable();
             return;
         }
