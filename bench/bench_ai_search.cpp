@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "game/core/TableConstants.h"
 #include "game/geometry/Placement.h"
 #include "game/players/PlayerAI.h"
 #include "game/rules/Rack.h"
-#include "game/core/TableConstants.h"
 
 using engine::Size;
 using engine::Vec2;

@@ -6,9 +6,9 @@
 #include <array>
 #include <cmath>
 
+#include "game/core/TableConstants.h"
 #include "game/geometry/Calc.h"
 #include "game/geometry/SightPrediction.h"
-#include "game/core/TableConstants.h"
 
 using engine::Size;
 using engine::Vec2;

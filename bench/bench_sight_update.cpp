@@ -8,8 +8,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "game/aiming/LineNode.h"
-#include "game/geometry/SightPrediction.h"
 #include "game/core/TableConstants.h"
+#include "game/geometry/SightPrediction.h"
 
 using engine::Size;
 using engine::Vec2;

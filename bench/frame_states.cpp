@@ -36,12 +36,12 @@
 #include "game/app/AppDelegate.h"
 #include "game/config/Config.h"
 #include "game/dialogs/WinMsgBox.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/MatchSetup.h"
 #include "game/scenes/ShowcaseScene.h"
-#include "game/match/Game.h"
-#include "game/match/ShotRunner.h"
 
 // The replaced operator new below allocates with malloc, so its delete frees with free; GCC cannot
 // see that pairing and warns at every inlined delete.
@@ -57,7 +57,7 @@ void* gTrace[kTraced][kDepth];
 std::atomic<int> gTracedCount{0};
 bool gTracing = false;
 thread_local bool gInTrace = false;
-}
+}  // namespace
 
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -74,11 +74,21 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -99,7 +109,9 @@ long statusKb(const char* key) {
     return -1;
 }
 
-Game* runningGame() { return Game::fromScene(engine::Director::getInstance()->getRunningScene()); }
+Game* runningGame() {
+    return Game::fromScene(engine::Director::getInstance()->getRunningScene());
+}
 
 struct Run {
     engine::Platform* platform = nullptr;
@@ -188,7 +200,8 @@ int main(int argc, char** argv) {
     setup.twoHumans = true;
     app.setStepListener([showcase, setup](const std::string& step) {
         if (std::getenv("FRAME_STATES_STEPS"))
-            std::fprintf(stderr, "frame_states: after %s: VmRSS %.1f MB\n", step.c_str(), statusKb("VmRSS") / 1024.0);
+            std::fprintf(stderr, "frame_states: after %s: VmRSS %.1f MB\n", step.c_str(),
+                         statusKb("VmRSS") / 1024.0);
         if (step != "firstScene") return;
         if (showcase)
             ShowcaseScene::show();
@@ -279,20 +292,23 @@ int main(int argc, char** argv) {
     const uint64_t allocations = gAllocations.load() - allocBefore;
     const uint64_t files = engine::FileUtils::getFileSystemCallCount() - filesBefore;
     const uint64_t drawnFrames = renderer->getFramesDrawn() - drawnBefore;
-    const double screen = static_cast<double>(renderer->getFramebufferWidth()) * renderer->getFramebufferHeight();
+    const double screen =
+        static_cast<double>(renderer->getFramebufferWidth()) * renderer->getFramebufferHeight();
     const double perDrawn = drawnFrames ? 1.0 / static_cast<double>(drawnFrames) : 0.0;
     const int n = std::max(1, measured);
     std::printf(
         "{\"state\":\"%s\",\"frames\":%d,\"cpu_ms_per_frame\":%.3f,\"cpu_percent\":%.1f,\"fps\":%.1f,"
-        "\"longest_gap_ms\":%.1f,\"late_frames\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_calls\":%d,"
+        "\"longest_gap_ms\":%.1f,\"late_frames\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_"
+        "calls\":%d,"
         "\"mpixels_per_drawn_frame\":%.2f,\"screens_per_drawn_frame\":%.2f,\"blended_screens\":%.2f,"
         "\"programs\":%d,\"allocs_per_frame\":%.1f,\"fs_calls_per_frame\":%.2f,\"vmrss_mb\":%.1f,"
         "\"vmhwm_mb\":%.1f,\"first_frame_ms\":%.0f}\n",
-        state.c_str(), measured, cpuMs / n, cpuMs / wallMs * 100.0, measured * 1000.0 / wallMs, longestGap, late,
-        static_cast<unsigned long long>(drawnFrames), calls * perDrawn, maxCalls, pixels * perDrawn / 1e6,
-        screen > 0 ? pixels * perDrawn / screen : 0.0, screen > 0 ? blended * perDrawn / screen : 0.0, programs,
-        static_cast<double>(allocations) / n, static_cast<double>(files) / n, statusKb("VmRSS") / 1024.0,
-        statusKb("VmHWM") / 1024.0, run.firstFrameMs);
+        state.c_str(), measured, cpuMs / n, cpuMs / wallMs * 100.0, measured * 1000.0 / wallMs, longestGap,
+        late, static_cast<unsigned long long>(drawnFrames), calls * perDrawn, maxCalls,
+        pixels * perDrawn / 1e6, screen > 0 ? pixels * perDrawn / screen : 0.0,
+        screen > 0 ? blended * perDrawn / screen : 0.0, programs, static_cast<double>(allocations) / n,
+        static_cast<double>(files) / n, statusKb("VmRSS") / 1024.0, statusKb("VmHWM") / 1024.0,
+        run.firstFrameMs);
     std::fflush(stdout);
 
     // What the window shows (the back buffer keeps the last frame when the driver keeps it) against
@@ -303,10 +319,11 @@ int main(int argc, char** argv) {
         // FRAME_STATES_CALLS lists the draw calls of the fresh frame: what breaks the batches.
         if (std::getenv("FRAME_STATES_CALLS"))
             for (const engine::Renderer::DrawCall& call : renderer->getDrawCalls())
-                std::fprintf(stderr, "frame_states: call %-48s program %p blend %u/%u vertices %d states %d\n",
+                std::fprintf(stderr,
+                             "frame_states: call %-48s program %p blend %u/%u vertices %d states %d\n",
                              call.state.texture ? call.state.texture->getPath().c_str() : "(none)",
-                             static_cast<void*>(call.state.program), call.state.blend.src, call.state.blend.dst,
-                             call.vertexCount, call.stateCount);
+                             static_cast<void*>(call.state.program), call.state.blend.src,
+                             call.state.blend.dst, call.vertexCount, call.stateCount);
         if (renderer->readPixels(fresh) && fresh.getDataSize() == shown.getDataSize()) {
             size_t differing = 0;
             for (size_t i = 0; i < fresh.getDataSize(); i += 4)
@@ -315,7 +332,8 @@ int main(int argc, char** argv) {
                         ++differing;
                         break;
                     }
-            std::fprintf(stderr, "frame_states: %zu pixels of the shown frame differ from a fresh drawing\n", differing);
+            std::fprintf(stderr, "frame_states: %zu pixels of the shown frame differ from a fresh drawing\n",
+                         differing);
         }
         if (const char* prefix = std::getenv("FRAME_STATES_PICTURES")) {
             shown.saveToPng(std::string(prefix) + state + "-shown.png");

@@ -20,12 +20,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/HeadlessGLView.h"
-#include "game/geometry/Calc.h"
 #include "game/config/Config.h"
+#include "game/geometry/Calc.h"
+#include "game/match/Game.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
 #include "game/table/TableWorld.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "game/geometry/Calc.h"
 #include "game/core/TableConstants.h"
+#include "game/geometry/Calc.h"
 
 namespace breakrack {
 

@@ -3,8 +3,7 @@
 #include "game/app/CommandLine.h"
 #include "game/app/Launcher.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Before anything else: a SIGTERM, SIGINT or SIGHUP from now on is kept and ends the game
     // through its save instead of killing it.
     Launcher::catchTerminationSignals();

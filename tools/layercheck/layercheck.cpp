@@ -70,11 +70,12 @@ bool readTable(const fs::path& file, Table& table, std::vector<std::string>& fau
                 for (const Layer& earlier : table.layers) {
                     const bool engine = earlier.folder.rfind("engine/", 0) == 0;
                     const bool game = earlier.folder.rfind("game/", 0) == 0;
-                    if ((dep == "engine" && engine) || (dep == "below" && game)) layer.allowed.insert(earlier.folder);
+                    if ((dep == "engine" && engine) || (dep == "below" && game))
+                        layer.allowed.insert(earlier.folder);
                 }
             } else if (table.index.count(dep) == 0) {
-                faults.push_back("layers.txt:" + std::to_string(number) + ": " + layer.folder + " names " + dep +
-                                 ", which is not on an earlier line (an upward or unknown folder)");
+                faults.push_back("layers.txt:" + std::to_string(number) + ": " + layer.folder + " names " +
+                                 dep + ", which is not on an earlier line (an upward or unknown folder)");
             } else {
                 layer.allowed.insert(dep);
             }
@@ -83,7 +84,8 @@ bool readTable(const fs::path& file, Table& table, std::vector<std::string>& fau
         layer.declared = line.substr(line.find(layer.folder) + layer.folder.size());
         if (!outsidePart.empty()) layer.declared += "| " + outsidePart;
         if (table.index.count(layer.folder) != 0) {
-            faults.push_back("layers.txt:" + std::to_string(number) + ": " + layer.folder + " is listed twice");
+            faults.push_back("layers.txt:" + std::to_string(number) + ": " + layer.folder +
+                             " is listed twice");
             continue;
         }
         table.index[layer.folder] = table.layers.size();
@@ -241,7 +243,8 @@ int main(int argc, char** argv) {
                         faults.push_back(where + from + " may not use " + lib + " (<" + inc.text + ">)");
                     } else if (lib.empty() && layer.outside.count("stdonly") != 0 &&
                                inc.text.find_first_of("./") != std::string::npos) {
-                        faults.push_back(where + from + " uses the standard library only, not <" + inc.text + ">");
+                        faults.push_back(where + from + " uses the standard library only, not <" + inc.text +
+                                         ">");
                     }
                     continue;
                 }
@@ -280,7 +283,8 @@ int main(int argc, char** argv) {
         for (const std::string& t : out[f]) {
             if (state[t] == 1) {
                 std::string cycle;
-                for (auto it = std::find(path.begin(), path.end(), t); it != path.end(); ++it) cycle += *it + " -> ";
+                for (auto it = std::find(path.begin(), path.end(), t); it != path.end(); ++it)
+                    cycle += *it + " -> ";
                 faults.push_back("cycle between folders: " + cycle + t);
                 cyclic = true;
             } else if (state[t] == 0) {
@@ -296,7 +300,8 @@ int main(int argc, char** argv) {
     if (print) {
         std::cout << "Layer table (cmake/layers.txt), bottom to top:\n";
         for (std::size_t i = 0; i < table.layers.size(); ++i)
-            std::cout << "  " << i + 1 << ". " << table.layers[i].folder << " " << table.layers[i].declared << "\n";
+            std::cout << "  " << i + 1 << ". " << table.layers[i].folder << " " << table.layers[i].declared
+                      << "\n";
         std::cout << "\nInclude edges between folders (from -> to: includes), checked against the table:\n";
         for (const Layer& layer : table.layers) {
             for (const auto& [edge, count] : edges) {

@@ -21,8 +21,7 @@ namespace {
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::ostringstream buffer;
     buffer << in.rdbuf();
     out = buffer.str();
@@ -34,13 +33,11 @@ void collectResources(const engine::SceneNodeDesc& node, std::set<std::string>& 
     const bool fromFile = node.getString("source", "frame") == "file";
     for (const auto& [key, value] : node.properties) {
         const auto resource = engine::SceneSchema::resourceOf(key);
-        if (resource == engine::SceneSchema::Resource::None || value.text.empty())
-            continue;
+        if (resource == engine::SceneSchema::Resource::None || value.text.empty()) continue;
         const bool file = resource == engine::SceneSchema::Resource::File || fromFile;
         out.insert((file ? "file " : "frame ") + value.text);
     }
-    for (const engine::SceneNodeDesc& child : node.children)
-        collectResources(child, out);
+    for (const engine::SceneNodeDesc& child : node.children) collectResources(child, out);
 }
 
 // Validates one file; prints its problems and returns whether it is clean. With resources, adds
@@ -52,10 +49,8 @@ bool check(const std::string& path, std::string& text, std::set<std::string>* re
     }
     engine::SceneDocument document;
     const bool hasRoot = document.parse(text, path);
-    if (resources && document.getRoot())
-        collectResources(*document.getRoot(), *resources);
-    for (const engine::SceneError& e : document.getErrors())
-        std::cerr << e.toString() << "\n";
+    if (resources && document.getRoot()) collectResources(*document.getRoot(), *resources);
+    for (const engine::SceneError& e : document.getErrors()) std::cerr << e.toString() << "\n";
     return hasRoot && document.getErrors().empty();
 }
 
@@ -63,8 +58,7 @@ bool install(const std::string& text, const std::string& output) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path target(output);
-    if (target.has_parent_path())
-        fs::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     const fs::path temporary = target.string() + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -82,7 +76,7 @@ bool install(const std::string& text, const std::string& output) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -94,8 +88,7 @@ int main(int argc, char** argv) {
             std::string text;
             ok = check(args[i], text, list ? &resources : nullptr) && ok;
         }
-        for (const std::string& r : resources)
-            std::cout << r << "\n";
+        for (const std::string& r : resources) std::cout << r << "\n";
         return ok ? 0 : 1;
     }
     if (args.size() != 2) {
@@ -103,7 +96,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string text;
-    if (!check(args[0], text))
-        return 1;
+    if (!check(args[0], text)) return 1;
     return install(text, args[1]) ? 0 : 1;
 }

@@ -47,4 +47,4 @@ public:
     virtual void setBackgroundMusicVolume(float volume) = 0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -25,8 +25,8 @@ class AudioRecorder;
 // or useRecorder() (no device; every call is recorded for headless runs and tests). The default
 // (useDefault, and the backend the engine starts with) is the mixer, or the recorder when the
 // environment variable RACKMOOR_AUDIO is "none": the tests set it, so that no test opens a real
-// sound device unless it asks for the mixer. The device opens on first use. end() stops the worker first and then closes the device;
-// after end() every call does nothing until a backend is chosen again.
+// sound device unless it asks for the mixer. The device opens on first use. end() stops the worker first and
+// then closes the device; after end() every call does nothing until a backend is chosen again.
 //
 // Arguments are made safe before they reach the backend: volumes and gain are clamped to [0, 1],
 // pan to [-1, 1], pitch to [0.25, 4]; NaN gives the neutral value (gain 1, pan 0, pitch 1) and
@@ -109,4 +109,4 @@ private:
     float _musicVolume = 1.0f;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -82,4 +82,4 @@ private:
     bool _musicPlaying = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -2,43 +2,38 @@
 
 namespace engine {
 
-AudioWorker::~AudioWorker() { stop(); }
+AudioWorker::~AudioWorker() {
+    stop();
+}
 
-void AudioWorker::start()
-{
+void AudioWorker::start() {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_running)
-        return;
+    if (_running) return;
     _running = true;
     _stopping = false;
     _thread = std::thread(&AudioWorker::run, this);
 }
 
-bool AudioWorker::post(Task task)
-{
+bool AudioWorker::post(Task task) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (!_running || _stopping)
-            return false;
+        if (!_running || _stopping) return false;
         _tasks.push_back(std::move(task));
     }
     _wake.notify_one();
     return true;
 }
 
-void AudioWorker::flush()
-{
+void AudioWorker::flush() {
     std::unique_lock<std::mutex> lock(_mutex);
     _idle.wait(lock, [this] { return !_running || (_tasks.empty() && !_busy); });
 }
 
-void AudioWorker::stop()
-{
+void AudioWorker::stop() {
     std::thread thread;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (!_running || _stopping)
-            return;
+        if (!_running || _stopping) return;
         _stopping = true;
         thread = std::move(_thread);
     }
@@ -52,14 +47,12 @@ void AudioWorker::stop()
     _idle.notify_all();
 }
 
-bool AudioWorker::isRunning() const
-{
+bool AudioWorker::isRunning() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _running && !_stopping;
 }
 
-void AudioWorker::run()
-{
+void AudioWorker::run() {
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
         _wake.wait(lock, [this] { return _stopping || !_tasks.empty(); });
@@ -75,9 +68,8 @@ void AudioWorker::run()
         task();
         lock.lock();
         _busy = false;
-        if (_tasks.empty())
-            _idle.notify_all();
+        if (_tasks.empty()) _idle.notify_all();
     }
 }
 
-} // namespace engine
+}  // namespace engine

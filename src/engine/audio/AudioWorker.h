@@ -46,4 +46,4 @@ private:
     std::thread _thread;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -2,13 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/core/FileUtils.h"
 
@@ -23,23 +22,18 @@ constexpr int kMixChannels = 32;
 // Sends this process's standard error to /dev/null for its lifetime (nothing when that fails).
 class QuietStderr {
 public:
-    QuietStderr()
-    {
+    QuietStderr() {
         std::fflush(stderr);
         _saved = ::dup(STDERR_FILENO);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (_saved < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
-            if (_saved >= 0)
-                ::close(_saved);
+            if (_saved >= 0) ::close(_saved);
             _saved = -1;
         }
-        if (null >= 0)
-            ::close(null);
+        if (null >= 0) ::close(null);
     }
-    ~QuietStderr()
-    {
-        if (_saved < 0)
-            return;
+    ~QuietStderr() {
+        if (_saved < 0) return;
         std::fflush(stderr);
         ::dup2(_saved, STDERR_FILENO);
         ::close(_saved);
@@ -51,21 +45,20 @@ private:
     int _saved = -1;
 };
 
-int mixerVolume(float volume)
-{
+int mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-} // namespace
+}  // namespace
 
 MixerAudioBackend::MixerAudioBackend() = default;
 
-MixerAudioBackend::~MixerAudioBackend() { close(); }
+MixerAudioBackend::~MixerAudioBackend() {
+    close();
+}
 
-bool MixerAudioBackend::open()
-{
-    if (_open)
-        return true;
+bool MixerAudioBackend::open() {
+    if (_open) return true;
     bool opened = false;
     {
         // The sound library reports every device it tries and fails on the terminal (half a
@@ -99,10 +92,8 @@ bool MixerAudioBackend::open()
     return true;
 }
 
-bool MixerAudioBackend::openDevice()
-{
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
+bool MixerAudioBackend::openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) == 0) {
         _sdlAudio = true;
         return true;
@@ -111,66 +102,54 @@ bool MixerAudioBackend::openDevice()
     return false;
 }
 
-void MixerAudioBackend::close()
-{
-    if (!_open)
-        return;
+void MixerAudioBackend::close() {
+    if (!_open) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     freeEffects();
-    for (auto& entry : _music)
-        Mix_FreeMusic(entry.second);
+    for (auto& entry : _music) Mix_FreeMusic(entry.second);
     _music.clear();
     Mix_CloseAudio();
     Mix_Quit();
-    if (_sdlAudio)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (_sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     _sdlAudio = false;
     _open = false;
     _driver.clear();
     _channelStates.clear();
 }
 
-std::string MixerAudioBackend::driverName() const { return _driver; }
+std::string MixerAudioBackend::driverName() const {
+    return _driver;
+}
 
-void MixerAudioBackend::freeEffects()
-{
-    for (auto& entry : _chunks)
-        Mix_FreeChunk(entry.second.chunk);
+void MixerAudioBackend::freeEffects() {
+    for (auto& entry : _chunks) Mix_FreeChunk(entry.second.chunk);
     _chunks.clear();
 }
 
-std::string MixerAudioBackend::resolve(const std::string& file)
-{
+std::string MixerAudioBackend::resolve(const std::string& file) {
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
-    if (path.empty())
-        logOnce(file, "not found");
+    if (path.empty()) logOnce(file, "not found");
     return path;
 }
 
-void MixerAudioBackend::logOnce(const std::string& file, const std::string& message)
-{
+void MixerAudioBackend::logOnce(const std::string& file, const std::string& message) {
     if (_reported.insert(file).second)
         std::fprintf(stderr, "audio: sound file \"%s\": %s\n", file.c_str(), message.c_str());
 }
 
-Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& file, int pitchStep)
-{
+Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& file, int pitchStep) {
     auto found = _chunks.find({file, pitchStep});
-    if (found != _chunks.end())
-        return found->second.chunk;
+    if (found != _chunks.end()) return found->second.chunk;
     if (pitchStep != 100) {
         Mix_Chunk* source = chunkFor(file, 100);
-        if (!source)
-            return nullptr;
+        if (!source) return nullptr;
         CachedChunk copy;
-        if (!resample(*source, static_cast<float>(pitchStep) / 100.0f, copy))
-            return source;
+        if (!resample(*source, static_cast<float>(pitchStep) / 100.0f, copy)) return source;
         return _chunks.emplace(std::make_pair(file, pitchStep), std::move(copy)).first->second.chunk;
     }
     std::string path = resolve(file);
-    if (path.empty())
-        return nullptr;
+    if (path.empty()) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         logOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
@@ -182,15 +161,12 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& file, int pitchStep)
     return chunk;
 }
 
-Mix_Chunk* MixerAudioBackend::resample(const Mix_Chunk& source, float rate, CachedChunk& into) const
-{
+Mix_Chunk* MixerAudioBackend::resample(const Mix_Chunk& source, float rate, CachedChunk& into) const {
     // Chunks are converted to the device format on load; resampling handles 16-bit samples only.
-    if (SDL_AUDIO_BITSIZE(_format) != 16 || !SDL_AUDIO_ISSIGNED(_format) || _channels <= 0)
-        return nullptr;
+    if (SDL_AUDIO_BITSIZE(_format) != 16 || !SDL_AUDIO_ISSIGNED(_format) || _channels <= 0) return nullptr;
     const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(_channels);
     const size_t inFrames = source.alen / frameBytes;
-    if (inFrames < 2)
-        return nullptr;
+    if (inFrames < 2) return nullptr;
     const size_t outFrames = std::max<size_t>(1, static_cast<size_t>(static_cast<double>(inFrames) / rate));
     const auto* in = reinterpret_cast<const int16_t*>(source.abuf);
     into.samples.resize(outFrames * frameBytes);
@@ -206,19 +182,15 @@ Mix_Chunk* MixerAudioBackend::resample(const Mix_Chunk& source, float rate, Cach
         }
     }
     into.chunk = Mix_QuickLoad_RAW(into.samples.data(), static_cast<Uint32>(into.samples.size()));
-    if (into.chunk)
-        into.chunk->volume = source.volume;
+    if (into.chunk) into.chunk->volume = source.volume;
     return into.chunk;
 }
 
-void MixerAudioBackend::preloadEffect(const std::string& file)
-{
-    if (_open)
-        chunkFor(file, 100);
+void MixerAudioBackend::preloadEffect(const std::string& file) {
+    if (_open) chunkFor(file, 100);
 }
 
-void MixerAudioBackend::unloadEffect(const std::string& file)
-{
+void MixerAudioBackend::unloadEffect(const std::string& file) {
     for (auto it = _chunks.begin(); it != _chunks.end();) {
         if (it->first.first == file) {
             // Freeing halts every channel that still plays the chunk.
@@ -231,17 +203,13 @@ void MixerAudioBackend::unloadEffect(const std::string& file)
 }
 
 void MixerAudioBackend::playEffect(uint32_t id, const std::string& file, bool loop, float pitch, float pan,
-                                   float gain)
-{
-    if (!_open)
-        return;
+                                   float gain) {
+    if (!_open) return;
     Mix_Chunk* chunk = chunkFor(file, static_cast<int>(std::lround(pitch * 100.0f)));
-    if (!chunk)
-        return;
+    if (!chunk) return;
     // Pick the channel first so volume and pan are in place before the first sample is mixed.
     int channel = Mix_GroupAvailable(-1);
-    if (channel < 0)
-        return; // Every channel is busy: this effect is dropped, as a device would.
+    if (channel < 0) return;  // Every channel is busy: this effect is dropped, as a device would.
     _channelStates[channel] = ChannelState{id, gain};
     applyChannelVolume(channel);
     // Balance: the far side fades out while the near side stays at full level, so pan 0 is
@@ -250,84 +218,64 @@ void MixerAudioBackend::playEffect(uint32_t id, const std::string& file, bool lo
     const auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - balance)));
     const auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + balance)));
     Mix_SetPanning(channel, left, right);
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
-        _channelStates[channel] = ChannelState{};
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) _channelStates[channel] = ChannelState{};
 }
 
-int MixerAudioBackend::channelOf(uint32_t id) const
-{
-    if (id == 0)
-        return -1;
+int MixerAudioBackend::channelOf(uint32_t id) const {
+    if (id == 0) return -1;
     for (size_t channel = 0; channel < _channelStates.size(); ++channel)
         if (_channelStates[channel].id == id)
             return Mix_Playing(static_cast<int>(channel)) ? static_cast<int>(channel) : -1;
     return -1;
 }
 
-void MixerAudioBackend::applyChannelVolume(int channel)
-{
+void MixerAudioBackend::applyChannelVolume(int channel) {
     Mix_Volume(channel, mixerVolume(_channelStates[channel].gain * _effectsVolume));
 }
 
-void MixerAudioBackend::stopEffect(uint32_t id)
-{
+void MixerAudioBackend::stopEffect(uint32_t id) {
     int channel = channelOf(id);
-    if (channel >= 0)
-        Mix_HaltChannel(channel);
+    if (channel >= 0) Mix_HaltChannel(channel);
 }
 
-void MixerAudioBackend::pauseEffect(uint32_t id)
-{
+void MixerAudioBackend::pauseEffect(uint32_t id) {
     int channel = channelOf(id);
-    if (channel >= 0)
-        Mix_Pause(channel);
+    if (channel >= 0) Mix_Pause(channel);
 }
 
-void MixerAudioBackend::resumeEffect(uint32_t id)
-{
+void MixerAudioBackend::resumeEffect(uint32_t id) {
     int channel = channelOf(id);
-    if (channel >= 0)
-        Mix_Resume(channel);
+    if (channel >= 0) Mix_Resume(channel);
 }
 
-void MixerAudioBackend::stopAllEffects()
-{
-    if (_open)
-        Mix_HaltChannel(-1);
+void MixerAudioBackend::stopAllEffects() {
+    if (_open) Mix_HaltChannel(-1);
 }
 
-void MixerAudioBackend::pauseAllEffects()
-{
-    if (_open)
-        Mix_Pause(-1);
+void MixerAudioBackend::pauseAllEffects() {
+    if (_open) Mix_Pause(-1);
 }
 
-void MixerAudioBackend::resumeAllEffects()
-{
-    if (_open)
-        Mix_Resume(-1);
+void MixerAudioBackend::resumeAllEffects() {
+    if (_open) Mix_Resume(-1);
 }
 
-bool MixerAudioBackend::isEffectPlaying(uint32_t id) { return _open && channelOf(id) >= 0; }
+bool MixerAudioBackend::isEffectPlaying(uint32_t id) {
+    return _open && channelOf(id) >= 0;
+}
 
-void MixerAudioBackend::setEffectsVolume(float volume)
-{
+void MixerAudioBackend::setEffectsVolume(float volume) {
     _effectsVolume = volume;
-    if (!_open)
-        return;
+    if (!_open) return;
     for (size_t channel = 0; channel < _channelStates.size(); ++channel)
-        if (_channelStates[channel].id != 0)
-            applyChannelVolume(static_cast<int>(channel));
+        if (_channelStates[channel].id != 0) applyChannelVolume(static_cast<int>(channel));
 }
 
-Mix_Music* MixerAudioBackend::musicFor(const std::string& file)
-{
+Mix_Music* MixerAudioBackend::musicFor(const std::string& file) {
     auto found = _music.find(file);
-    if (found != _music.end())
-        return found->second;
+    if (found != _music.end()) return found->second;
     std::string path = resolve(file);
-    if (path.empty())
-        return nullptr;
+    if (path.empty()) return nullptr;
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (!music) {
         logOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
@@ -337,48 +285,37 @@ Mix_Music* MixerAudioBackend::musicFor(const std::string& file)
     return music;
 }
 
-void MixerAudioBackend::preloadBackgroundMusic(const std::string& file)
-{
-    if (_open)
-        musicFor(file);
+void MixerAudioBackend::preloadBackgroundMusic(const std::string& file) {
+    if (_open) musicFor(file);
 }
 
-void MixerAudioBackend::playBackgroundMusic(const std::string& file, bool loop)
-{
-    if (!_open)
-        return;
+void MixerAudioBackend::playBackgroundMusic(const std::string& file, bool loop) {
+    if (!_open) return;
     Mix_Music* music = musicFor(file);
-    if (!music)
-        return;
+    if (!music) return;
     Mix_VolumeMusic(mixerVolume(_musicVolume));
     Mix_PlayMusic(music, loop ? -1 : 1);
 }
 
-void MixerAudioBackend::stopBackgroundMusic()
-{
-    if (_open)
-        Mix_HaltMusic();
+void MixerAudioBackend::stopBackgroundMusic() {
+    if (_open) Mix_HaltMusic();
 }
 
-void MixerAudioBackend::pauseBackgroundMusic()
-{
-    if (_open)
-        Mix_PauseMusic();
+void MixerAudioBackend::pauseBackgroundMusic() {
+    if (_open) Mix_PauseMusic();
 }
 
-void MixerAudioBackend::resumeBackgroundMusic()
-{
-    if (_open)
-        Mix_ResumeMusic();
+void MixerAudioBackend::resumeBackgroundMusic() {
+    if (_open) Mix_ResumeMusic();
 }
 
-bool MixerAudioBackend::isBackgroundMusicPlaying() { return _open && Mix_PlayingMusic() != 0; }
+bool MixerAudioBackend::isBackgroundMusicPlaying() {
+    return _open && Mix_PlayingMusic() != 0;
+}
 
-void MixerAudioBackend::setBackgroundMusicVolume(float volume)
-{
+void MixerAudioBackend::setBackgroundMusicVolume(float volume) {
     _musicVolume = volume;
-    if (_open)
-        Mix_VolumeMusic(mixerVolume(volume));
+    if (_open) Mix_VolumeMusic(mixerVolume(volume));
 }
 
-} // namespace engine
+}  // namespace engine

@@ -90,4 +90,4 @@ private:
     std::set<std::string> _reported;
 };
 
-} // namespace engine
+}  // namespace engine

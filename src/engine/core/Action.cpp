@@ -9,9 +9,13 @@ void Action::startWithTarget(Node* target) {
     _originalTarget = target;
 }
 
-void Action::stop() { _target = nullptr; }
+void Action::stop() {
+    _target = nullptr;
+}
 
-bool Action::isDone() const { return true; }
+bool Action::isDone() const {
+    return true;
+}
 
 void ActionInterval::initWithDuration(float duration) {
     _duration = std::max(0.0f, duration);
@@ -30,7 +34,9 @@ void ActionInterval::step(float dt) {
     update(std::clamp(t, 0.0f, 1.0f));
 }
 
-bool ActionInterval::isDone() const { return _elapsed + kTimeEpsilon >= _duration; }
+bool ActionInterval::isDone() const {
+    return _elapsed + kTimeEpsilon >= _duration;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);

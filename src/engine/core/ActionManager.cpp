@@ -7,7 +7,9 @@
 
 namespace engine {
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
     auto it = _byTarget.find(target);
@@ -162,7 +164,8 @@ void ActionManager::update(float dt) {
 
 void ActionManager::compact() {
     for (Entry* entry : _entries)
-        entry->actions.erase(std::remove(entry->actions.begin(), entry->actions.end(), nullptr), entry->actions.end());
+        entry->actions.erase(std::remove(entry->actions.begin(), entry->actions.end(), nullptr),
+                             entry->actions.end());
     auto removed = [](Entry* entry) {
         if (!entry->removed) return false;
         delete entry;

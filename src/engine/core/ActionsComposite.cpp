@@ -44,9 +44,13 @@ Sequence* Sequence::createWithList(const std::vector<FiniteTimeAction*>& actions
     return autoreleased(s);
 }
 
-Sequence::~Sequence() { releaseParts(_actions); }
+Sequence::~Sequence() {
+    releaseParts(_actions);
+}
 
-Sequence* Sequence::clone() const { return createWithList(cloneParts(_actions)); }
+Sequence* Sequence::clone() const {
+    return createWithList(cloneParts(_actions));
+}
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -99,9 +103,13 @@ Spawn* Spawn::createWithList(const std::vector<FiniteTimeAction*>& actions) {
     return autoreleased(s);
 }
 
-Spawn::~Spawn() { releaseParts(_actions); }
+Spawn::~Spawn() {
+    releaseParts(_actions);
+}
 
-Spawn* Spawn::clone() const { return createWithList(cloneParts(_actions)); }
+Spawn* Spawn::clone() const {
+    return createWithList(cloneParts(_actions));
+}
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -147,7 +155,9 @@ Repeat::~Repeat() {
     if (_inner) _inner->release();
 }
 
-Repeat* Repeat::clone() const { return create(_inner->clone(), _times); }
+Repeat* Repeat::clone() const {
+    return create(_inner->clone(), _times);
+}
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -160,7 +170,9 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-bool Repeat::isDone() const { return ActionInterval::isDone(); }
+bool Repeat::isDone() const {
+    return ActionInterval::isDone();
+}
 
 void Repeat::update(float t) {
     const bool finishAll = t >= 1.0f;
@@ -195,7 +207,9 @@ RepeatForever::~RepeatForever() {
     if (_inner) _inner->release();
 }
 
-RepeatForever* RepeatForever::clone() const { return create(_inner->clone()); }
+RepeatForever* RepeatForever::clone() const {
+    return create(_inner->clone());
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -217,6 +231,8 @@ void RepeatForever::step(float dt) {
     if (over > 0.0f && _inner->getDuration() > 0.0f) _inner->step(over);
 }
 
-void RepeatForever::update(float t) { _inner->update(t); }
+void RepeatForever::update(float t) {
+    _inner->update(t);
+}
 
 }  // namespace engine

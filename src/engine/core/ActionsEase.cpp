@@ -33,19 +33,23 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { _inner->update(ease(t)); }
+void ActionEase::update(float t) {
+    _inner->update(ease(t));
+}
 
 // Each factory: null for a null inner action, else an autoreleased ease with its parameter.
-#define ENGINE_EASE_FACTORY(Class, Param)                               \
-    Class* Class::create(ActionInterval* action, float value) {         \
-        if (!action) return nullptr;                                    \
-        auto* e = new Class();                                          \
-        e->initWithAction(action);                                      \
-        e->Param = value;                                               \
-        e->autorelease();                                               \
-        return e;                                                       \
-    }                                                                   \
-    Class* Class::clone() const { return create(_inner->clone(), Param); }
+#define ENGINE_EASE_FACTORY(Class, Param)                       \
+    Class* Class::create(ActionInterval* action, float value) { \
+        if (!action) return nullptr;                            \
+        auto* e = new Class();                                  \
+        e->initWithAction(action);                              \
+        e->Param = value;                                       \
+        e->autorelease();                                       \
+        return e;                                               \
+    }                                                           \
+    Class* Class::clone() const {                               \
+        return create(_inner->clone(), Param);                  \
+    }
 
 ENGINE_EASE_FACTORY(EaseIn, _rate)
 ENGINE_EASE_FACTORY(EaseOut, _rate)
@@ -57,9 +61,13 @@ ENGINE_EASE_FACTORY(EaseElasticInOut, _period)
 
 #undef ENGINE_EASE_FACTORY
 
-float EaseIn::ease(float t) const { return std::pow(t, _rate); }
+float EaseIn::ease(float t) const {
+    return std::pow(t, _rate);
+}
 
-float EaseOut::ease(float t) const { return std::pow(t, 1.0f / _rate); }
+float EaseOut::ease(float t) const {
+    return std::pow(t, 1.0f / _rate);
+}
 
 float EaseInOut::ease(float t) const {
     t *= 2.0f;

@@ -6,14 +6,22 @@
 
 namespace engine {
 
-Show* Show::create() { return autoreleased(new Show()); }
-Show* Show::clone() const { return create(); }
+Show* Show::create() {
+    return autoreleased(new Show());
+}
+Show* Show::clone() const {
+    return create();
+}
 void Show::update(float) {
     if (_target) _target->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
-Hide* Hide::clone() const { return create(); }
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
+Hide* Hide::clone() const {
+    return create();
+}
 void Hide::update(float) {
     if (_target) _target->setVisible(false);
 }
@@ -24,7 +32,9 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
     return autoreleased(a);
 }
 
-CallFunc* CallFunc::clone() const { return create(_fn); }
+CallFunc* CallFunc::clone() const {
+    return create(_fn);
+}
 
 void CallFunc::update(float) {
     if (_fn) _fn();
@@ -36,7 +46,9 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
     return autoreleased(a);
 }
 
-CallFuncN* CallFuncN::clone() const { return create(_fn); }
+CallFuncN* CallFuncN::clone() const {
+    return create(_fn);
+}
 
 void CallFuncN::update(float) {
     if (_fn) _fn(_target);
@@ -48,7 +60,9 @@ RemoveSelf* RemoveSelf::create(bool cleanup) {
     return autoreleased(a);
 }
 
-RemoveSelf* RemoveSelf::clone() const { return create(_cleanup); }
+RemoveSelf* RemoveSelf::clone() const {
+    return create(_cleanup);
+}
 
 void RemoveSelf::update(float) {
     if (_target) _target->removeFromParentAndCleanup(_cleanup);

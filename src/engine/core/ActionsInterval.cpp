@@ -15,7 +15,9 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     return autoreleased(a);
 }
 
-MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
+MoveBy* MoveBy::clone() const {
+    return create(_duration, _delta);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -39,7 +41,9 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
     return autoreleased(a);
 }
 
-MoveTo* MoveTo::clone() const { return create(_duration, _end); }
+MoveTo* MoveTo::clone() const {
+    return create(_duration, _end);
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -48,7 +52,9 @@ void MoveTo::startWithTarget(Node* target) {
 
 // --- ScaleTo / ScaleBy --------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     auto* a = new ScaleTo();
@@ -58,7 +64,9 @@ ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return autoreleased(a);
 }
 
-ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
+ScaleTo* ScaleTo::clone() const {
+    return create(_duration, _endX, _endY);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -77,7 +85,9 @@ void ScaleTo::update(float t) {
         _target->setScale(_startX + _deltaX * t, _startY + _deltaY * t);
 }
 
-ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleBy* ScaleBy::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
     auto* a = new ScaleBy();
@@ -87,7 +97,9 @@ ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
     return autoreleased(a);
 }
 
-ScaleBy* ScaleBy::clone() const { return create(_duration, _factorX, _factorY); }
+ScaleBy* ScaleBy::clone() const {
+    return create(_duration, _factorX, _factorY);
+}
 
 void ScaleBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -109,7 +121,9 @@ RotateTo* RotateTo::create(float duration, float degrees) {
     return autoreleased(a);
 }
 
-RotateTo* RotateTo::clone() const { return create(_duration, _end); }
+RotateTo* RotateTo::clone() const {
+    return create(_duration, _end);
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -131,7 +145,9 @@ RotateBy* RotateBy::create(float duration, float degrees) {
     return autoreleased(a);
 }
 
-RotateBy* RotateBy::clone() const { return create(_duration, _delta); }
+RotateBy* RotateBy::clone() const {
+    return create(_duration, _delta);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -151,7 +167,9 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     return autoreleased(a);
 }
 
-FadeTo* FadeTo::clone() const { return create(_duration, _to); }
+FadeTo* FadeTo::clone() const {
+    return create(_duration, _to);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -172,7 +190,9 @@ FadeIn* FadeIn::create(float duration) {
     return autoreleased(a);
 }
 
-FadeIn* FadeIn::clone() const { return create(_duration); }
+FadeIn* FadeIn::clone() const {
+    return create(_duration);
+}
 
 FadeOut* FadeOut::create(float duration) {
     auto* a = new FadeOut();
@@ -181,7 +201,9 @@ FadeOut* FadeOut::create(float duration) {
     return autoreleased(a);
 }
 
-FadeOut* FadeOut::clone() const { return create(_duration); }
+FadeOut* FadeOut::clone() const {
+    return create(_duration);
+}
 
 // --- Skews --------------------------------------------------------------------------------------
 
@@ -193,7 +215,9 @@ SkewTo* SkewTo::create(float duration, float skewX, float skewY) {
     return autoreleased(a);
 }
 
-SkewTo* SkewTo::clone() const { return create(_duration, _endX, _endY); }
+SkewTo* SkewTo::clone() const {
+    return create(_duration, _endX, _endY);
+}
 
 void SkewTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -217,7 +241,9 @@ SkewBy* SkewBy::create(float duration, float skewX, float skewY) {
     return autoreleased(a);
 }
 
-SkewBy* SkewBy::clone() const { return create(_duration, _byX, _byY); }
+SkewBy* SkewBy::clone() const {
+    return create(_duration, _byX, _byY);
+}
 
 void SkewBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -237,7 +263,9 @@ DelayTime* DelayTime::create(float duration) {
     return autoreleased(a);
 }
 
-DelayTime* DelayTime::clone() const { return create(_duration); }
+DelayTime* DelayTime::clone() const {
+    return create(_duration);
+}
 
 void DelayTime::update(float) {}
 

@@ -6,8 +6,8 @@
 namespace engine {
 
 AffineTransform AffineTransform::concat(const AffineTransform& o) const {
-    return {a * o.a + b * o.c,       a * o.b + b * o.d,       c * o.a + d * o.c,
-            c * o.b + d * o.d,       tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+    return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+            c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
 }
 
 bool AffineTransform::isInvertible() const {
@@ -34,9 +34,13 @@ Rect AffineTransform::applyToRect(const Rect& r) const {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-AffineTransform AffineTransform::translate(float x, float y) const { return concat({1, 0, 0, 1, x, y}); }
+AffineTransform AffineTransform::translate(float x, float y) const {
+    return concat({1, 0, 0, 1, x, y});
+}
 
-AffineTransform AffineTransform::scale(float sx, float sy) const { return concat({sx, 0, 0, sy, 0, 0}); }
+AffineTransform AffineTransform::scale(float sx, float sy) const {
+    return concat({sx, 0, 0, sy, 0, 0});
+}
 
 AffineTransform AffineTransform::rotate(float angle) const {
     const float cs = std::cos(angle);

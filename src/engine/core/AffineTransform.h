@@ -22,7 +22,9 @@ struct AffineTransform {
     bool isInvertible() const;
 
     // Mapping.
-    constexpr Vec2 applyToPoint(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    constexpr Vec2 applyToPoint(const Vec2& p) const {
+        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+    }
     // Linear part only (directions, sizes).
     constexpr Vec2 applyToVector(const Vec2& v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     // Axis-aligned bounding box of the transformed rectangle.

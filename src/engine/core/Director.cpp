@@ -30,8 +30,8 @@ Director::Director()
 
 void Director::registerSystemWork() {
     ActionManager* actions = _actionManager.get();
-    _scheduler->scheduleUpdate([actions](float dt) { actions->update(dt); }, actions, Scheduler::kPrioritySystem,
-                               false);
+    _scheduler->scheduleUpdate([actions](float dt) { actions->update(dt); }, actions,
+                               Scheduler::kPrioritySystem, false);
 }
 
 // --- View ---------------------------------------------------------------------------------------
@@ -44,11 +44,17 @@ void Director::setOpenGLView(GLView* view) {
     if (old) old->release();
 }
 
-Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : kDefaultWinSize; }
+Size Director::getWinSize() const {
+    return _view ? _view->getDesignResolutionSize() : kDefaultWinSize;
+}
 
-Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : kDefaultWinSize; }
+Size Director::getVisibleSize() const {
+    return _view ? _view->getVisibleSize() : kDefaultWinSize;
+}
 
-Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+Vec2 Director::getVisibleOrigin() const {
+    return _view ? _view->getVisibleOrigin() : Vec2::ZERO;
+}
 
 // --- Scenes -------------------------------------------------------------------------------------
 

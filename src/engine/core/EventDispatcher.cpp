@@ -33,7 +33,9 @@ private:
 
 EventDispatcher::EventDispatcher() = default;
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 // --- Registration -------------------------------------------------------------------------------
 
@@ -131,8 +133,8 @@ bool EventDispatcher::hasEventListenersForTarget(const Node* node) const {
 }
 
 size_t EventDispatcher::getListenerCount() const {
-    return static_cast<size_t>(
-        std::count_if(_listeners.begin(), _listeners.end(), [](const EventListener* l) { return l->_registered; }));
+    return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(),
+                                             [](const EventListener* l) { return l->_registered; }));
 }
 
 void EventDispatcher::settle() {
@@ -226,7 +228,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, const Vec2& designLocation
     _claimed.clear();
     {
         DepthGuard guard(_depth);
-        const std::vector<EventListener*> listeners = collect(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE), nullptr);
+        const std::vector<EventListener*> listeners =
+            collect(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE), nullptr);
         EventTouch event(TouchPhase::BEGAN, &_touch);
         for (EventListener* l : listeners) {
             if (!isDeliverable(l)) continue;
@@ -280,7 +283,8 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (!_enabled) return;
     {
         DepthGuard guard(_depth);
-        const std::vector<EventListener*> listeners = collect(static_cast<int>(EventListener::Type::KEYBOARD), nullptr);
+        const std::vector<EventListener*> listeners =
+            collect(static_cast<int>(EventListener::Type::KEYBOARD), nullptr);
         EventKeyboard event(key, pressed);
         for (EventListener* l : listeners) {
             if (!isDeliverable(l)) continue;
@@ -298,7 +302,8 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
     if (!_enabled) return;
     {
         DepthGuard guard(_depth);
-        const std::vector<EventListener*> listeners = collect(static_cast<int>(EventListener::Type::CUSTOM), &eventName);
+        const std::vector<EventListener*> listeners =
+            collect(static_cast<int>(EventListener::Type::CUSTOM), &eventName);
         EventCustom event(eventName, userData);
         for (EventListener* l : listeners) {
             if (!isDeliverable(l)) continue;

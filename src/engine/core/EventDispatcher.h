@@ -84,7 +84,8 @@ private:
     bool isDeliverable(const EventListener* listener) const;
     // Releases listeners removed during a dispatch once the outermost dispatch is over.
     void settle();
-    void forEachTargetListener(const Node* node, bool recursive, const std::function<void(EventListener*)>& fn);
+    void forEachTargetListener(const Node* node, bool recursive,
+                               const std::function<void(EventListener*)>& fn);
     void deliverToClaimed(TouchPhase phase);
 
     // Every registration in order (removed ones stay, unregistered, until settled).

@@ -13,7 +13,8 @@ class EventCustom;
 class EventListenerCustom : public EventListener {
 public:
     // Factory: autoreleased; null when the name is empty.
-    static EventListenerCustom* create(const std::string& eventName, std::function<void(EventCustom*)> callback);
+    static EventListenerCustom* create(const std::string& eventName,
+                                       std::function<void(EventCustom*)> callback);
 
     const std::string& getEventName() const { return _eventName; }
     bool checkAvailable() const override { return static_cast<bool>(_callback); }

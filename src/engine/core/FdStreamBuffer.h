@@ -12,7 +12,9 @@ namespace engine {
 // success. The descriptor is closed at finish() when the buffer owns it. Not thread-safe.
 class FdStreamBuffer : public std::streambuf {
 public:
-    FdStreamBuffer(int fd, bool owned) : _fd(fd), _owned(owned) { setp(_data.data(), _data.data() + _data.size()); }
+    FdStreamBuffer(int fd, bool owned) : _fd(fd), _owned(owned) {
+        setp(_data.data(), _data.data() + _data.size());
+    }
     ~FdStreamBuffer() override { finish(); }
     FdStreamBuffer(const FdStreamBuffer&) = delete;
     FdStreamBuffer& operator=(const FdStreamBuffer&) = delete;

@@ -248,7 +248,8 @@ bool readBounded(const std::string& path, size_t maxBytes, Buffer& out, std::str
 
 }  // namespace
 
-bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
+bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string& out,
+                                std::string& error) {
     return readBounded(path, maxBytes, out, error);
 }
 
@@ -284,7 +285,8 @@ bool FileUtils::writeFileAtomically(const std::string& path, const uint8_t* data
         return false;
     }
     std::string tmpPath(name.data());
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 0777)) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
+    bool ok =
+        ::fchmod(fd, static_cast<mode_t>(mode & 0777)) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
     if (!ok && error) *error = errnoText("cannot write", tmpPath);
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -63,7 +63,8 @@ public:
     // socket is refused without blocking or reading it, and so is a larger file (nothing beyond
     // maxBytes + 1 is read); false + error ("it is a folder, not a file", "it is not a regular
     // file", "it is larger than N bytes", or the system's reason) and `out` empty.
-    static bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error);
+    static bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out,
+                                std::string& error);
     static bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
                                 std::string& error);
     // Creates a folder and its parents; false + error when that fails or a file is in the way.

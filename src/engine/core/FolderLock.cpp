@@ -15,7 +15,8 @@ FolderLock::~FolderLock() {
 
 FolderLock::Result FolderLock::lock(const std::string& folder, std::string* error) {
     unlock();
-    const std::string path = folder.empty() || folder.back() == '/' ? folder + kFileName : folder + "/" + kFileName;
+    const std::string path =
+        folder.empty() || folder.back() == '/' ? folder + kFileName : folder + "/" + kFileName;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         if (error) *error = "cannot open '" + path + "': " + std::strerror(errno);

@@ -42,11 +42,15 @@ void GLView::fit() {
     }
 }
 
-Size GLView::getVisibleSize() const { return _designSize; }
+Size GLView::getVisibleSize() const {
+    return _designSize;
+}
 
 // Every policy shows the design area from its corner: the fixed policies grow the design area
 // to the window, letterboxing keeps it whole.
-Vec2 GLView::getVisibleOrigin() const { return Vec2::ZERO; }
+Vec2 GLView::getVisibleOrigin() const {
+    return Vec2::ZERO;
+}
 
 Vec2 GLView::convertToDesign(const Vec2& windowPixel) const {
     const float yUp = _frameSize.height - windowPixel.y;

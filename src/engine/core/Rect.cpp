@@ -4,12 +4,24 @@
 
 namespace engine {
 
-float Rect::getMinX() const { return std::min(origin.x, origin.x + size.width); }
-float Rect::getMidX() const { return origin.x + size.width * 0.5f; }
-float Rect::getMaxX() const { return std::max(origin.x, origin.x + size.width); }
-float Rect::getMinY() const { return std::min(origin.y, origin.y + size.height); }
-float Rect::getMidY() const { return origin.y + size.height * 0.5f; }
-float Rect::getMaxY() const { return std::max(origin.y, origin.y + size.height); }
+float Rect::getMinX() const {
+    return std::min(origin.x, origin.x + size.width);
+}
+float Rect::getMidX() const {
+    return origin.x + size.width * 0.5f;
+}
+float Rect::getMaxX() const {
+    return std::max(origin.x, origin.x + size.width);
+}
+float Rect::getMinY() const {
+    return std::min(origin.y, origin.y + size.height);
+}
+float Rect::getMidY() const {
+    return origin.y + size.height * 0.5f;
+}
+float Rect::getMaxY() const {
+    return std::max(origin.y, origin.y + size.height);
+}
 
 bool Rect::containsPoint(const Vec2& p) const {
     return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();

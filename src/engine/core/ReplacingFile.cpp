@@ -1,7 +1,5 @@
 #include "engine/core/ReplacingFile.h"
 
-#include "engine/core/FdStreamBuffer.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "engine/core/FdStreamBuffer.h"
 
 namespace engine {
 

@@ -59,8 +59,8 @@ Scheduler::TargetState& Scheduler::stateFor(void* target) {
 
 // --- Timed callbacks ----------------------------------------------------------------------------
 
-void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigned repeat, float delay, bool paused,
-                         const std::string& key) {
+void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
     if (!fn || key.empty()) return;
     const bool known = _targets.count(target) != 0;
     TargetState& state = stateFor(target);
@@ -81,7 +81,8 @@ void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, unsigne
     _timers.push_back(timer);
 }
 
-void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, bool paused, const std::string& key) {
+void Scheduler::schedule(SchedulerFunc fn, void* target, float interval, bool paused,
+                         const std::string& key) {
     schedule(std::move(fn), target, interval, kRepeatForever, 0.0f, paused, key);
 }
 
@@ -126,9 +127,9 @@ void Scheduler::scheduleUpdate(SchedulerFunc fn, void* target, int priority, boo
     entry->serial = ++_nextSerial;
     entry->fresh = _updateDepth > 0;
     state.update = entry;
-    auto pos = std::upper_bound(_updates.begin(), _updates.end(), entry, [](const UpdateEntry* a, const UpdateEntry* b) {
-        return a->priority < b->priority;
-    });
+    auto pos = std::upper_bound(
+        _updates.begin(), _updates.end(), entry,
+        [](const UpdateEntry* a, const UpdateEntry* b) { return a->priority < b->priority; });
     _updates.insert(pos, entry);
 }
 
@@ -171,7 +172,9 @@ void Scheduler::unscheduleAll() {
     purgeDead();
 }
 
-void Scheduler::pauseTarget(void* target) { stateFor(target).paused = true; }
+void Scheduler::pauseTarget(void* target) {
+    stateFor(target).paused = true;
+}
 
 void Scheduler::resumeTarget(void* target) {
     auto it = _targets.find(target);

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-Touch::Touch(int id, const Vec2& location) : _id(id), _start(location), _previous(location), _location(location) {}
+Touch::Touch(int id, const Vec2& location)
+    : _id(id), _start(location), _previous(location), _location(location) {}
 
 void Touch::moveTo(const Vec2& location) {
     _previous = _location;

@@ -40,13 +40,21 @@ Vec2& Vec2::operator/=(float s) {
     return *this;
 }
 
-float Vec2::length() const { return std::sqrt(lengthSquared()); }
+float Vec2::length() const {
+    return std::sqrt(lengthSquared());
+}
 
-float Vec2::distance(const Vec2& o) const { return (*this - o).length(); }
+float Vec2::distance(const Vec2& o) const {
+    return (*this - o).length();
+}
 
-float Vec2::getAngle() const { return std::atan2(y, x); }
+float Vec2::getAngle() const {
+    return std::atan2(y, x);
+}
 
-float Vec2::getAngle(const Vec2& o) const { return std::atan2(cross(o), dot(o)); }
+float Vec2::getAngle(const Vec2& o) const {
+    return std::atan2(cross(o), dot(o));
+}
 
 bool Vec2::fuzzyEquals(const Vec2& o, float epsilon) const {
     return std::fabs(x - o.x) <= epsilon && std::fabs(y - o.y) <= epsilon;
@@ -58,7 +66,9 @@ Vec2 Vec2::getNormalized() const {
     return {x / len, y / len};
 }
 
-void Vec2::normalize() { *this = getNormalized(); }
+void Vec2::normalize() {
+    *this = getNormalized();
+}
 
 Vec2 Vec2::rotateByAngle(const Vec2& pivot, float angle) const {
     const float c = std::cos(angle);
@@ -67,6 +77,8 @@ Vec2 Vec2::rotateByAngle(const Vec2& pivot, float angle) const {
     return {pivot.x + d.x * c - d.y * s, pivot.y + d.x * s + d.y * c};
 }
 
-Vec2 Vec2::forAngle(float a) { return {std::cos(a), std::sin(a)}; }
+Vec2 Vec2::forAngle(float a) {
+    return {std::cos(a), std::sin(a)};
+}
 
 }  // namespace engine

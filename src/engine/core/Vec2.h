@@ -48,7 +48,9 @@ struct Vec2 {
     // Perpendicular turned a quarter counter-clockwise.
     constexpr Vec2 getPerp() const { return {-y, x}; }
     // Linear interpolation: this at alpha 0, target at alpha 1.
-    constexpr Vec2 lerp(const Vec2& target, float alpha) const { return *this * (1.0f - alpha) + target * alpha; }
+    constexpr Vec2 lerp(const Vec2& target, float alpha) const {
+        return *this * (1.0f - alpha) + target * alpha;
+    }
     // Unit vector at angle a (radians).
     static Vec2 forAngle(float a);
 
@@ -65,6 +67,8 @@ struct Vec2 {
     static const Vec2 ANCHOR_MIDDLE_BOTTOM;
 };
 
-constexpr Vec2 operator*(float s, const Vec2& v) { return v * s; }
+constexpr Vec2 operator*(float s, const Vec2& v) {
+    return v * s;
+}
 
 }  // namespace engine

@@ -17,4 +17,4 @@ public:
     virtual void applicationWillEnterForeground() = 0;
 };
 
-} // namespace engine
+}  // namespace engine

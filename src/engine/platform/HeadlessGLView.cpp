@@ -2,8 +2,7 @@
 
 namespace engine {
 
-HeadlessGLView* HeadlessGLView::create(const std::string& name, const Rect& rect, float frameZoomFactor)
-{
+HeadlessGLView* HeadlessGLView::create(const std::string& name, const Rect& rect, float frameZoomFactor) {
     auto* view = new HeadlessGLView(name, frameZoomFactor);
     if (rect.size.width > 0.0f && rect.size.height > 0.0f)
         view->setFrameSize(rect.size.width, rect.size.height);
@@ -11,4 +10,4 @@ HeadlessGLView* HeadlessGLView::create(const std::string& name, const Rect& rect
     return view;
 }
 
-} // namespace engine
+}  // namespace engine

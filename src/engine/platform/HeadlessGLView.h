@@ -26,4 +26,4 @@ private:
     bool _closeRequested = false;
 };
 
-} // namespace engine
+}  // namespace engine

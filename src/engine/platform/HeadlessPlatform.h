@@ -34,4 +34,4 @@ private:
     double _time = 0.0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -34,8 +34,8 @@ public:
     static constexpr size_t MAX_FILE_BYTES = 4u << 20;
 
     // Reading. loadFile reads only a regular file of at most MAX_FILE_BYTES ("NAME: cannot be
-    // read: why" otherwise). Both return false and set `error` to "NAME:LINE: what is wrong" (NAME is the file
-    // name given) on the first bad line; the script is then left empty.
+    // read: why" otherwise). Both return false and set `error` to "NAME:LINE: what is wrong" (NAME is the
+    // file name given) on the first bad line; the script is then left empty.
     bool loadFile(const std::string& path, std::string& error);
     bool parse(const std::string& text, const std::string& name, std::string& error);
 
@@ -49,4 +49,4 @@ private:
     std::string _name;
 };
 
-} // namespace engine
+}  // namespace engine

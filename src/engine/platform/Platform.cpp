@@ -27,30 +27,27 @@ volatile std::sig_atomic_t gTerminationSignal = 0;
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-std::function<void()>& displayLostHandler()
-{
+std::function<void()>& displayLostHandler() {
     static std::function<void()> handler;
     return handler;
 }
 
-extern "C" void onTerminationSignal(int signal)
-{
+extern "C" void onTerminationSignal(int signal) {
     gTerminationSignal = signal;
 }
 
-KeyCode keyCodeFor(char key)
-{
+KeyCode keyCodeFor(char key) {
     switch (key) {
-    case '\x1b':
-        return KeyCode::ESCAPE;
-    case '\b':
-        return KeyCode::BACKSPACE;
-    case '\n':
-        return KeyCode::ENTER;
-    default:
-        if (key >= 'a' && key <= 'z')
-            return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - 'a'));
-        return KeyCode::NONE;
+        case '\x1b':
+            return KeyCode::ESCAPE;
+        case '\b':
+            return KeyCode::BACKSPACE;
+        case '\n':
+            return KeyCode::ENTER;
+        default:
+            if (key >= 'a' && key <= 'z')
+                return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - 'a'));
+            return KeyCode::NONE;
     }
 }
 
@@ -58,16 +55,14 @@ KeyCode keyCodeFor(char key)
 // A signal that came before (the process-wide handlers were installed first) is kept.
 class TerminationSignals {
 public:
-    TerminationSignals()
-    {
+    TerminationSignals() {
         struct sigaction action {};
         action.sa_handler = onTerminationSignal;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
             sigaction(kTerminationSignals[i], &action, &_old[i]);
     }
-    ~TerminationSignals()
-    {
+    ~TerminationSignals() {
         for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
             sigaction(kTerminationSignals[i], &_old[i], nullptr);
     }
@@ -75,29 +70,24 @@ public:
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
 private:
-    struct sigaction _old[std::size(kTerminationSignals)] {};
+    struct sigaction _old[std::size(kTerminationSignals)]{};
 };
 
-} // namespace
+}  // namespace
 
-Platform::Platform()
-{
+Platform::Platform() {
     gCurrent = this;
 }
 
-Platform::~Platform()
-{
-    if (gCurrent == this)
-        gCurrent = nullptr;
+Platform::~Platform() {
+    if (gCurrent == this) gCurrent = nullptr;
 }
 
-Platform* Platform::getCurrent()
-{
+Platform* Platform::getCurrent() {
     return gCurrent;
 }
 
-void Platform::installTerminationHandlers()
-{
+void Platform::installTerminationHandlers() {
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -111,35 +101,29 @@ void Platform::installTerminationHandlers()
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
 }
 
-int Platform::pendingTerminationSignal()
-{
+int Platform::pendingTerminationSignal() {
     return gTerminationSignal;
 }
 
-void Platform::setDisplayLostHandler(std::function<void()> handler)
-{
+void Platform::setDisplayLostHandler(std::function<void()> handler) {
     displayLostHandler() = std::move(handler);
 }
 
-void Platform::displayLost()
-{
+void Platform::displayLost() {
     // Reached from inside the window system's library, which will not talk to the display again:
     // nothing of the window may be touched, so the frame loop cannot be left normally. What was
     // played is saved here, and the process ends.
     std::fputs("rackmoor: the connection to the display was lost; the records are saved\n", stderr);
-    if (const std::function<void()>& handler = displayLostHandler())
-        handler();
+    if (const std::function<void()>& handler = displayLostHandler()) handler();
     std::fflush(nullptr);
     std::_Exit(0);
 }
 
-GLView* Platform::createView(const std::string& name, const Rect& rect, float frameZoomFactor)
-{
+GLView* Platform::createView(const std::string& name, const Rect& rect, float frameZoomFactor) {
     return gCurrent ? gCurrent->makeView(name, rect, frameZoomFactor) : nullptr;
 }
 
-int Platform::run(Application& app, const RunOptions& options)
-{
+int Platform::run(Application& app, const RunOptions& options) {
     TerminationSignals signals;
     if (!launch(app, options)) {
         shutdown();
@@ -161,8 +145,7 @@ int Platform::run(Application& app, const RunOptions& options)
     return status;
 }
 
-bool Platform::launch(Application& app, const RunOptions& options)
-{
+bool Platform::launch(Application& app, const RunOptions& options) {
     _app = &app;
     _options = options;
     _nextScriptEvent = 0;
@@ -175,8 +158,7 @@ bool Platform::launch(Application& app, const RunOptions& options)
     return _launched;
 }
 
-bool Platform::stepFrame()
-{
+bool Platform::stepFrame() {
     Director* director = Director::getInstance();
     applyTerminationSignal();
     if (!_launched || _quitRequested || director->isEnded() ||
@@ -191,20 +173,16 @@ bool Platform::stepFrame()
         enterBackground();
         requestQuit();
     }
-    if (_quitRequested)
-        return false;
+    if (_quitRequested) return false;
     deliverScript();
     director->mainLoop(dt);
-    if (director->isAnimating() && !director->isEnded())
-        presentFrame();
+    if (director->isAnimating() && !director->isEnded()) presentFrame();
     ++_frameCount;
     return true;
 }
 
-void Platform::shutdown()
-{
-    if (!_launched)
-        return;
+void Platform::shutdown() {
+    if (!_launched) return;
     _launched = false;
     Director* director = Director::getInstance();
     director->end();
@@ -214,135 +192,113 @@ void Platform::shutdown()
     _app = nullptr;
 }
 
-void Platform::enterBackground()
-{
-    if (_background || !_app)
-        return;
+void Platform::enterBackground() {
+    if (_background || !_app) return;
     _background = true;
     _app->applicationDidEnterBackground();
 }
 
-void Platform::enterForeground()
-{
-    if (!_background || !_app)
-        return;
+void Platform::enterForeground() {
+    if (!_background || !_app) return;
     _background = false;
-    if (Renderer* renderer = getRenderer())
-        renderer->requestRedraw();
+    if (Renderer* renderer = getRenderer()) renderer->requestRedraw();
     _app->applicationWillEnterForeground();
 }
 
-void Platform::noteInput()
-{
+void Platform::noteInput() {
     // Input redraws the next frame whatever it changes (a press may only show on the next one).
-    if (Renderer* renderer = getRenderer())
-        renderer->requestRedraw();
+    if (Renderer* renderer = getRenderer()) renderer->requestRedraw();
 }
 
-void Platform::touchDown(const Vec2& location)
-{
+void Platform::touchDown(const Vec2& location) {
     noteInput();
     _touching = true;
     Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::BEGAN, location);
 }
 
-void Platform::touchMove(const Vec2& location)
-{
-    if (!_touching)
-        return;
+void Platform::touchMove(const Vec2& location) {
+    if (!_touching) return;
     noteInput();
     Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::MOVED, location);
 }
 
-void Platform::touchUp(const Vec2& location)
-{
-    if (!_touching)
-        return;
+void Platform::touchUp(const Vec2& location) {
+    if (!_touching) return;
     noteInput();
     _touching = false;
     Director::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::ENDED, location);
 }
 
-void Platform::keyEvent(char key, bool pressed)
-{
+void Platform::keyEvent(char key, bool pressed) {
     KeyCode code = keyCodeFor(key);
-    if (code == KeyCode::NONE)
-        return;
+    if (code == KeyCode::NONE) return;
     noteInput();
     Director::getInstance()->getEventDispatcher()->dispatchKey(code, pressed);
 }
 
-void Platform::keyPress(char key)
-{
+void Platform::keyPress(char key) {
     keyEvent(key, true);
     keyEvent(key, false);
 }
 
-bool Platform::typeText(const std::string& utf8)
-{
+bool Platform::typeText(const std::string& utf8) {
     return Director::getInstance()->getEventDispatcher()->dispatchText(utf8);
 }
 
-bool Platform::tapNode(const std::string& name)
-{
+bool Platform::tapNode(const std::string& name) {
     Node* node = Director::getInstance()->getEventDispatcher()->findTouchableByName(name);
-    if (!node)
-        return false;
+    if (!node) return false;
     const Size& size = node->getContentSize();
     const Vec2 centre = node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
     // A finger already down (a scripted drag) is lifted where it is first.
-    if (_touching)
-        touchUp(centre);
+    if (_touching) touchUp(centre);
     touchDown(centre);
     touchUp(centre);
     return true;
 }
 
-void Platform::deliverScript()
-{
+void Platform::deliverScript() {
     const std::vector<InputScript::Event>& events = _options.script.getEvents();
     while (_nextScriptEvent < events.size() && events[_nextScriptEvent].frame <= _frameCount) {
         const InputScript::Event& event = events[_nextScriptEvent++];
         Vec2 location(event.x, event.y);
         switch (event.kind) {
-        case InputScript::Kind::Key:
-            keyPress(event.key);
-            break;
-        case InputScript::Kind::Down:
-            touchDown(location);
-            break;
-        case InputScript::Kind::Move:
-            touchMove(location);
-            break;
-        case InputScript::Kind::Up:
-            touchUp(location);
-            break;
-        case InputScript::Kind::Tap:
-        case InputScript::Kind::Text: {
-            const bool tap = event.kind == InputScript::Kind::Tap;
-            if (tap ? tapNode(event.text) : typeText(event.text))
+            case InputScript::Kind::Key:
+                keyPress(event.key);
                 break;
-            // Nothing to go to: what follows in the script would act on the wrong screen.
-            std::fprintf(stderr, "%s:%d: %s at frame %llu\n", _options.script.getName().c_str(), event.line,
-                         tap ? ("no shown, touchable node '" + TextExcerpt::of(event.text) + "'").c_str()
-                             : "no text field has the keyboard",
-                         static_cast<unsigned long long>(_frameCount));
-            _scriptFailed = true;
-            requestQuit();
-            _nextScriptEvent = events.size();
-            return;
-        }
+            case InputScript::Kind::Down:
+                touchDown(location);
+                break;
+            case InputScript::Kind::Move:
+                touchMove(location);
+                break;
+            case InputScript::Kind::Up:
+                touchUp(location);
+                break;
+            case InputScript::Kind::Tap:
+            case InputScript::Kind::Text: {
+                const bool tap = event.kind == InputScript::Kind::Tap;
+                if (tap ? tapNode(event.text) : typeText(event.text)) break;
+                // Nothing to go to: what follows in the script would act on the wrong screen.
+                std::fprintf(stderr, "%s:%d: %s at frame %llu\n", _options.script.getName().c_str(),
+                             event.line,
+                             tap ? ("no shown, touchable node '" + TextExcerpt::of(event.text) + "'").c_str()
+                                 : "no text field has the keyboard",
+                             static_cast<unsigned long long>(_frameCount));
+                _scriptFailed = true;
+                requestQuit();
+                _nextScriptEvent = events.size();
+                return;
+            }
         }
     }
 }
 
-void Platform::applyTerminationSignal()
-{
-    if (!gTerminationSignal || !_launched || _terminationDeferred)
-        return;
+void Platform::applyTerminationSignal() {
+    if (!gTerminationSignal || !_launched || _terminationDeferred) return;
     gTerminationSignal = 0;
     enterBackground();
     requestQuit();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -27,9 +27,9 @@ class Platform {
 public:
     // What run() does besides the game's own frames.
     struct RunOptions {
-        uint64_t maxFrames = 0; // stop after this many frames; 0: until the game ends
-        InputScript script;     // keys and touches injected at their frames
-        std::string screenshot; // PNG written from a final drawing when the loop ends; "": none
+        uint64_t maxFrames = 0;  // stop after this many frames; 0: until the game ends
+        InputScript script;      // keys and touches injected at their frames
+        std::string screenshot;  // PNG written from a final drawing when the loop ends; "": none
     };
 
     // Backends.
@@ -139,7 +139,6 @@ private:
     void deliverScript();
     void applyTerminationSignal();
 
-
     Application* _app = nullptr;
     RunOptions _options;
     size_t _nextScriptEvent = 0;
@@ -152,4 +151,4 @@ private:
     bool _scriptFailed = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -16,13 +16,11 @@ public:
 
 protected:
     PlatformGLView(const std::string& name, float frameZoomFactor)
-        : _viewName(name), _frameZoomFactor(frameZoomFactor > 0.0f ? frameZoomFactor : 1.0f)
-    {
-    }
+        : _viewName(name), _frameZoomFactor(frameZoomFactor > 0.0f ? frameZoomFactor : 1.0f) {}
 
 private:
     std::string _viewName;
     float _frameZoomFactor;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -16,8 +16,8 @@ class Platform;
 class SdlGLView : public PlatformGLView {
 public:
     // An autoreleased view with an open window of rect's size; null + error when SDL or GL fail.
-    static SdlGLView* create(Platform& platform, const std::string& name, const Rect& rect, float frameZoomFactor,
-                             std::string* error);
+    static SdlGLView* create(Platform& platform, const std::string& name, const Rect& rect,
+                             float frameZoomFactor, std::string* error);
 
     // Forgets the platform and closes the window (the platform is going away).
     void detach();
@@ -38,4 +38,4 @@ private:
     bool _shouldClose = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -26,37 +26,33 @@ constexpr float kMaxFrameSeconds = 0.25f;
 
 // Xlib calls this when the connection to the X server breaks (the server went away, the ssh
 // tunnel dropped); its own handler would end the process with nothing saved.
-extern "C" int onDisplayConnectionLost(Display*)
-{
+extern "C" int onDisplayConnectionLost(Display*) {
     Platform::displayLost();
 }
 
-bool isSet(const char* name)
-{
+bool isSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<Platform> Platform::createWindowed(std::string* error)
-{
+std::unique_ptr<Platform> Platform::createWindowed(std::string* error) {
     return SdlPlatform::create(error);
 }
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error)
-{
+std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
     // Without a display SDL would fall back to its invisible offscreen driver and the game would
     // run with no window; a driver chosen on purpose is the user's call.
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("SDL_VIDEODRIVER")) {
         if (error)
-            *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set; use --headless, or choose a driver "
-                     "with SDL_VIDEODRIVER)";
+            *error =
+                "no display (DISPLAY and WAYLAND_DISPLAY are not set; use --headless, or choose a driver "
+                "with SDL_VIDEODRIVER)";
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error)
-            *error = std::string("SDL video: ") + SDL_GetError();
+        if (error) *error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
@@ -67,22 +63,17 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error)
     return std::unique_ptr<SdlPlatform>(new SdlPlatform());
 }
 
-SdlPlatform::~SdlPlatform()
-{
+SdlPlatform::~SdlPlatform() {
     Director* director = Director::getInstance();
-    if (_view && director->getOpenGLView() == _view.get())
-        director->setOpenGLView(nullptr);
-    if (Renderer::getCurrent() == _renderer.get())
-        Renderer::setCurrent(nullptr);
+    if (_view && director->getOpenGLView() == _view.get()) director->setOpenGLView(nullptr);
+    if (Renderer::getCurrent() == _renderer.get()) Renderer::setCurrent(nullptr);
     _renderer.reset();
-    if (_view)
-        _view->detach();
+    if (_view) _view->detach();
     _view.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-GLView* SdlPlatform::makeView(const std::string& name, const Rect& rect, float frameZoomFactor)
-{
+GLView* SdlPlatform::makeView(const std::string& name, const Rect& rect, float frameZoomFactor) {
     std::string error;
     if (_view) {
         std::fprintf(stderr, "rackmoor: the window exists already; view '%s' not created\n", name.c_str());
@@ -104,8 +95,7 @@ GLView* SdlPlatform::makeView(const std::string& name, const Rect& rect, float f
     return view;
 }
 
-void SdlPlatform::pollEvents()
-{
+void SdlPlatform::pollEvents() {
     if (GLView* view = Director::getInstance()->getOpenGLView()) {
         view->pollEvents();
         return;
@@ -113,19 +103,16 @@ void SdlPlatform::pollEvents()
     // Without a view, still notice a quit request.
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        if (event.type == SDL_QUIT)
-            requestQuit();
+        if (event.type == SDL_QUIT) requestQuit();
 }
 
-float SdlPlatform::waitForFrame(float interval)
-{
+float SdlPlatform::waitForFrame(float interval) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t now = SDL_GetPerformanceCounter();
     if (_lastFrame != 0) {
         double due = static_cast<double>(_lastFrame) + interval * frequency;
         double remainingMs = (due - static_cast<double>(now)) * 1000.0 / frequency;
-        if (remainingMs >= 1.0)
-            SDL_Delay(static_cast<uint32_t>(remainingMs));
+        if (remainingMs >= 1.0) SDL_Delay(static_cast<uint32_t>(remainingMs));
         while (static_cast<double>(SDL_GetPerformanceCounter()) < due) {
         }
         now = SDL_GetPerformanceCounter();
@@ -135,30 +122,24 @@ float SdlPlatform::waitForFrame(float interval)
     return std::min(dt, kMaxFrameSeconds);
 }
 
-bool SdlPlatform::drawScene(bool onlyIfChanged)
-{
-    if (!_view || !_renderer)
-        return false;
+bool SdlPlatform::drawScene(bool onlyIfChanged) {
+    if (!_view || !_renderer) return false;
     Director* director = Director::getInstance();
     int width = 0, height = 0;
     _view->getWindow().getDrawableSize(width, height);
     _renderer->setFramebufferSize(width, height);
     _renderer->setVisibleRect(director->getVisibleOrigin(), director->getVisibleSize());
-    if (onlyIfChanged)
-        return _renderer->drawFrameIfChanged(director->getRunningScene());
+    if (onlyIfChanged) return _renderer->drawFrameIfChanged(director->getRunningScene());
     _renderer->drawFrame(director->getRunningScene());
     return true;
 }
 
-void SdlPlatform::presentFrame()
-{
+void SdlPlatform::presentFrame() {
     // A still screen is neither drawn nor swapped: the window keeps showing the last frame.
-    if (drawScene(true))
-        _view->swapBuffers();
+    if (drawScene(true)) _view->swapBuffers();
 }
 
-bool SdlPlatform::saveFrame(const std::string& path, std::string& error)
-{
+bool SdlPlatform::saveFrame(const std::string& path, std::string& error) {
     if (!_view || !_renderer) {
         error = "there is no window";
         return false;
@@ -171,4 +152,4 @@ bool SdlPlatform::saveFrame(const std::string& path, std::string& error)
     return saved;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -36,9 +36,9 @@ private:
     // onlyIfChanged) when the frame would look exactly like the last one drawn.
     bool drawScene(bool onlyIfChanged);
 
-    RefPtr<SdlGLView> _view; // kept so the window outlives the renderer
+    RefPtr<SdlGLView> _view;  // kept so the window outlives the renderer
     std::unique_ptr<Renderer> _renderer;
-    uint64_t _lastFrame = 0; // performance counter at the previous frame; 0 before the first
+    uint64_t _lastFrame = 0;  // performance counter at the previous frame; 0 before the first
 };
 
-} // namespace engine
+}  // namespace engine

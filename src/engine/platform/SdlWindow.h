@@ -37,7 +37,7 @@ public:
 
 private:
     SDL_Window* _window = nullptr;
-    void* _context = nullptr; // SDL_GLContext
+    void* _context = nullptr;  // SDL_GLContext
 };
 
-} // namespace engine
+}  // namespace engine

@@ -23,8 +23,9 @@ Animate::Animate(Animation* animation) : _animation(animation) {
     float accumulated = 0;
     for (const Animation::Frame& frame : animation->getFrames()) {
         // All-zero delays split the loop evenly.
-        _splitTimes.push_back(total > 0 ? accumulated / total
-                                        : static_cast<float>(_splitTimes.size()) / animation->getFrames().size());
+        _splitTimes.push_back(total > 0
+                                  ? accumulated / total
+                                  : static_cast<float>(_splitTimes.size()) / animation->getFrames().size());
         accumulated += frame.delayUnits;
     }
 }
@@ -54,7 +55,8 @@ void Animate::startWithTarget(Node* target) {
 
 void Animate::stop() {
     auto* sprite = dynamic_cast<Sprite*>(_target);
-    if (sprite && _animation->getRestoreOriginalFrame() && _originalFrame) sprite->setSpriteFrame(_originalFrame);
+    if (sprite && _animation->getRestoreOriginalFrame() && _originalFrame)
+        sprite->setSpriteFrame(_originalFrame);
     ActionInterval::stop();
 }
 
@@ -78,7 +80,8 @@ void Animate::update(float t) {
     if (t >= 1.0f) index = static_cast<int>(frames.size()) - 1;
     if (index == _currentFrame) return;
     _currentFrame = index;
-    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setSpriteFrame(frames[static_cast<size_t>(index)].spriteFrame);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target))
+        sprite->setSpriteFrame(frames[static_cast<size_t>(index)].spriteFrame);
 }
 
 }  // namespace engine

@@ -28,9 +28,13 @@ Animation* AnimationCache::getAnimation(const std::string& name) const {
     return it == _animations.end() ? nullptr : it->second.get();
 }
 
-void AnimationCache::removeAnimation(const std::string& name) { addAnimation(nullptr, name); }
+void AnimationCache::removeAnimation(const std::string& name) {
+    addAnimation(nullptr, name);
+}
 
-void AnimationCache::removeAllAnimations() { _animations.clear(); }
+void AnimationCache::removeAllAnimations() {
+    _animations.clear();
+}
 
 void AnimationCache::addError(const std::string& message) {
     if (!_lastError.empty()) _lastError += '\n';
@@ -52,7 +56,8 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistName) {
         if (const PlistValue* sheets = properties->find("spritesheets")) {
             for (const PlistValue& sheet : sheets->items()) {
                 if (!sheet.isString()) {
-                    addError(fullPath + ":" + std::to_string(sheet.getLine()) + ": properties/spritesheets: expected a string");
+                    addError(fullPath + ":" + std::to_string(sheet.getLine()) +
+                             ": properties/spritesheets: expected a string");
                     ok = false;
                 } else if (!SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded(sheet.asString()) &&
                            !SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet.asString())) {
@@ -67,11 +72,13 @@ bool AnimationCache::addAnimationsWithFile(const std::string& plistName) {
         addError(fullPath + ":" + std::to_string(root.getLine()) + ": missing \"animations\" dict");
         return false;
     }
-    for (const auto& [name, entry] : animations->members()) ok = addAnimationEntry(fullPath, name, entry) && ok;
+    for (const auto& [name, entry] : animations->members())
+        ok = addAnimationEntry(fullPath, name, entry) && ok;
     return ok;
 }
 
-bool AnimationCache::addAnimationEntry(const std::string& file, const std::string& name, const PlistValue& entry) {
+bool AnimationCache::addAnimationEntry(const std::string& file, const std::string& name,
+                                       const PlistValue& entry) {
     const std::string path = "animations/" + name;
     auto where = [&](const PlistValue& v, const std::string& sub) {
         return file + ":" + std::to_string(v.getLine()) + ": " + path + (sub.empty() ? "" : "/" + sub) + ": ";
@@ -114,7 +121,8 @@ bool AnimationCache::addAnimationEntry(const std::string& file, const std::strin
         ok = false;
     }
     if (const PlistValue* loops = entry.find("loops")) {
-        if (loops->isNumber() && loops->asInteger() >= 0) animation->setLoops(static_cast<unsigned>(loops->asInteger()));
+        if (loops->isNumber() && loops->asInteger() >= 0)
+            animation->setLoops(static_cast<unsigned>(loops->asInteger()));
     }
     if (const PlistValue* restore = entry.find("restoreOriginalFrame")) {
         if (restore->isBoolean()) animation->setRestoreOriginalFrame(restore->asBool());

@@ -14,8 +14,8 @@ namespace engine {
 
 // One character of a bitmap font, in the pixels of its page picture.
 struct BitmapGlyph {
-    uint32_t id = 0;   // Unicode code point
-    int x = 0;         // top-left corner in the page, y down
+    uint32_t id = 0;  // Unicode code point
+    int x = 0;        // top-left corner in the page, y down
     int y = 0;
     int width = 0;
     int height = 0;
@@ -75,4 +75,4 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, int> _kernings;
 };
 
-} // namespace engine
+}  // namespace engine

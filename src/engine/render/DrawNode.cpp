@@ -93,7 +93,8 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fill, f
         for (int i = 1; i + 1 < count; ++i) addTriangle(points[0], points[i], points[i + 1], fill);
     }
     if (borderWidth > 0) {
-        for (int i = 0; i < count; ++i) addQuadLine(points[i], points[(i + 1) % count], borderWidth / 2, borderColor);
+        for (int i = 0; i < count; ++i)
+            addQuadLine(points[i], points[(i + 1) % count], borderWidth / 2, borderColor);
     }
 }
 
@@ -101,8 +102,8 @@ void DrawNode::drawSolidPoly(const Vec2* points, int count, const Color4F& color
     drawPolygon(points, count, color, 0, color);
 }
 
-void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned segments, bool drawLineToCenter,
-                          const Color4F& color) {
+void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned segments,
+                          bool drawLineToCenter, const Color4F& color) {
     if (radius <= 0) return;
     std::vector<Vec2> ring = circlePoints(center, radius, angle, segments);
     drawPoly(ring.data(), static_cast<int>(ring.size()), true, color);
@@ -136,8 +137,8 @@ void DrawNode::draw(Renderer* renderer, const AffineTransform& t, uint32_t) {
         v.x = t.a * p.p.x + t.c * p.p.y + t.tx;
         v.y = t.b * p.p.x + t.d * p.p.y + t.ty;
         v.u = v.v = 0;
-        VertexColor::fromFloats(p.color.r * tint.r / 255.0f, p.color.g * tint.g / 255.0f, p.color.b * tint.b / 255.0f,
-                                p.color.a * opacity, _blend)
+        VertexColor::fromFloats(p.color.r * tint.r / 255.0f, p.color.g * tint.g / 255.0f,
+                                p.color.b * tint.b / 255.0f, p.color.a * opacity, _blend)
             .apply(v);
     }
     DrawState state;

@@ -28,7 +28,8 @@ public:
 
     // Filled shapes.
     void drawDot(const Vec2& center, float radius, const Color4F& color);
-    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, const Color4F& color);
+    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments,
+                         const Color4F& color);
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     void drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4F& color);
     // A convex polygon, filled and outlined (borderWidth 0: no outline). points is copied.

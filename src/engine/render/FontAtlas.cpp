@@ -8,21 +8,18 @@ namespace {
 
 constexpr int kGap = 1;
 
-} // namespace
+}  // namespace
 
 // Outline pictures placed with the pen movement of the plain characters they surround.
 class FontAtlas::OutlineSource : public GlyphSource {
 public:
     OutlineSource(FontAtlas& atlas, int width) : _atlas(atlas), _width(width) {}
 
-    bool findGlyph(uint32_t codepoint, LayoutGlyph& out) override
-    {
+    bool findGlyph(uint32_t codepoint, LayoutGlyph& out) override {
         const AtlasGlyph* plain = _atlas.getGlyph(codepoint);
-        if (!plain)
-            return false;
+        if (!plain) return false;
         const AtlasGlyph* glyph = _atlas.getOutlineGlyph(codepoint, _width);
-        if (!glyph)
-            return false;
+        if (!glyph) return false;
         _atlas.fill(*glyph, out);
         out.advance = plain->metrics.advance;
         return true;
@@ -35,25 +32,22 @@ private:
     int _width;
 };
 
-FontAtlas::FontAtlas(TrueTypeFont& font, int pageSize) : _font(font), _pageSize(std::clamp(pageSize, 16, 4096)) {}
+FontAtlas::FontAtlas(TrueTypeFont& font, int pageSize)
+    : _font(font), _pageSize(std::clamp(pageSize, 16, 4096)) {}
 
 FontAtlas::~FontAtlas() = default;
 
-const std::vector<uint8_t>& FontAtlas::getPageRGBA(int page) const
-{
+const std::vector<uint8_t>& FontAtlas::getPageRGBA(int page) const {
     static const std::vector<uint8_t> none;
     return page >= 0 && page < getPageCount() ? _pages[page].rgba : none;
 }
 
-uint32_t FontAtlas::getPageVersion(int page) const
-{
+uint32_t FontAtlas::getPageVersion(int page) const {
     return page >= 0 && page < getPageCount() ? _pages[page].version : 0;
 }
 
-bool FontAtlas::reserve(int width, int height, int& page, int& x, int& y)
-{
-    if (width + 2 * kGap > _pageSize || height + 2 * kGap > _pageSize)
-        return false;
+bool FontAtlas::reserve(int width, int height, int& page, int& x, int& y) {
+    if (width + 2 * kGap > _pageSize || height + 2 * kGap > _pageSize) return false;
     if (_pages.empty() || _penX + width + kGap > _pageSize) {
         // Next row.
         _penX = kGap;
@@ -78,12 +72,10 @@ bool FontAtlas::reserve(int width, int height, int& page, int& x, int& y)
     return true;
 }
 
-AtlasGlyph FontAtlas::pack(const GlyphBitmap& bitmap)
-{
+AtlasGlyph FontAtlas::pack(const GlyphBitmap& bitmap) {
     AtlasGlyph glyph;
     glyph.metrics = bitmap.metrics;
-    if (bitmap.alpha.empty())
-        return glyph;
+    if (bitmap.alpha.empty()) return glyph;
     const int width = bitmap.metrics.width;
     const int height = bitmap.metrics.height;
     if (!reserve(width, height, glyph.page, glyph.x, glyph.y)) {
@@ -105,43 +97,32 @@ AtlasGlyph FontAtlas::pack(const GlyphBitmap& bitmap)
     return glyph;
 }
 
-const AtlasGlyph* FontAtlas::getGlyph(uint32_t codepoint)
-{
+const AtlasGlyph* FontAtlas::getGlyph(uint32_t codepoint) {
     auto found = _glyphs.find(codepoint);
-    if (found != _glyphs.end())
-        return &found->second;
-    if (!_font.hasGlyph(codepoint))
-        return nullptr;
+    if (found != _glyphs.end()) return &found->second;
+    if (!_font.hasGlyph(codepoint)) return nullptr;
     return &_glyphs.emplace(codepoint, pack(_font.rasterize(codepoint))).first->second;
 }
 
-const AtlasGlyph* FontAtlas::getOutlineGlyph(uint32_t codepoint, int width)
-{
-    if (width <= 0)
-        return nullptr;
+const AtlasGlyph* FontAtlas::getOutlineGlyph(uint32_t codepoint, int width) {
+    if (width <= 0) return nullptr;
     width = std::min(width, kMaxOutlineWidth);
     const uint64_t key = static_cast<uint64_t>(width) << 32 | codepoint;
     auto found = _outlineGlyphs.find(key);
-    if (found != _outlineGlyphs.end())
-        return &found->second;
-    if (!_font.hasGlyph(codepoint))
-        return nullptr;
+    if (found != _outlineGlyphs.end()) return &found->second;
+    if (!_font.hasGlyph(codepoint)) return nullptr;
     return &_outlineGlyphs.emplace(key, pack(_font.rasterizeOutline(codepoint, width))).first->second;
 }
 
-GlyphSource* FontAtlas::getOutlineSource(int width)
-{
-    if (width <= 0)
-        return nullptr;
+GlyphSource* FontAtlas::getOutlineSource(int width) {
+    if (width <= 0) return nullptr;
     width = std::min(width, kMaxOutlineWidth);
     std::unique_ptr<OutlineSource>& source = _outlineSources[width];
-    if (!source)
-        source = std::make_unique<OutlineSource>(*this, width);
+    if (!source) source = std::make_unique<OutlineSource>(*this, width);
     return source.get();
 }
 
-void FontAtlas::fill(const AtlasGlyph& glyph, LayoutGlyph& out) const
-{
+void FontAtlas::fill(const AtlasGlyph& glyph, LayoutGlyph& out) const {
     out.advance = glyph.metrics.advance;
     out.offsetX = static_cast<float>(glyph.metrics.left);
     out.top = _font.getAscender() - static_cast<float>(glyph.metrics.top);
@@ -154,17 +135,19 @@ void FontAtlas::fill(const AtlasGlyph& glyph, LayoutGlyph& out) const
     out.v1 = glyph.v1;
 }
 
-bool FontAtlas::findGlyph(uint32_t codepoint, LayoutGlyph& out)
-{
+bool FontAtlas::findGlyph(uint32_t codepoint, LayoutGlyph& out) {
     const AtlasGlyph* glyph = getGlyph(codepoint);
-    if (!glyph)
-        return false;
+    if (!glyph) return false;
     fill(*glyph, out);
     return true;
 }
 
-float FontAtlas::kerning(uint32_t first, uint32_t second) { return _font.getKerning(first, second); }
+float FontAtlas::kerning(uint32_t first, uint32_t second) {
+    return _font.getKerning(first, second);
+}
 
-float FontAtlas::lineHeight() const { return _font.getLineHeight(); }
+float FontAtlas::lineHeight() const {
+    return _font.getLineHeight();
+}
 
-} // namespace engine
+}  // namespace engine

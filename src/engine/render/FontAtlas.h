@@ -88,4 +88,4 @@ private:
     std::map<int, std::unique_ptr<OutlineSource>> _outlineSources;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -92,10 +92,11 @@ void FrameDamage::record(const DrawState& state, const std::vector<Vertex>& vert
                          const std::vector<uint16_t>& indices, const std::vector<ProgramState*>& members,
                          const std::vector<int>& units, const std::vector<Texture2D*>& textures) {
     Frame& f = _current;
-    f.calls.push_back(Call{state, static_cast<uint32_t>(f.vertices.size()), static_cast<uint32_t>(vertices.size()),
-                           static_cast<uint32_t>(f.indices.size()), static_cast<uint32_t>(indices.size()),
-                           static_cast<uint32_t>(f.members.size()), static_cast<uint32_t>(members.size()),
-                           static_cast<uint32_t>(f.textures.size()), static_cast<uint32_t>(textures.size()),
+    f.calls.push_back(Call{state, static_cast<uint32_t>(f.vertices.size()),
+                           static_cast<uint32_t>(vertices.size()), static_cast<uint32_t>(f.indices.size()),
+                           static_cast<uint32_t>(indices.size()), static_cast<uint32_t>(f.members.size()),
+                           static_cast<uint32_t>(members.size()), static_cast<uint32_t>(f.textures.size()),
+                           static_cast<uint32_t>(textures.size()),
                            state.state ? state.state->getVersion() : 0});
     for (const ProgramState* member : members) f.memberVersions.push_back(member->getVersion());
     f.vertices.insert(f.vertices.end(), vertices.begin(), vertices.end());
@@ -106,12 +107,14 @@ void FrameDamage::record(const DrawState& state, const std::vector<Vertex>& vert
 }
 
 bool FrameDamage::sameState(const Call& a, const Frame& fa, const Call& b, const Frame& fb) const {
-    if (!(a.state == b.state) || a.memberCount != b.memberCount || a.textureCount != b.textureCount) return false;
+    if (!(a.state == b.state) || a.memberCount != b.memberCount || a.textureCount != b.textureCount)
+        return false;
     return std::equal(fa.members.begin() + a.firstMember, fa.members.begin() + a.firstMember + a.memberCount,
                       fb.members.begin() + b.firstMember) &&
            std::equal(fa.units.begin() + a.firstMember, fa.units.begin() + a.firstMember + a.memberCount,
                       fb.units.begin() + b.firstMember) &&
-           std::equal(fa.textures.begin() + a.firstTexture, fa.textures.begin() + a.firstTexture + a.textureCount,
+           std::equal(fa.textures.begin() + a.firstTexture,
+                      fa.textures.begin() + a.firstTexture + a.textureCount,
                       fb.textures.begin() + b.firstTexture);
 }
 
@@ -168,7 +171,8 @@ FrameDamage::Result FrameDamage::compare() const {
         // them, at its old and new place.
         for (uint32_t t = 0; t + 2 < a.indexCount; t += 3) {
             const uint16_t i0 = ia[t], i1 = ia[t + 1], i2 = ia[t + 2];
-            if (sameVertex(va[i0], vb[i0]) && sameVertex(va[i1], vb[i1]) && sameVertex(va[i2], vb[i2])) continue;
+            if (sameVertex(va[i0], vb[i0]) && sameVertex(va[i1], vb[i1]) && sameVertex(va[i2], vb[i2]))
+                continue;
             Box box;
             for (uint16_t i : {i0, i1, i2}) {
                 box.add(va[i]);

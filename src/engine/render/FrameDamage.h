@@ -39,9 +39,9 @@ public:
     void begin();
     // One draw call of the frame, as the renderer forms it. members/units/textures describe a
     // merged run (empty otherwise).
-    void record(const DrawState& state, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices,
-                const std::vector<ProgramState*>& members, const std::vector<int>& units,
-                const std::vector<Texture2D*>& textures);
+    void record(const DrawState& state, const std::vector<Vertex>& vertices,
+                const std::vector<uint16_t>& indices, const std::vector<ProgramState*>& members,
+                const std::vector<int>& units, const std::vector<Texture2D*>& textures);
     // Something was drawn or cleared off the screen while the frame was formed.
     void recordOffscreen() { _current.offscreen = true; }
     // What the collected frame changes against the last committed one.

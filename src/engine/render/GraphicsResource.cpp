@@ -16,16 +16,22 @@ std::vector<GraphicsResource*>& registry() {
 
 }  // namespace
 
-GraphicsResource::GraphicsResource(Phase phase) : _phase(phase) { registry().push_back(this); }
+GraphicsResource::GraphicsResource(Phase phase) : _phase(phase) {
+    registry().push_back(this);
+}
 
 GraphicsResource::~GraphicsResource() {
     auto& list = registry();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-bool GraphicsResource::isDeviceAvailable() { return gDeviceAvailable; }
+bool GraphicsResource::isDeviceAvailable() {
+    return gDeviceAvailable;
+}
 
-void GraphicsResource::setDeviceAvailable(bool available) { gDeviceAvailable = available; }
+void GraphicsResource::setDeviceAvailable(bool available) {
+    gDeviceAvailable = available;
+}
 
 void GraphicsResource::releaseAll(bool contextAlive) {
     // Copy: a release may not add or remove resources, but the copy keeps iteration safe anyway.
@@ -42,6 +48,8 @@ void GraphicsResource::recreateAll() {
     }
 }
 
-int GraphicsResource::getResourceCount() { return static_cast<int>(registry().size()); }
+int GraphicsResource::getResourceCount() {
+    return static_cast<int>(registry().size());
+}
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/render/Image.h"
 
-#include "engine/core/FileUtils.h"
-
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "engine/core/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -33,8 +33,7 @@ bool Image::initWithFile(const std::string& fullPath, std::string* error) {
     return initWithEncoded(bytes.data(), bytes.size(), fullPath, error);
 }
 
-bool Image::initWithEncoded(const uint8_t* bytes, size_t size, const std::string& label,
-                            std::string* error) {
+bool Image::initWithEncoded(const uint8_t* bytes, size_t size, const std::string& label, std::string* error) {
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
         setError(error, label + ": empty or oversized picture data");
         return false;
@@ -129,7 +128,8 @@ void Image::unpremultiply() {
     for (size_t i = 0; i + 3 < _pixels.size(); i += 4) {
         unsigned a = _pixels[i + 3];
         if (a == 0 || a == 255) continue;
-        for (int c = 0; c < 3; ++c) _pixels[i + c] = static_cast<uint8_t>(std::min(255u, (_pixels[i + c] * 255u + a / 2) / a));
+        for (int c = 0; c < 3; ++c)
+            _pixels[i + c] = static_cast<uint8_t>(std::min(255u, (_pixels[i + c] * 255u + a / 2) / a));
     }
 }
 

@@ -144,7 +144,8 @@ void MergedProgram::findLocations() const {
         const std::string index = "[" + std::to_string(i) + "]";
         _unitLocations[i] = program->getUniformLocation(std::string(kUnitArray) + index);
         for (size_t k = 0; k < _uniforms.size(); ++k)
-            _valueLocations[i * _uniforms.size() + k] = program->getUniformLocation(arrayName(_uniforms[k].name) + index);
+            _valueLocations[i * _uniforms.size() + k] =
+                program->getUniformLocation(arrayName(_uniforms[k].name) + index);
     }
 }
 

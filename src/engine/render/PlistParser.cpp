@@ -159,11 +159,16 @@ private:
         size_t end = _text.find(';', _pos);
         if (end == std::string_view::npos || end - _pos > 12) return fail("bad character entity");
         std::string_view entity = _text.substr(_pos + 1, end - _pos - 1);
-        if (entity == "amp") out += '&';
-        else if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
+        if (entity == "amp")
+            out += '&';
+        else if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
         else if (!entity.empty() && entity[0] == '#') {
             std::string digits(entity.substr(1));
             int base = 10;
@@ -173,7 +178,8 @@ private:
             }
             char* endp = nullptr;
             unsigned long code = digits.empty() ? 0 : std::strtoul(digits.c_str(), &endp, base);
-            if (digits.empty() || *endp != 0 || code == 0 || code > 0x10FFFF) return fail("bad character entity");
+            if (digits.empty() || *endp != 0 || code == 0 || code > 0x10FFFF)
+                return fail("bad character entity");
             appendUtf8(out, static_cast<unsigned>(code));
         } else {
             return fail("unknown entity &" + std::string(entity) + ";");

@@ -68,13 +68,20 @@ const PlistValue* PlistValue::find(const std::string& key) const {
 
 const char* PlistValue::typeName(Type type) {
     switch (type) {
-        case Type::Dict: return "dict";
-        case Type::Array: return "array";
-        case Type::String: return "string";
-        case Type::Integer: return "integer";
-        case Type::Real: return "real";
-        case Type::Boolean: return "boolean";
-        case Type::None: break;
+        case Type::Dict:
+            return "dict";
+        case Type::Array:
+            return "array";
+        case Type::String:
+            return "string";
+        case Type::Integer:
+            return "integer";
+        case Type::Real:
+            return "real";
+        case Type::Boolean:
+            return "boolean";
+        case Type::None:
+            break;
     }
     return "nothing";
 }

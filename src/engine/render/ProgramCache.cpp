@@ -23,7 +23,9 @@ ShaderProgram* ProgramCache::getProgram(std::string_view name) const {
     return it == _programs.end() ? nullptr : it->second.get();
 }
 
-void ProgramCache::removeProgram(const std::string& name) { addProgram(nullptr, name); }
+void ProgramCache::removeProgram(const std::string& name) {
+    addProgram(nullptr, name);
+}
 
 void ProgramCache::removeAllPrograms() {
     // Emptied before the programs are released, so a program's teardown sees a consistent cache.

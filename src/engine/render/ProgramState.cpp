@@ -110,7 +110,11 @@ bool ProgramState::getUniformFloats(const std::string& name, std::vector<float>&
 const float* ProgramState::findValues(const std::string& name, int floats) const {
     const Uniform* u = findUniform(name);
     if (!u || u->kind == Kind::Texture) return nullptr;
-    const int count = u->kind == Kind::Float ? 1 : u->kind == Kind::Vec2 ? 2 : u->kind == Kind::Vec3 ? 3 : u->kind == Kind::Vec4 ? 4 : 16;
+    const int count = u->kind == Kind::Float  ? 1
+                      : u->kind == Kind::Vec2 ? 2
+                      : u->kind == Kind::Vec3 ? 3
+                      : u->kind == Kind::Vec4 ? 4
+                                              : 16;
     return count == floats ? u->values.data() : nullptr;
 }
 

@@ -98,7 +98,8 @@ void ProgressTimer::radialOutline(std::vector<Vec2>& fan) const {
 
 void ProgressTimer::barOutline(std::vector<Vec2>& fan) const {
     const float alpha = _percentage / 100.0f;
-    const Vec2 size(1 - _barChangeRate.x + _barChangeRate.x * alpha, 1 - _barChangeRate.y + _barChangeRate.y * alpha);
+    const Vec2 size(1 - _barChangeRate.x + _barChangeRate.x * alpha,
+                    1 - _barChangeRate.y + _barChangeRate.y * alpha);
     const Vec2 min(_midpoint.x * (1 - size.x), _midpoint.y * (1 - size.y));
     const Vec2 max(min.x + size.x, min.y + size.y);
     for (const Vec2& corner : {min, Vec2(max.x, min.y), max, Vec2(min.x, max.y)}) fan.push_back(corner);

@@ -136,6 +136,8 @@ void RenderTexture::releaseDeviceObjects(bool contextAlive) {
     _active = false;
 }
 
-void RenderTexture::recreateDeviceObjects() { createFramebuffer(); }
+void RenderTexture::recreateDeviceObjects() {
+    createFramebuffer();
+}
 
 }  // namespace engine

@@ -32,7 +32,6 @@ const std::vector<ProgramState*> kNoMembers;
 const std::vector<int> kNoUnits;
 const std::vector<Texture2D*> kNoTextures;
 
-
 void ortho(float left, float right, float bottom, float top, float out[16]) {
     std::memset(out, 0, sizeof(float) * 16);
     out[0] = 2.0f / (right - left);
@@ -45,7 +44,8 @@ void ortho(float left, float right, float bottom, float top, float out[16]) {
 
 }  // namespace
 
-Renderer::Renderer(Mode mode) : _mode(mode), _clearColor(0, 0, 0, 1), _damage(std::make_unique<FrameDamage>()) {
+Renderer::Renderer(Mode mode)
+    : _mode(mode), _clearColor(0, 0, 0, 1), _damage(std::make_unique<FrameDamage>()) {
     _targets.push_back(Target{0, 0, 0, {}});
     setVisibleRect(Vec2(0, 0), Size(1, 1));
 }
@@ -135,7 +135,8 @@ uint64_t Renderer::getContentGeneration() {
 
 bool Renderer::Signature::operator==(const Signature& o) const {
     return generation == o.generation && width == o.width && height == o.height &&
-           std::memcmp(visible, o.visible, sizeof visible) == 0 && std::memcmp(clear, o.clear, sizeof clear) == 0;
+           std::memcmp(visible, o.visible, sizeof visible) == 0 &&
+           std::memcmp(clear, o.clear, sizeof clear) == 0;
 }
 
 Renderer::Signature Renderer::signature() const {
@@ -231,8 +232,8 @@ void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint
         for (size_t i = base; i < _vertices.size(); ++i) _vertices[i].u += 2.0f * static_cast<float>(slot);
 }
 
-void Renderer::appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& toIndices, const Vertex* vertices,
-                        int vertexCount, const uint16_t* indices, int indexCount) {
+void Renderer::appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& toIndices,
+                        const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount) {
     const uint16_t base = static_cast<uint16_t>(toVertices.size());
     toVertices.insert(toVertices.end(), vertices, vertices + vertexCount);
     for (int i = 0; i < indexCount; ++i) {
@@ -244,7 +245,8 @@ void Renderer::appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& 
 
 Renderer::Box Renderer::boxOf(const Vertex* vertices, int vertexCount) {
     Box box;
-    for (int i = 0; i < vertexCount; ++i) box.add(Box{vertices[i].x, vertices[i].y, vertices[i].x, vertices[i].y});
+    for (int i = 0; i < vertexCount; ++i)
+        box.add(Box{vertices[i].x, vertices[i].y, vertices[i].x, vertices[i].y});
     return box;
 }
 
@@ -379,7 +381,7 @@ void Renderer::flushCurrent() {
     if (_measuring) measureBatch();
     if (_probing)
         _damage->record(_batchState, _vertices, _indices, _merged ? _members : kNoMembers,
-                       _merged ? _memberUnits : kNoUnits, _merged ? _memberTextures : kNoTextures);
+                        _merged ? _memberUnits : kNoUnits, _merged ? _memberTextures : kNoTextures);
     if (_mode == Mode::OpenGL && _initialised && !_probing) {
         if (_merged)
             issueMerged();
@@ -412,8 +414,10 @@ void Renderer::measureBatch() {
         double bx0 = 1e30, by0 = 1e30, bx1 = -1e30, by1 = -1e30;
         for (const Vertex& v : _vertices) {
             const double px = (target.projection[0] * v.x + target.projection[12] + 1.0) * 0.5 * target.width;
-            const double py = (target.projection[5] * v.y + target.projection[13] + 1.0) * 0.5 * target.height;
-            bx0 = std::min(bx0, px), by0 = std::min(by0, py), bx1 = std::max(bx1, px), by1 = std::max(by1, py);
+            const double py =
+                (target.projection[5] * v.y + target.projection[13] + 1.0) * 0.5 * target.height;
+            bx0 = std::min(bx0, px), by0 = std::min(by0, py), bx1 = std::max(bx1, px),
+            by1 = std::max(by1, py);
         }
         const double box = (bx1 - bx0) * (by1 - by0);
         double inside = 0.0;
@@ -426,8 +430,9 @@ void Renderer::measureBatch() {
     }
     _work.pixels += area;
     if (!(_batchState.blend == BlendFunc::DISABLE) && !batchCoversOpaquely()) _work.blendedPixels += area;
-    const void* program = _merged ? static_cast<const void*>(_batchState.state ? _batchState.state->getProgram() : nullptr)
-                                  : static_cast<const void*>(resolveProgram(_batchState));
+    const void* program =
+        _merged ? static_cast<const void*>(_batchState.state ? _batchState.state->getProgram() : nullptr)
+                : static_cast<const void*>(resolveProgram(_batchState));
     if (_merged) program = static_cast<const char*>(program) + 1;  // the merged variant is its own program
     for (int i = 0; i < _work.programs; ++i)
         if (_programsSeen[i] == program) return;
@@ -471,7 +476,8 @@ bool Renderer::batchCoversOpaquely() const {
     // (source alpha is exactly one), and the rasteriser need not read what lies below.
     const Texture2D* texture = _batchState.texture;
     if (_merged || !texture || !texture->isOpaque() || _batchState.state ||
-        !(_batchState.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED || _batchState.blend == BlendFunc::ALPHA_PREMULTIPLIED))
+        !(_batchState.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED ||
+          _batchState.blend == BlendFunc::ALPHA_PREMULTIPLIED))
         return false;
     ShaderProgram* standard = ProgramCache::getInstance().getProgram(ProgramNames::kPositionTextureColor);
     if (resolveProgram(_batchState) != standard) return false;

@@ -206,8 +206,8 @@ private:
         std::vector<uint16_t> indices;
     };
     static Box boxOf(const Vertex* vertices, int vertexCount);
-    static void appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& toIndices, const Vertex* vertices,
-                         int vertexCount, const uint16_t* indices, int indexCount);
+    static void appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& toIndices,
+                         const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount);
     static bool overlapsAny(const Box& total, const std::vector<Box>& boxes, const Box& box);
     Held* heldFor(const DrawState& state, const Box& box, int vertexCount);
     void hold();

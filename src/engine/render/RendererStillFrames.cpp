@@ -61,7 +61,8 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
     --_framesDrawn;
     const Signature now = signature();
     const FrameDamage::Result change = _damage->compare();
-    bool whole = !_hasDrawn || _redrawRequested || !(now == _lastDrawn) || change.kind == FrameDamage::Kind::Full;
+    bool whole =
+        !_hasDrawn || _redrawRequested || !(now == _lastDrawn) || change.kind == FrameDamage::Kind::Full;
     if (!whole && change.kind == FrameDamage::Kind::None) return false;
 
     // The changed areas in framebuffer pixels (GL's origin: bottom-left); without a framebuffer
@@ -74,10 +75,14 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
         double covered = 0.0;
         for (int i = 0; i < change.areaCount; ++i) {
             const FrameDamage::Box& box = change.areas[i];
-            const int x0 = std::max(0, static_cast<int>(std::floor((box.minX - _visibleOrigin.x) * sx)) - kDamageMargin);
-            const int y0 = std::max(0, static_cast<int>(std::floor((box.minY - _visibleOrigin.y) * sy)) - kDamageMargin);
-            const int x1 = std::min(_fbWidth, static_cast<int>(std::ceil((box.maxX - _visibleOrigin.x) * sx)) + kDamageMargin);
-            const int y1 = std::min(_fbHeight, static_cast<int>(std::ceil((box.maxY - _visibleOrigin.y) * sy)) + kDamageMargin);
+            const int x0 =
+                std::max(0, static_cast<int>(std::floor((box.minX - _visibleOrigin.x) * sx)) - kDamageMargin);
+            const int y0 =
+                std::max(0, static_cast<int>(std::floor((box.minY - _visibleOrigin.y) * sy)) - kDamageMargin);
+            const int x1 = std::min(
+                _fbWidth, static_cast<int>(std::ceil((box.maxX - _visibleOrigin.x) * sx)) + kDamageMargin);
+            const int y1 = std::min(
+                _fbHeight, static_cast<int>(std::ceil((box.maxY - _visibleOrigin.y) * sy)) + kDamageMargin);
             if (x1 <= x0 || y1 <= y0) continue;  // off the screen
             _scissor[_scissorCount++] = ScissorRect{x0, y0, x1 - x0, y1 - y0};
             covered += static_cast<double>(x1 - x0) * (y1 - y0);
@@ -106,7 +111,8 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
         if (ownTarget) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, _frameTarget.buffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, _fbWidth, _fbHeight, 0, 0, _fbWidth, _fbHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, 0, _fbWidth, _fbHeight, 0, 0, _fbWidth, _fbHeight, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
             bindTarget(_targets.front());
             if (_measuring) _work.pixels += static_cast<double>(_fbWidth) * _fbHeight;
         }

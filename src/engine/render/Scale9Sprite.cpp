@@ -13,7 +13,8 @@ namespace engine {
 Scale9Sprite* Scale9Sprite::create(const std::string& fileName, const Rect& capInsets) {
     Texture2D* texture = TextureCache::getInstance().addImage(fileName);
     if (!texture) return nullptr;
-    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+              static_cast<float>(texture->getPixelsHigh()));
     return createWithSpriteFrame(SpriteFrame::createWithTexture(texture, rect), capInsets);
 }
 

@@ -11,12 +11,16 @@ namespace {
 
 std::string infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
-    if (isProgram) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) return {};
     std::vector<char> text(static_cast<size_t>(length));
-    if (isProgram) glGetProgramInfoLog(object, length, nullptr, text.data());
-    else glGetShaderInfoLog(object, length, nullptr, text.data());
+    if (isProgram)
+        glGetProgramInfoLog(object, length, nullptr, text.data());
+    else
+        glGetShaderInfoLog(object, length, nullptr, text.data());
     return std::string(text.data());
 }
 
@@ -24,7 +28,9 @@ std::string infoLog(GLuint object, bool isProgram) {
 
 ShaderProgram::ShaderProgram() : GraphicsResource(Phase::Program) {}
 
-ShaderProgram::~ShaderProgram() { releaseDeviceObjects(GraphicsResource::isDeviceAvailable()); }
+ShaderProgram::~ShaderProgram() {
+    releaseDeviceObjects(GraphicsResource::isDeviceAvailable());
+}
 
 ShaderProgram* ShaderProgram::createWithSources(const std::string& vertexSource,
                                                 const std::string& fragmentSource) {

@@ -73,7 +73,8 @@ Sprite* Sprite::create(const std::string& fileName) {
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     if (!texture) return nullptr;
-    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+              static_cast<float>(texture->getPixelsHigh()));
     return createWithTexture(texture, rect, false);
 }
 
@@ -98,7 +99,8 @@ bool Sprite::init() {
 bool Sprite::initWithFile(const std::string& fileName) {
     Texture2D* texture = TextureCache::getInstance().addImage(fileName);
     if (!texture) return false;
-    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+              static_cast<float>(texture->getPixelsHigh()));
     return initWithTexture(texture, rect, false);
 }
 
@@ -129,7 +131,8 @@ void Sprite::setTexture(Texture2D* texture) {
         setTextureRect(Rect(0, 0, 0, 0), false, Size(0, 0));
         return;
     }
-    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    Rect rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+              static_cast<float>(texture->getPixelsHigh()));
     setTextureRect(rect, false, rect.size);
 }
 
@@ -137,7 +140,8 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     _region.rect = rect;
     _region.rotated = rotated;
     setContentSize(untrimmedSize);
-    _offset = Vec2((untrimmedSize.width - rect.size.width) / 2, (untrimmedSize.height - rect.size.height) / 2);
+    _offset =
+        Vec2((untrimmedSize.width - rect.size.width) / 2, (untrimmedSize.height - rect.size.height) / 2);
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -161,9 +165,9 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     if (!frame) return false;
     const Rect& r = frame->getRect();
     const Rect& mine = _region.rect;
-    return frame->getTexture() == _region.texture && r.origin.x == mine.origin.x && r.origin.y == mine.origin.y &&
-           r.size.width == mine.size.width && r.size.height == mine.size.height &&
-           frame->isRotated() == _region.rotated;
+    return frame->getTexture() == _region.texture && r.origin.x == mine.origin.x &&
+           r.origin.y == mine.origin.y && r.size.width == mine.size.width &&
+           r.size.height == mine.size.height && frame->isRotated() == _region.rotated;
 }
 
 void Sprite::setProgram(ShaderProgram* program) {
@@ -173,7 +177,9 @@ void Sprite::setProgram(ShaderProgram* program) {
     setProgramState(nullptr);
 }
 
-ShaderProgram* Sprite::getProgram() const { return _state ? _state->getProgram() : _program; }
+ShaderProgram* Sprite::getProgram() const {
+    return _state ? _state->getProgram() : _program;
+}
 
 void Sprite::setProgramState(ProgramState* state) {
     if (state) state->retain();
@@ -264,7 +270,8 @@ void Sprite::computeQuads(const AffineTransform& t, std::vector<Vertex>& out) co
 }
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) {
-    if (!renderer || !_region.texture || _region.rect.size.width <= 0 || _region.rect.size.height <= 0) return;
+    if (!renderer || !_region.texture || _region.rect.size.width <= 0 || _region.rect.size.height <= 0)
+        return;
     DrawState state;
     state.texture = _region.texture;
     state.program = _program;

@@ -22,6 +22,8 @@ SpriteFrame::SpriteFrame(Texture2D* texture, const Rect& rect, bool rotated, con
     _texture->retain();
 }
 
-SpriteFrame::~SpriteFrame() { _texture->release(); }
+SpriteFrame::~SpriteFrame() {
+    _texture->release();
+}
 
 }  // namespace engine

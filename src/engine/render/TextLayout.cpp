@@ -14,11 +14,12 @@ struct Item {
     LayoutGlyph glyph;
 };
 
-bool isSpace(uint32_t codepoint) { return codepoint == ' '; }
+bool isSpace(uint32_t codepoint) {
+    return codepoint == ' ';
+}
 
 // The glyph a character is drawn with: its own, else U+FFFD, else '?'; false when none exists.
-bool resolve(GlyphSource& font, uint32_t codepoint, Item& item)
-{
+bool resolve(GlyphSource& font, uint32_t codepoint, Item& item) {
     for (uint32_t candidate : {codepoint, kReplacement, static_cast<uint32_t>('?')}) {
         if (font.findGlyph(candidate, item.glyph)) {
             item.codepoint = candidate;
@@ -29,8 +30,8 @@ bool resolve(GlyphSource& font, uint32_t codepoint, Item& item)
 }
 
 // Splits a paragraph into lines [begin, end) no wider than maxWidth (0: one line).
-std::vector<std::pair<size_t, size_t>> wrap(const std::vector<Item>& items, GlyphSource& font, float maxWidth)
-{
+std::vector<std::pair<size_t, size_t>> wrap(const std::vector<Item>& items, GlyphSource& font,
+                                            float maxWidth) {
     std::vector<std::pair<size_t, size_t>> lines;
     size_t begin = 0;
     bool first = true;
@@ -56,8 +57,7 @@ std::vector<std::pair<size_t, size_t>> wrap(const std::vector<Item>& items, Glyp
                 }
                 break;
             }
-            if (isSpace(items[i].codepoint))
-                lastSpace = i;
+            if (isSpace(items[i].codepoint)) lastSpace = i;
             pen += step;
         }
         lines.emplace_back(begin, end);
@@ -66,10 +66,9 @@ std::vector<std::pair<size_t, size_t>> wrap(const std::vector<Item>& items, Glyp
     return lines;
 }
 
-} // namespace
+}  // namespace
 
-std::vector<uint32_t> TextLayout::decodeUtf8(std::string_view utf8)
-{
+std::vector<uint32_t> TextLayout::decodeUtf8(std::string_view utf8) {
     std::vector<uint32_t> out;
     out.reserve(utf8.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -108,7 +107,8 @@ std::vector<uint32_t> TextLayout::decodeUtf8(std::string_view utf8)
             codepoint = (codepoint << 6) | (bytes[at + taken] & 0x3F);
             ++taken;
         }
-        if (valid && (codepoint < minimum || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF)))
+        if (valid &&
+            (codepoint < minimum || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF)))
             valid = false;
         out.push_back(valid ? codepoint : kReplacement);
         // An invalid sequence consumes its lead byte and the continuation bytes read so far.
@@ -117,12 +117,11 @@ std::vector<uint32_t> TextLayout::decodeUtf8(std::string_view utf8)
     return out;
 }
 
-TextLayoutResult TextLayout::layout(std::string_view utf8, GlyphSource& font, const TextLayoutOptions& options)
-{
+TextLayoutResult TextLayout::layout(std::string_view utf8, GlyphSource& font,
+                                    const TextLayoutOptions& options) {
     TextLayoutResult result;
     const std::vector<uint32_t> codepoints = decodeUtf8(utf8);
-    if (codepoints.empty())
-        return result;
+    if (codepoints.empty()) return result;
 
     // Break into paragraphs and those into lines; each placed line keeps its items.
     std::vector<std::vector<Item>> lines;
@@ -138,13 +137,10 @@ TextLayoutResult TextLayout::layout(std::string_view utf8, GlyphSource& font, co
             flushParagraph();
             continue;
         }
-        if (codepoint == '\r')
-            continue;
-        if (codepoint == '\t')
-            codepoint = ' ';
+        if (codepoint == '\r') continue;
+        if (codepoint == '\t') codepoint = ' ';
         Item item;
-        if (resolve(font, codepoint, item))
-            paragraph.push_back(item);
+        if (resolve(font, codepoint, item)) paragraph.push_back(item);
     }
     flushParagraph();
 
@@ -156,12 +152,10 @@ TextLayoutResult TextLayout::layout(std::string_view utf8, GlyphSource& font, co
         float pen = 0.0f;
         float width = 0.0f;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (i > 0)
-                pen += font.kerning(items[i - 1].codepoint, items[i].codepoint);
+            if (i > 0) pen += font.kerning(items[i - 1].codepoint, items[i].codepoint);
             pens[line].push_back(pen);
             pen += items[i].glyph.advance;
-            if (!isSpace(items[i].codepoint))
-                width = pen;
+            if (!isSpace(items[i].codepoint)) width = pen;
         }
         result.lineWidths.push_back(width);
         widest = std::max(widest, width);
@@ -178,8 +172,7 @@ TextLayoutResult TextLayout::layout(std::string_view utf8, GlyphSource& font, co
         for (size_t i = 0; i < lines[line].size(); ++i) {
             const Item& item = lines[line][i];
             const LayoutGlyph& glyph = item.glyph;
-            if (glyph.width <= 0.0f || glyph.height <= 0.0f)
-                continue;
+            if (glyph.width <= 0.0f || glyph.height <= 0.0f) continue;
             GlyphQuad quad;
             quad.codepoint = item.codepoint;
             quad.line = static_cast<int>(line);
@@ -198,4 +191,4 @@ TextLayoutResult TextLayout::layout(std::string_view utf8, GlyphSource& font, co
     return result;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -78,4 +78,4 @@ public:
     static std::vector<uint32_t> decodeUtf8(std::string_view utf8);
 };
 
-} // namespace engine
+}  // namespace engine

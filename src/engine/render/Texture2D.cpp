@@ -12,7 +12,9 @@ namespace engine {
 
 Texture2D::Texture2D() : GraphicsResource(Phase::Texture) {}
 
-Texture2D::~Texture2D() { releaseDeviceObjects(GraphicsResource::isDeviceAvailable()); }
+Texture2D::~Texture2D() {
+    releaseDeviceObjects(GraphicsResource::isDeviceAvailable());
+}
 
 Texture2D* Texture2D::createWithFile(const std::string& fullPath, std::string* error) {
     auto* texture = new Texture2D();
@@ -132,7 +134,8 @@ void Texture2D::upload(const unsigned char* pixels) {
     std::vector<unsigned char> zeros;
     // An opaque picture can be drawn without blending (the renderer checks this).
     _opaque = pixels != nullptr;
-    for (size_t i = 3; _opaque && i < static_cast<size_t>(_width) * _height * 4; i += 4) _opaque = pixels[i] == 255;
+    for (size_t i = 3; _opaque && i < static_cast<size_t>(_width) * _height * 4; i += 4)
+        _opaque = pixels[i] == 255;
     if (!pixels) {
         zeros.assign(static_cast<size_t>(_width) * _height * 4, 0);
         pixels = zeros.data();

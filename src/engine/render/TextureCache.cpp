@@ -26,7 +26,9 @@ TextureCache& TextureCache::getInstance() {
     return *cache;
 }
 
-TextureCache::~TextureCache() { shutdown(); }
+TextureCache::~TextureCache() {
+    shutdown();
+}
 
 std::string TextureCache::keyFor(const std::string& name) const {
     return FileUtils::getInstance().fullPathForFilename(name);
@@ -145,7 +147,7 @@ void TextureCache::finish(Result& result) {
         // Made in the state the device is in now: a decode finished headless-to-GL still uploads.
         texture = result.image.getWidth() > 0 ? Texture2D::createWithFileImage(result.image, result.key)
                   : result.deferred           ? Texture2D::createDeferred(result.key, &result.error)
-                                              : Texture2D::createWithSize(result.width, result.height, result.key);
+                                    : Texture2D::createWithSize(result.width, result.height, result.key);
         if (texture) {
             texture->retain();
             _textures[result.key] = texture;
@@ -172,7 +174,9 @@ void TextureCache::unbindImageAsync(const std::string& name) {
     _waiting.erase(key.empty() ? name : key);
 }
 
-void TextureCache::unbindAllImageAsync() { _waiting.clear(); }
+void TextureCache::unbindAllImageAsync() {
+    _waiting.clear();
+}
 
 Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
     auto it = _textures.find(name);

@@ -73,4 +73,4 @@ private:
     std::string _family;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -9,7 +9,9 @@
 namespace engine {
 namespace {
 
-uint8_t toByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t toByte(float f) {
+    return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ VertexColor VertexColor::forNode(const Node& node, const BlendFunc& blend) {
 }
 
 VertexColor VertexColor::fromFloats(float r, float g, float b, float a, const BlendFunc& blend) {
-    if (blend == BlendFunc::ALPHA_PREMULTIPLIED) return VertexColor{toByte(r * a), toByte(g * a), toByte(b * a), toByte(a)};
+    if (blend == BlendFunc::ALPHA_PREMULTIPLIED)
+        return VertexColor{toByte(r * a), toByte(g * a), toByte(b * a), toByte(a)};
     return VertexColor{toByte(r), toByte(g), toByte(b), toByte(a)};
 }
 

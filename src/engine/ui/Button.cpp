@@ -5,19 +5,19 @@
 
 namespace engine {
 
-Button* Button::create() { return finishCreate(new Button()); }
+Button* Button::create() {
+    return finishCreate(new Button());
+}
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
                        TextureResType type) {
     Button* button = finishCreate(new Button());
-    if (button)
-        button->loadTextures(normal, pressed, disabled, type);
+    if (button) button->loadTextures(normal, pressed, disabled, type);
     return button;
 }
 
 bool Button::init() {
-    if (!Widget::init())
-        return false;
+    if (!Widget::init()) return false;
     _content = Node::create();
     _content->setAnchorPoint(Vec2(0.5f, 0.5f));
     _content->setCascadeOpacityEnabled(true);
@@ -47,38 +47,48 @@ void Button::loadPicture(WidgetImage* image, const std::string& name, TextureRes
     image->setContentSize(Size::ZERO);
     image->load(name, type);
     // Without scale9 the normal picture decides the button's size; other pictures follow it.
-    if (image == _normal && !_scale9)
-        Widget::setContentSize(_normal->getOriginalSize());
+    if (image == _normal && !_scale9) Widget::setContentSize(_normal->getOriginalSize());
     layoutChildren();
     onPressStateChanged();
 }
 
-void Button::loadTextureNormal(const std::string& name, TextureResType type) { loadPicture(_normal, name, type); }
-void Button::loadTexturePressed(const std::string& name, TextureResType type) { loadPicture(_pressed, name, type); }
-void Button::loadTextureDisabled(const std::string& name, TextureResType type) { loadPicture(_disabled, name, type); }
-const std::string& Button::getNormalFile() const { return _normal->getPictureName(); }
-const std::string& Button::getPressedFile() const { return _pressed->getPictureName(); }
-const std::string& Button::getDisabledFile() const { return _disabled->getPictureName(); }
+void Button::loadTextureNormal(const std::string& name, TextureResType type) {
+    loadPicture(_normal, name, type);
+}
+void Button::loadTexturePressed(const std::string& name, TextureResType type) {
+    loadPicture(_pressed, name, type);
+}
+void Button::loadTextureDisabled(const std::string& name, TextureResType type) {
+    loadPicture(_disabled, name, type);
+}
+const std::string& Button::getNormalFile() const {
+    return _normal->getPictureName();
+}
+const std::string& Button::getPressedFile() const {
+    return _pressed->getPictureName();
+}
+const std::string& Button::getDisabledFile() const {
+    return _disabled->getPictureName();
+}
 
 void Button::setScale9Enabled(bool enabled) {
     _scale9 = enabled;
-    for (WidgetImage* image : {_normal, _pressed, _disabled})
-        image->setScale9Enabled(enabled);
+    for (WidgetImage* image : {_normal, _pressed, _disabled}) image->setScale9Enabled(enabled);
     layoutChildren();
 }
 
 void Button::setCapInsets(const Rect& insets) {
-    for (WidgetImage* image : {_normal, _pressed, _disabled})
-        image->setCapInsets(insets);
+    for (WidgetImage* image : {_normal, _pressed, _disabled}) image->setCapInsets(insets);
 }
 
 void Button::setTitleText(const std::string& text) {
-    if (!_title->getFont() && !text.empty())
-        reloadTitleFont();
+    if (!_title->getFont() && !text.empty()) reloadTitleFont();
     _title->setString(text);
 }
 
-const std::string& Button::getTitleText() const { return _title->getString(); }
+const std::string& Button::getTitleText() const {
+    return _title->getString();
+}
 
 void Button::setTitleFontName(const std::string& ttfFile) {
     _titleFont = ttfFile;
@@ -86,16 +96,21 @@ void Button::setTitleFontName(const std::string& ttfFile) {
 }
 
 void Button::setTitleFontSize(float size) {
-    if (size > 0)
-        _titleFontSize = size;
+    if (size > 0) _titleFontSize = size;
     reloadTitleFont();
 }
 
-void Button::setTitleColor(const Color3B& color) { _title->setColor(color); }
+void Button::setTitleColor(const Color3B& color) {
+    _title->setColor(color);
+}
 
-void Button::reloadTitleFont() { _title->setFont(LabelFont::getTrueTypeFont(_titleFont, _titleFontSize)); }
+void Button::reloadTitleFont() {
+    _title->setFont(LabelFont::getTrueTypeFont(_titleFont, _titleFontSize));
+}
 
-float Button::getRendererScale() const { return _content->getScaleX(); }
+float Button::getRendererScale() const {
+    return _content->getScaleX();
+}
 
 void Button::setContentSize(const Size& size) {
     Widget::setContentSize(size);
@@ -106,14 +121,12 @@ void Button::layoutChildren() {
     const Size size = getContentSize();
     _content->setContentSize(size);
     _content->setPosition(Vec2(size.width / 2, size.height / 2));
-    for (WidgetImage* image : {_normal, _pressed, _disabled})
-        image->setContentSize(size);
+    for (WidgetImage* image : {_normal, _pressed, _disabled}) image->setContentSize(size);
     _title->setPosition(Vec2(size.width / 2, size.height / 2));
 }
 
 void Button::onPressStateChanged() {
-    if (!_normal)
-        return;
+    if (!_normal) return;
     if (!isBright())
         _shown = State::DISABLED;
     else if (isHighlighted())
@@ -129,4 +142,4 @@ void Button::onPressStateChanged() {
     _content->setScale(zoom ? 1.0f + _zoomScale : 1.0f);
 }
 
-} // namespace engine
+}  // namespace engine

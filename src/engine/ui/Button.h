@@ -17,8 +17,8 @@ class TextLabel;
 class Button : public Widget {
 public:
     static Button* create();
-    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "",
-                          TextureResType type = TextureResType::LOCAL);
+    static Button* create(const std::string& normal, const std::string& pressed = "",
+                          const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
     bool init() override;
 
     // Pictures; an empty name removes that picture.
@@ -77,4 +77,4 @@ private:
     State _shown = State::NORMAL;
 };
 
-} // namespace engine
+}  // namespace engine

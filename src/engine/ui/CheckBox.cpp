@@ -2,18 +2,18 @@
 
 namespace engine {
 
-CheckBox* CheckBox::create() { return finishCreate(new CheckBox()); }
+CheckBox* CheckBox::create() {
+    return finishCreate(new CheckBox());
+}
 
 CheckBox* CheckBox::create(const std::string& background, const std::string& cross, TextureResType type) {
     CheckBox* box = finishCreate(new CheckBox());
-    if (box)
-        box->loadTextures(background, "", cross, "", "", type);
+    if (box) box->loadTextures(background, "", cross, "", "", type);
     return box;
 }
 
 bool CheckBox::init() {
-    if (!Widget::init())
-        return false;
+    if (!Widget::init()) return false;
     _background = WidgetImage::create();
     _backgroundSelected = WidgetImage::create();
     _backgroundDisabled = WidgetImage::create();
@@ -46,28 +46,24 @@ void CheckBox::setSelected(bool selected) {
 
 void CheckBox::onTouchEnded(const Vec2& worldPoint) {
     const bool inside = isEnabled() && hitTest(worldPoint) && isClippingParentContainsPoint(worldPoint);
-    if (inside)
-        setSelected(!_selected);
+    if (inside) setSelected(!_selected);
     Widget::onTouchEnded(worldPoint);
     if (inside) {
         retain();
-        if (_checkCallback)
-            _checkCallback(this, _selected ? EventType::SELECTED : EventType::UNSELECTED);
+        if (_checkCallback) _checkCallback(this, _selected ? EventType::SELECTED : EventType::UNSELECTED);
         release();
     }
 }
 
 void CheckBox::setContentSize(const Size& size) {
     Widget::setContentSize(size);
-    if (!_background)
-        return;
+    if (!_background) return;
     for (WidgetImage* part : {_background, _backgroundSelected, _backgroundDisabled, _cross, _crossDisabled})
         part->setContentSize(size);
 }
 
 void CheckBox::onPressStateChanged() {
-    if (!_background)
-        return;
+    if (!_background) return;
     const bool bright = isBright();
     const bool pressedLook = bright && isHighlighted() && _backgroundSelected->hasPicture();
     const bool disabledLook = !bright && _backgroundDisabled->hasPicture();
@@ -78,4 +74,4 @@ void CheckBox::onPressStateChanged() {
     _crossDisabled->setVisible(_selected && !bright && _crossDisabled->hasPicture());
 }
 
-} // namespace engine
+}  // namespace engine

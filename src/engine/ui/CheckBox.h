@@ -23,9 +23,9 @@ public:
 
     // Pictures: the box, the box while pressed/selected, the box disabled, the cross and the
     // cross disabled; empty names leave a part out.
-    void loadTextures(const std::string& background, const std::string& backgroundSelected, const std::string& cross,
-                      const std::string& backgroundDisabled, const std::string& crossDisabled,
-                      TextureResType type = TextureResType::LOCAL);
+    void loadTextures(const std::string& background, const std::string& backgroundSelected,
+                      const std::string& cross, const std::string& backgroundDisabled,
+                      const std::string& crossDisabled, TextureResType type = TextureResType::LOCAL);
 
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
@@ -48,4 +48,4 @@ private:
     bool _selected = false;
 };
 
-} // namespace engine
+}  // namespace engine

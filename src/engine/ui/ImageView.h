@@ -29,4 +29,4 @@ private:
     WidgetImage* _image = nullptr;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -1,29 +1,34 @@
 #include "engine/ui/JsonTree.h"
 
-#include <climits>
-#include <cstring>
-
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stream.h>
+
+#include <climits>
+#include <cstring>
 
 namespace engine {
 
 const JsonValue* JsonValue::find(std::string_view key) const {
     for (const auto& member : _members)
-        if (member.first == key)
-            return &member.second;
+        if (member.first == key) return &member.second;
     return nullptr;
 }
 
 const char* JsonValue::describe(Type type) {
     switch (type) {
-    case Type::Null: return "null";
-    case Type::Bool: return "a boolean";
-    case Type::Number: return "a number";
-    case Type::String: return "a string";
-    case Type::Array: return "an array";
-    case Type::Object: return "an object";
+        case Type::Null:
+            return "null";
+        case Type::Bool:
+            return "a boolean";
+        case Type::Number:
+            return "a number";
+        case Type::String:
+            return "a string";
+        case Type::Array:
+            return "an array";
+        case Type::Object:
+            return "an object";
     }
     return "a value";
 }
@@ -137,9 +142,8 @@ int JsonTree::lineOf(std::string_view text, size_t offset) {
     int line = 1;
     const size_t end = offset < text.size() ? offset : text.size();
     for (size_t i = 0; i < end; ++i)
-        if (text[i] == '\n')
-            ++line;
+        if (text[i] == '\n') ++line;
     return line;
 }
 
-} // namespace engine
+}  // namespace engine

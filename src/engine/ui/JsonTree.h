@@ -66,4 +66,4 @@ public:
     static int lineOf(std::string_view text, size_t offset);
 };
 
-} // namespace engine
+}  // namespace engine

@@ -26,8 +26,7 @@ public:
     KeptPage(const KeptPage&) = delete;
     KeptPage& operator=(const KeptPage&) = delete;
     ~KeptPage() {
-        if (_texture)
-            _texture->release();
+        if (_texture) _texture->release();
     }
     // True once looked up (found or not): texture() then answers without a lookup.
     bool isLookedUp() const { return _texture || _missing; }
@@ -35,8 +34,7 @@ public:
     Texture2D* get(const std::string& file) {
         if (!isLookedUp()) {
             _texture = TextureCache::getInstance().addImage(file);
-            if (_texture)
-                _texture->retain();
+            if (_texture) _texture->retain();
             // A missing picture stays missing for this font (the cache has said so once).
             _missing = !_texture;
         }
@@ -51,13 +49,10 @@ private:
 class BitmapLabelFont : public LabelFont {
 public:
     explicit BitmapLabelFont(std::unique_ptr<BitmapFont> font)
-        : _font(std::move(font)), _pages(static_cast<size_t>(std::max(0, _font->getPageCount())))
-    {
-    }
+        : _font(std::move(font)), _pages(static_cast<size_t>(std::max(0, _font->getPageCount()))) {}
     GlyphSource& getGlyphs() override { return *_font; }
     Texture2D* getPageTexture(int page) override {
-        if (page < 0 || page >= _font->getPageCount())
-            return nullptr;
+        if (page < 0 || page >= _font->getPageCount()) return nullptr;
         KeptPage& kept = _pages[page];
         return kept.isLookedUp() ? kept.texture() : kept.get(_font->getPagePath(page));
     }
@@ -72,34 +67,28 @@ public:
     explicit TrueTypeLabelFont(std::unique_ptr<TrueTypeFont> font) : _font(std::move(font)), _atlas(*_font) {}
     ~TrueTypeLabelFont() override {
         for (auto& page : _pages)
-            if (page.texture)
-                page.texture->release();
+            if (page.texture) page.texture->release();
     }
     GlyphSource& getGlyphs() override { return _atlas; }
     GlyphSource* getOutlineGlyphs(int width) override { return _atlas.getOutlineSource(width); }
     Texture2D* getPageTexture(int page) override {
-        if (page < 0 || page >= _atlas.getPageCount())
-            return nullptr;
-        if (static_cast<size_t>(page) >= _pages.size())
-            _pages.resize(page + 1);
+        if (page < 0 || page >= _atlas.getPageCount()) return nullptr;
+        if (static_cast<size_t>(page) >= _pages.size()) _pages.resize(page + 1);
         Page& p = _pages[page];
         const uint32_t version = _atlas.getPageVersion(page);
         // The atlas holds the page's pixels, so the texture keeps no copy of its own: after a
         // lost context it comes back empty and is filled again from the atlas here.
-        if (p.texture && p.version == version && p.rebuilds == p.texture->getRebuildCount())
-            return p.texture;
+        if (p.texture && p.version == version && p.rebuilds == p.texture->getRebuildCount()) return p.texture;
         Image image;
         const int size = _atlas.getPageSize();
-        if (!image.initWithRGBA(_atlas.getPageRGBA(page).data(), size, size))
-            return p.texture;
+        if (!image.initWithRGBA(_atlas.getPageRGBA(page).data(), size, size)) return p.texture;
         if (p.texture) {
             p.texture->updatePixels(image);
         } else if ((p.texture = Texture2D::createWithImage(image, false))) {
             p.texture->retain();
         }
         p.version = version;
-        if (p.texture)
-            p.rebuilds = p.texture->getRebuildCount();
+        if (p.texture) p.rebuilds = p.texture->getRebuildCount();
         return p.texture;
     }
 
@@ -124,8 +113,7 @@ public:
     bool findGlyph(uint32_t codepoint, LayoutGlyph& out) override {
         const int columns = _pictureW / _w;
         const int cells = columns * (_pictureH / _h);
-        if (codepoint < _start || codepoint - _start >= static_cast<uint32_t>(cells))
-            return false;
+        if (codepoint < _start || codepoint - _start >= static_cast<uint32_t>(cells)) return false;
         const int index = static_cast<int>(codepoint - _start);
         const float x = static_cast<float>(index % columns * _w);
         const float y = static_cast<float>(index / columns * _h);
@@ -156,13 +144,12 @@ std::map<Key, std::unique_ptr<LabelFont>>& cache() {
     return *fonts;
 }
 
-} // namespace
+}  // namespace
 
 LabelFont* LabelFont::getBitmapFont(const std::string& fntFile) {
     auto& fonts = cache<std::string>();
     auto it = fonts.find(fntFile);
-    if (it != fonts.end())
-        return it->second.get();
+    if (it != fonts.end()) return it->second.get();
     std::string error;
     std::unique_ptr<BitmapFont> font = BitmapFont::createWithFile(fntFile, &error);
     if (!font) {
@@ -176,8 +163,7 @@ LabelFont* LabelFont::getTrueTypeFont(const std::string& ttfFile, float pixelSiz
     auto& fonts = cache<std::pair<std::string, float>>();
     const auto key = std::make_pair(ttfFile, pixelSize);
     auto it = fonts.find(key);
-    if (it != fonts.end())
-        return it->second.get();
+    if (it != fonts.end()) return it->second.get();
     std::string error;
     std::unique_ptr<TrueTypeFont> font = TrueTypeFont::create(ttfFile, pixelSize, &error);
     if (!font) {
@@ -187,20 +173,18 @@ LabelFont* LabelFont::getTrueTypeFont(const std::string& ttfFile, float pixelSiz
     return fonts.emplace(key, std::make_unique<TrueTypeLabelFont>(std::move(font))).first->second.get();
 }
 
-LabelFont* LabelFont::getCharMap(const std::string& pictureFile, int itemWidth, int itemHeight, uint32_t startChar) {
-    if (itemWidth <= 0 || itemHeight <= 0)
-        return nullptr;
+LabelFont* LabelFont::getCharMap(const std::string& pictureFile, int itemWidth, int itemHeight,
+                                 uint32_t startChar) {
+    if (itemWidth <= 0 || itemHeight <= 0) return nullptr;
     auto& fonts = cache<std::tuple<std::string, int, int, uint32_t>>();
     const auto key = std::make_tuple(pictureFile, itemWidth, itemHeight, startChar);
     auto it = fonts.find(key);
-    if (it != fonts.end())
-        return it->second.get();
+    if (it != fonts.end()) return it->second.get();
     Texture2D* texture = TextureCache::getInstance().addImage(pictureFile);
-    if (!texture)
-        return nullptr;
-    auto font = std::make_unique<CharMapLabelFont>(pictureFile, itemWidth, itemHeight, startChar, texture->getPixelsWide(),
-                                                   texture->getPixelsHigh());
+    if (!texture) return nullptr;
+    auto font = std::make_unique<CharMapLabelFont>(pictureFile, itemWidth, itemHeight, startChar,
+                                                   texture->getPixelsWide(), texture->getPixelsHigh());
     return fonts.emplace(key, std::move(font)).first->second.get();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -33,7 +33,8 @@ public:
     // Shared fonts by file (and size / cell layout); null when the file cannot be read.
     static LabelFont* getBitmapFont(const std::string& fntFile);
     static LabelFont* getTrueTypeFont(const std::string& ttfFile, float pixelSize);
-    static LabelFont* getCharMap(const std::string& pictureFile, int itemWidth, int itemHeight, uint32_t startChar);
+    static LabelFont* getCharMap(const std::string& pictureFile, int itemWidth, int itemHeight,
+                                 uint32_t startChar);
 };
 
-} // namespace engine
+}  // namespace engine

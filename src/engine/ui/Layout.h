@@ -49,4 +49,4 @@ private:
     bool _clipping = false;
 };
 
-} // namespace engine
+}  // namespace engine

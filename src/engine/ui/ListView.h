@@ -52,4 +52,4 @@ private:
     float _dragStartY = 0;
 };
 
-} // namespace engine
+}  // namespace engine

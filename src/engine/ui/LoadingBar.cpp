@@ -4,7 +4,9 @@
 
 namespace engine {
 
-LoadingBar* LoadingBar::create() { return finishCreate(new LoadingBar()); }
+LoadingBar* LoadingBar::create() {
+    return finishCreate(new LoadingBar());
+}
 
 LoadingBar* LoadingBar::create(const std::string& name, TextureResType type, float percent) {
     LoadingBar* bar = finishCreate(new LoadingBar());
@@ -16,8 +18,7 @@ LoadingBar* LoadingBar::create(const std::string& name, TextureResType type, flo
 }
 
 bool LoadingBar::init() {
-    if (!Widget::init())
-        return false;
+    if (!Widget::init()) return false;
     _bar = WidgetImage::create();
     addChild(_bar, -1);
     updateBar();
@@ -53,10 +54,9 @@ void LoadingBar::setContentSize(const Size& size) {
 }
 
 void LoadingBar::updateBar() {
-    if (!_bar)
-        return;
+    if (!_bar) return;
     _bar->setContentSize(getContentSize());
     _bar->setHorizontalFraction(_percent / 100.0f, _direction == Direction::LEFT);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -13,7 +13,8 @@ public:
     enum class Direction { LEFT, RIGHT };
 
     static LoadingBar* create();
-    static LoadingBar* create(const std::string& name, TextureResType type = TextureResType::LOCAL, float percent = 0);
+    static LoadingBar* create(const std::string& name, TextureResType type = TextureResType::LOCAL,
+                              float percent = 0);
     bool init() override;
 
     void loadTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);
@@ -37,4 +38,4 @@ private:
     Direction _direction = Direction::LEFT;
 };
 
-} // namespace engine
+}  // namespace engine

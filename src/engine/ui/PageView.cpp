@@ -6,20 +6,22 @@ namespace engine {
 
 namespace {
 constexpr const char* kScrollKey = "pageViewTurn";
-} // namespace
+}  // namespace
 
-PageView* PageView::create() { return finishCreate(new PageView()); }
+PageView* PageView::create() {
+    return finishCreate(new PageView());
+}
 
-void PageView::addPage(Widget* page) { insertPage(page, static_cast<int>(_entries.size())); }
+void PageView::addPage(Widget* page) {
+    insertPage(page, static_cast<int>(_entries.size()));
+}
 
 void PageView::insertPage(Widget* page, int index) {
-    if (insertEntry(page, index))
-        layoutPages();
+    if (insertEntry(page, index)) layoutPages();
 }
 
 void PageView::removePageAtIndex(int index) {
-    if (!removeEntry(index))
-        return;
+    if (!removeEntry(index)) return;
     setCurrentPageIndex(std::min<ssize_t>(_current, static_cast<ssize_t>(_entries.size()) - 1));
 }
 
@@ -53,58 +55,53 @@ void PageView::step(float dt) {
     const float target = static_cast<float>(_current) * getContentSize().width;
     _scrollX = _animFrom + (target - _animFrom) * eased;
     layoutPages();
-    if (t >= 1.0f)
-        finishTurn();
+    if (t >= 1.0f) finishTurn();
 }
 
 void PageView::finishTurn() {
     _animating = false;
     unschedule(kScrollKey);
     retain();
-    if (_pageCallback)
-        _pageCallback(this, EventType::TURNING);
+    if (_pageCallback) _pageCallback(this, EventType::TURNING);
     release();
 }
 
 void PageView::interceptTouchEvent(TouchEventType event, Widget* sender, const Vec2& worldPoint) {
     switch (event) {
-    case TouchEventType::BEGAN:
-        if (_drag.begin(sender, worldPoint)) {
-            if (_animating) {
-                _animating = false;
-                unschedule(kScrollKey);
+        case TouchEventType::BEGAN:
+            if (_drag.begin(sender, worldPoint)) {
+                if (_animating) {
+                    _animating = false;
+                    unschedule(kScrollKey);
+                }
+                _dragStartX = _scrollX;
             }
-            _dragStartX = _scrollX;
+            break;
+        case TouchEventType::MOVED:
+            if (!_drag.isTracking()) break;
+            _drag.move(worldPoint);
+            if (_drag.isDragging()) {
+                const float dx = convertToNodeSpace(worldPoint).x - convertToNodeSpace(_drag.getStart()).x;
+                _scrollX = _dragStartX - dx;
+                layoutPages();
+            }
+            break;
+        case TouchEventType::ENDED:
+        case TouchEventType::CANCELED: {
+            if (!_drag.isTracking()) break;
+            const bool dragged = _drag.isDragging();
+            _drag.end();
+            if (!dragged) break;
+            const float width = getContentSize().width;
+            const float moved = _scrollX - static_cast<float>(_current) * width;
+            ssize_t target = _current;
+            if (moved > width / 6)
+                target = _current + 1;
+            else if (moved < -width / 6)
+                target = _current - 1;
+            scrollToPage(target);
+            break;
         }
-        break;
-    case TouchEventType::MOVED:
-        if (!_drag.isTracking())
-            break;
-        _drag.move(worldPoint);
-        if (_drag.isDragging()) {
-            const float dx = convertToNodeSpace(worldPoint).x - convertToNodeSpace(_drag.getStart()).x;
-            _scrollX = _dragStartX - dx;
-            layoutPages();
-        }
-        break;
-    case TouchEventType::ENDED:
-    case TouchEventType::CANCELED: {
-        if (!_drag.isTracking())
-            break;
-        const bool dragged = _drag.isDragging();
-        _drag.end();
-        if (!dragged)
-            break;
-        const float width = getContentSize().width;
-        const float moved = _scrollX - static_cast<float>(_current) * width;
-        ssize_t target = _current;
-        if (moved > width / 6)
-            target = _current + 1;
-        else if (moved < -width / 6)
-            target = _current - 1;
-        scrollToPage(target);
-        break;
-    }
     }
 }
 
@@ -130,4 +127,4 @@ bool PageView::isOutsideView(const Widget& page) const {
     return x >= width || x + width <= 0;
 }
 
-} // namespace engine
+}  // namespace engine

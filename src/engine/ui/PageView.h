@@ -52,11 +52,11 @@ private:
 
     PageViewCallback _pageCallback;
     ssize_t _current = 0;
-    float _scrollX = 0;      // how far the strip of pages is moved left
+    float _scrollX = 0;  // how far the strip of pages is moved left
     float _dragStartX = 0;
     float _animFrom = 0;
     float _animTime = 0;
     bool _animating = false;
 };
 
-} // namespace engine
+}  // namespace engine

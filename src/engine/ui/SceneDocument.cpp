@@ -9,8 +9,7 @@ namespace engine {
 
 std::string SceneError::toString() const {
     std::string s = file + ":" + std::to_string(line) + ": ";
-    if (!path.empty())
-        s += path + ": ";
+    if (!path.empty()) s += path + ": ";
     return s + message;
 }
 
@@ -36,8 +35,7 @@ std::vector<float> SceneNodeDesc::getNumbers(std::string_view key, std::vector<f
 
 const SceneNodeDesc* SceneNodeDesc::findChild(std::string_view childName) const {
     for (const SceneNodeDesc& child : children)
-        if (child.name == childName)
-            return &child;
+        if (child.name == childName) return &child;
     return nullptr;
 }
 
@@ -73,14 +71,12 @@ bool SceneDocument::parse(std::string_view text, const std::string& fileName) {
             error(value, "", "unknown top-level key \"" + key + "\"");
         }
     }
-    if (!versionOk && !top.find("version"))
-        error(top, "", "missing \"version\"");
+    if (!versionOk && !top.find("version")) error(top, "", "missing \"version\"");
     if (!root) {
         error(top, "", "missing \"root\"");
         return false;
     }
-    if (!versionOk)
-        return false;
+    if (!versionOk) return false;
     const JsonValue* rootName = root->isObject() ? root->find("name") : nullptr;
     const std::string path = rootName && rootName->isString() ? rootName->getString() : "<root>";
     _hasRoot = readNode(*root, path, _root);
@@ -93,7 +89,8 @@ void SceneDocument::error(const JsonValue& at, const std::string& path, const st
 
 bool SceneDocument::readNode(const JsonValue& value, const std::string& path, SceneNodeDesc& out) {
     if (!value.isObject()) {
-        error(value, path, std::string("a node must be an object, not ") + JsonValue::describe(value.getType()));
+        error(value, path,
+              std::string("a node must be an object, not ") + JsonValue::describe(value.getType()));
         return false;
     }
     out.path = path;
@@ -105,7 +102,8 @@ bool SceneDocument::readNode(const JsonValue& value, const std::string& path, Sc
         error(value, path, "missing \"type\"");
         ok = false;
     } else if (!type->isString() || !(kind = SceneSchema::findKind(type->getString()))) {
-        error(*type, path, "unknown node type" + (type->isString() ? " \"" + type->getString() + "\"" : std::string()));
+        error(*type, path,
+              "unknown node type" + (type->isString() ? " \"" + type->getString() + "\"" : std::string()));
         ok = false;
     } else {
         out.type = kind->type;
@@ -122,8 +120,7 @@ bool SceneDocument::readNode(const JsonValue& value, const std::string& path, Sc
         } else if (key == "type") {
             continue;
         } else if (key == "properties") {
-            if (kind && !readProperties(member, *kind, path, out))
-                ok = false;
+            if (kind && !readProperties(member, *kind, path, out)) ok = false;
         } else if (key == "children") {
             children = &member;
         } else if (!readCommon(key, member, path, out)) {
@@ -133,12 +130,13 @@ bool SceneDocument::readNode(const JsonValue& value, const std::string& path, Sc
     if (kind)
         for (const SceneSchema::Property& p : kind->properties)
             if (p.required && !out.has(p.name)) {
-                error(value, path, std::string("missing property \"") + p.name + "\" (" + SceneSchema::describe(p.type) + ")");
+                error(value, path,
+                      std::string("missing property \"") + p.name + "\" (" + SceneSchema::describe(p.type) +
+                          ")");
                 ok = false;
             }
     // Children are checked even under a bad node, so that one run reports every problem.
-    if (children)
-        readChildren(*children, path, out);
+    if (children) readChildren(*children, path, out);
     return ok;
 }
 
@@ -150,28 +148,23 @@ bool SceneDocument::readCommon(const std::string& key, const JsonValue& v, const
         return false;
     };
     if (key == "name") {
-        if (!v.isString() || v.getString().find('/') != std::string::npos)
-            return bad("a string without '/'");
+        if (!v.isString() || v.getString().find('/') != std::string::npos) return bad("a string without '/'");
         out.name = v.getString();
     } else if (key == "position") {
-        if (!readNumbers(v, 2, n))
-            return bad("[x, y]");
+        if (!readNumbers(v, 2, n)) return bad("[x, y]");
         out.x = n[0];
         out.y = n[1];
     } else if (key == "anchor") {
-        if (!readNumbers(v, 2, n))
-            return bad("[x, y]");
+        if (!readNumbers(v, 2, n)) return bad("[x, y]");
         out.anchorX = n[0];
         out.anchorY = n[1];
     } else if (key == "size") {
-        if (!readNumbers(v, 2, n) || n[0] < 0 || n[1] < 0)
-            return bad("[width, height] with values >= 0");
+        if (!readNumbers(v, 2, n) || n[0] < 0 || n[1] < 0) return bad("[width, height] with values >= 0");
         out.hasSize = true;
         out.width = n[0];
         out.height = n[1];
     } else if (key == "z" || key == "tag") {
-        if (!v.isInt())
-            return bad("a whole number");
+        if (!v.isInt()) return bad("a whole number");
         (key == "z" ? out.z : out.tag) = static_cast<int>(v.getNumber());
     } else if (key == "scale") {
         if (v.isNumber()) {
@@ -183,23 +176,20 @@ bool SceneDocument::readCommon(const std::string& key, const JsonValue& v, const
             return bad("a number or [x, y]");
         }
     } else if (key == "rotation") {
-        if (!v.isNumber())
-            return bad("a number (degrees, clockwise)");
+        if (!v.isNumber()) return bad("a number (degrees, clockwise)");
         out.rotation = static_cast<float>(v.getNumber());
     } else if (key == "visible") {
-        if (!v.isBool())
-            return bad("true or false");
+        if (!v.isBool()) return bad("true or false");
         out.visible = v.getBool();
     } else if (key == "opacity") {
-        if (!v.isInt() || v.getNumber() < 0 || v.getNumber() > 255)
-            return bad("a whole number 0..255");
+        if (!v.isInt() || v.getNumber() < 0 || v.getNumber() > 255) return bad("a whole number 0..255");
         out.opacity = static_cast<uint8_t>(v.getNumber());
     } else if (key == "color") {
-        if (!readNumbers(v, 3, n) || !v.getItems()[0].isInt() || !v.getItems()[1].isInt() || !v.getItems()[2].isInt() ||
-            n[0] < 0 || n[1] < 0 || n[2] < 0 || n[0] > 255 || n[1] > 255 || n[2] > 255)
+        if (!readNumbers(v, 3, n) || !v.getItems()[0].isInt() || !v.getItems()[1].isInt() ||
+            !v.getItems()[2].isInt() || n[0] < 0 || n[1] < 0 || n[2] < 0 || n[0] > 255 || n[1] > 255 ||
+            n[2] > 255)
             return bad("[r, g, b] with values 0..255");
-        for (int i = 0; i < 3; ++i)
-            out.color[i] = static_cast<uint8_t>(n[i]);
+        for (int i = 0; i < 3; ++i) out.color[i] = static_cast<uint8_t>(n[i]);
     } else {
         error(v, path, "unknown key \"" + key + "\"");
         return false;
@@ -207,8 +197,8 @@ bool SceneDocument::readCommon(const std::string& key, const JsonValue& v, const
     return true;
 }
 
-bool SceneDocument::readProperties(const JsonValue& value, const SceneSchema::Kind& kind, const std::string& path,
-                                   SceneNodeDesc& out) {
+bool SceneDocument::readProperties(const JsonValue& value, const SceneSchema::Kind& kind,
+                                   const std::string& path, SceneNodeDesc& out) {
     if (!value.isObject()) {
         error(value, path, "\"properties\" must be an object");
         return false;
@@ -233,45 +223,64 @@ bool SceneDocument::readProperties(const JsonValue& value, const SceneSchema::Ki
     return ok;
 }
 
-bool SceneDocument::readProperty(const SceneSchema::Property& spec, const JsonValue& v, const std::string& path,
-                                 ScenePropertyValue& out) {
+bool SceneDocument::readProperty(const SceneSchema::Property& spec, const JsonValue& v,
+                                 const std::string& path, ScenePropertyValue& out) {
     using P = SceneSchema::PropertyType;
     bool ok = false;
     const double d = v.getNumber();
     switch (spec.type) {
-    case P::Bool: ok = v.isBool(); out.flag = v.getBool(); break;
-    case P::Number: ok = v.isNumber() && std::isfinite(d); break;
-    case P::Integer: ok = v.isInt(); break;
-    case P::Count: ok = v.isInt() && d >= 0; break;
-    case P::Byte: ok = v.isInt() && d >= 0 && d <= 255; break;
-    case P::Percent: ok = v.isNumber() && d >= 0 && d <= 100; break;
-    case P::String: ok = v.isString(); break;
-    case P::Point: ok = readNumbers(v, 2, out.numbers); break;
-    case P::Rect: ok = readNumbers(v, 4, out.numbers) && out.numbers[2] >= 0 && out.numbers[3] >= 0; break;
-    case P::Color:
-        ok = readNumbers(v, 3, out.numbers);
-        for (size_t i = 0; ok && i < 3; ++i)
-            ok = v.getItems()[i].isInt() && out.numbers[i] >= 0 && out.numbers[i] <= 255;
-        break;
-    case P::Choice: {
-        ok = false;
-        if (v.isString() && !v.getString().empty()) {
-            const std::string choices = std::string("|") + spec.choices + "|";
-            ok = choices.find("|" + v.getString() + "|") != std::string::npos;
+        case P::Bool:
+            ok = v.isBool();
+            out.flag = v.getBool();
+            break;
+        case P::Number:
+            ok = v.isNumber() && std::isfinite(d);
+            break;
+        case P::Integer:
+            ok = v.isInt();
+            break;
+        case P::Count:
+            ok = v.isInt() && d >= 0;
+            break;
+        case P::Byte:
+            ok = v.isInt() && d >= 0 && d <= 255;
+            break;
+        case P::Percent:
+            ok = v.isNumber() && d >= 0 && d <= 100;
+            break;
+        case P::String:
+            ok = v.isString();
+            break;
+        case P::Point:
+            ok = readNumbers(v, 2, out.numbers);
+            break;
+        case P::Rect:
+            ok = readNumbers(v, 4, out.numbers) && out.numbers[2] >= 0 && out.numbers[3] >= 0;
+            break;
+        case P::Color:
+            ok = readNumbers(v, 3, out.numbers);
+            for (size_t i = 0; ok && i < 3; ++i)
+                ok = v.getItems()[i].isInt() && out.numbers[i] >= 0 && out.numbers[i] <= 255;
+            break;
+        case P::Choice: {
+            ok = false;
+            if (v.isString() && !v.getString().empty()) {
+                const std::string choices = std::string("|") + spec.choices + "|";
+                ok = choices.find("|" + v.getString() + "|") != std::string::npos;
+            }
+            if (!ok) {
+                std::string listed = spec.choices;
+                for (char& c : listed)
+                    if (c == '|') c = ',';
+                error(v, path, std::string("property \"") + spec.name + "\" must be one of " + listed);
+                return false;
+            }
+            break;
         }
-        if (!ok) {
-            std::string listed = spec.choices;
-            for (char& c : listed)
-                if (c == '|')
-                    c = ',';
-            error(v, path, std::string("property \"") + spec.name + "\" must be one of " + listed);
-            return false;
-        }
-        break;
-    }
     }
     if (!ok) {
-        error(v, path, std::string("property \"") + spec.name + "\" must be " + SceneSchema::describe(spec.type));
+        error(v, path,
+              std::string("property \"") + spec.name + "\" must be " + SceneSchema::describe(spec.type));
         return false;
     }
     out.number = d;
@@ -291,8 +300,7 @@ void SceneDocument::readChildren(const JsonValue& value, const std::string& path
         const bool named = name && name->isString() && !name->getString().empty();
         const std::string childPath = path + "/" + (named ? name->getString() : "#" + std::to_string(i));
         SceneNodeDesc child;
-        if (!readNode(items[i], childPath, child))
-            continue;
+        if (!readNode(items[i], childPath, child)) continue;
         if (named && !names.insert(child.name).second) {
             error(items[i], childPath, "a sibling already has the name \"" + child.name + "\"");
             continue;
@@ -302,15 +310,13 @@ void SceneDocument::readChildren(const JsonValue& value, const std::string& path
 }
 
 bool SceneDocument::readNumbers(const JsonValue& value, size_t count, std::vector<float>& out) const {
-    if (!value.isArray() || value.getItems().size() != count)
-        return false;
+    if (!value.isArray() || value.getItems().size() != count) return false;
     out.clear();
     for (const JsonValue& item : value.getItems()) {
-        if (!item.isNumber() || !std::isfinite(item.getNumber()))
-            return false;
+        if (!item.isNumber() || !std::isfinite(item.getNumber())) return false;
         out.push_back(static_cast<float>(item.getNumber()));
     }
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

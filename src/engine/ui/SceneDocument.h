@@ -16,7 +16,7 @@ class JsonValue;
 struct SceneError {
     std::string file;
     int line = 0;
-    std::string path;     // node path from the root ("root/pnl_table/forceBar"); empty for the file
+    std::string path;  // node path from the root ("root/pnl_table/forceBar"); empty for the file
     std::string message;
 
     // "file:line: path: message" (or "file:line: message" without a path).
@@ -83,7 +83,8 @@ public:
 
 private:
     bool readNode(const JsonValue& value, const std::string& path, SceneNodeDesc& out);
-    bool readCommon(const std::string& key, const JsonValue& value, const std::string& path, SceneNodeDesc& out);
+    bool readCommon(const std::string& key, const JsonValue& value, const std::string& path,
+                    SceneNodeDesc& out);
     bool readProperties(const JsonValue& value, const SceneSchema::Kind& kind, const std::string& path,
                         SceneNodeDesc& out);
     bool readProperty(const SceneSchema::Property& spec, const JsonValue& value, const std::string& path,
@@ -99,4 +100,4 @@ private:
     bool _hasRoot = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -28,11 +28,12 @@ TextureResType sourceOf(const Desc& d) {
     return d.getString("source", "frame") == "file" ? TextureResType::LOCAL : TextureResType::PLIST;
 }
 
-Rect rectOf(const std::vector<float>& v) { return v.size() == 4 ? Rect(v[0], v[1], v[2], v[3]) : Rect::ZERO; }
+Rect rectOf(const std::vector<float>& v) {
+    return v.size() == 4 ? Rect(v[0], v[1], v[2], v[3]) : Rect::ZERO;
+}
 
 Color3B colorOf(const std::vector<float>& v, const Color3B& fallback) {
-    if (v.size() != 3)
-        return fallback;
+    if (v.size() != 3) return fallback;
     return Color3B(static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]));
 }
 
@@ -80,8 +81,7 @@ Node* makeButton(const Desc& d) {
     button->setScale9Enabled(d.getBool("scale9", false));
     button->setCapInsets(rectOf(d.getNumbers("capInsets")));
     button->loadTextures(d.getString("normal"), d.getString("pressed"), d.getString("disabled"), sourceOf(d));
-    if (d.has("titleFont"))
-        button->setTitleFontName(d.getString("titleFont"));
+    if (d.has("titleFont")) button->setTitleFontName(d.getString("titleFont"));
     if (d.has("titleFontSize"))
         button->setTitleFontSize(static_cast<float>(d.getNumber("titleFontSize", 24)));
     button->setTitleColor(colorOf(d.getNumbers("titleColor"), Color3B::WHITE));
@@ -98,10 +98,13 @@ Node* makeText(const Desc& d) {
     return text;
 }
 
-Node* makeBMFont(const Desc& d) { return TextBMFont::create(d.getString("text"), d.getString("font")); }
+Node* makeBMFont(const Desc& d) {
+    return TextBMFont::create(d.getString("text"), d.getString("font"));
+}
 
 Node* makeAtlas(const Desc& d) {
-    return TextAtlas::create(d.getString("text"), d.getString("atlas"), static_cast<int>(d.getNumber("itemWidth", 0)),
+    return TextAtlas::create(d.getString("text"), d.getString("atlas"),
+                             static_cast<int>(d.getNumber("itemWidth", 0)),
                              static_cast<int>(d.getNumber("itemHeight", 0)), d.getString("startChar"));
 }
 
@@ -120,7 +123,8 @@ Node* makeSlider(const Desc& d) {
     const TextureResType type = sourceOf(d);
     slider->loadBarTexture(d.getString("bar"), type);
     slider->loadProgressBarTexture(d.getString("progressBar"), type);
-    slider->loadSlidBallTextures(d.getString("ball"), d.getString("ballPressed"), d.getString("ballDisabled"), type);
+    slider->loadSlidBallTextures(d.getString("ball"), d.getString("ballPressed"), d.getString("ballDisabled"),
+                                 type);
     slider->setMaxPercent(static_cast<int>(d.getNumber("maxPercent", 100)));
     slider->setPercent(static_cast<int>(d.getNumber("percent", 0)));
     return slider;
@@ -168,8 +172,7 @@ Node* makeTextField(const Desc& d) {
         field->setMaxLength(static_cast<int>(d.getNumber("maxLength", 0)));
     }
     field->setPasswordEnabled(d.getBool("password", false));
-    if (d.has("passwordChar"))
-        field->setPasswordStyleText(d.getString("passwordChar"));
+    if (d.has("passwordChar")) field->setPasswordStyleText(d.getString("passwordChar"));
     field->setString(d.getString("text"));
     return field;
 }
@@ -196,30 +199,23 @@ Node* makeKind(const Desc& d) {
         {"TextField", makeTextField},
     };
     for (const Maker& m : makers)
-        if (d.type == m.type)
-            return m.make(d);
+        if (d.type == m.type) return m.make(d);
     return nullptr;
 }
 
 void applyWidget(Widget* widget, const Desc& d) {
-    if (d.has("touchEnabled"))
-        widget->setTouchEnabled(d.getBool("touchEnabled", false));
-    if (d.has("enabled"))
-        widget->setEnabled(d.getBool("enabled", true));
-    if (d.has("bright"))
-        widget->setBright(d.getBool("bright", true));
-    if (d.has("swallowTouches"))
-        widget->setSwallowTouches(d.getBool("swallowTouches", true));
+    if (d.has("touchEnabled")) widget->setTouchEnabled(d.getBool("touchEnabled", false));
+    if (d.has("enabled")) widget->setEnabled(d.getBool("enabled", true));
+    if (d.has("bright")) widget->setBright(d.getBool("bright", true));
+    if (d.has("swallowTouches")) widget->setSwallowTouches(d.getBool("swallowTouches", true));
 }
 
-} // namespace
+}  // namespace
 
 Node* SceneReader::buildNode(const SceneNodeDesc& d) {
     Node* node = makeKind(d);
-    if (!node)
-        return nullptr;
-    if (d.hasSize)
-        node->setContentSize(Size(d.width, d.height));
+    if (!node) return nullptr;
+    if (d.hasSize) node->setContentSize(Size(d.width, d.height));
     node->setName(d.name);
     node->setTag(d.tag);
     node->setAnchorPoint(Vec2(d.anchorX, d.anchorY));
@@ -229,14 +225,12 @@ Node* SceneReader::buildNode(const SceneNodeDesc& d) {
     node->setVisible(d.visible);
     node->setOpacity(d.opacity);
     node->setColor(Color3B(d.color[0], d.color[1], d.color[2]));
-    if (auto* widget = dynamic_cast<Widget*>(node))
-        applyWidget(widget, d);
+    if (auto* widget = dynamic_cast<Widget*>(node)) applyWidget(widget, d);
     auto* list = dynamic_cast<ListView*>(node);
     auto* pages = dynamic_cast<PageView*>(node);
     for (const SceneNodeDesc& childDesc : d.children) {
         Node* child = buildNode(childDesc);
-        if (!child)
-            continue;
+        if (!child) continue;
         auto* item = dynamic_cast<Widget*>(child);
         if (list && item)
             list->pushBackCustomItem(item);
@@ -245,8 +239,7 @@ Node* SceneReader::buildNode(const SceneNodeDesc& d) {
         else
             node->addChild(child, childDesc.z);
     }
-    if (pages)
-        pages->setCurrentPageIndex(static_cast<ssize_t>(d.getNumber("currentPage", 0)));
+    if (pages) pages->setCurrentPageIndex(static_cast<ssize_t>(d.getNumber("currentPage", 0)));
     return node;
 }
 
@@ -271,8 +264,7 @@ Node* SceneReader::load(const std::string& file) {
 Node* SceneReader::createNodeWithFile(const std::string& file) {
     SceneReader reader;
     Node* root = reader.load(file);
-    for (const SceneError& e : reader.getErrors())
-        std::fprintf(stderr, "%s\n", e.toString().c_str());
+    for (const SceneError& e : reader.getErrors()) std::fprintf(stderr, "%s\n", e.toString().c_str());
     return root;
 }
 
@@ -286,4 +278,4 @@ Node* SceneReader::findNodeByPath(Node* root, std::string_view path) {
     return node;
 }
 
-} // namespace engine
+}  // namespace engine

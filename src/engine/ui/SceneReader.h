@@ -38,4 +38,4 @@ private:
     std::vector<SceneError> _errors;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -28,7 +28,10 @@ std::vector<Property> withBackground(std::vector<Property> own) {
 std::vector<SceneSchema::Kind> makeKinds() {
     return {
         {"Node", false, 0.0f, 0.0f, {}},
-        {"Sprite", false, 0.5f, 0.5f,
+        {"Sprite",
+         false,
+         0.5f,
+         0.5f,
          {{"image", P::String}, {"source", P::Choice, "frame|file"}, {"flipX", P::Bool}, {"flipY", P::Bool}}},
         {"Panel", true, 0.0f, 0.0f, withBackground({})},
         {"Button", true, 0.5f, 0.5f,
@@ -41,11 +44,19 @@ std::vector<SceneSchema::Kind> makeKinds() {
                       {"titleColor", P::Color},
                       {"zoomOnPress", P::Bool},
                       {"zoomScale", P::Number}})},
-        {"Text", true, 0.5f, 0.5f,
-         {{"text", P::String}, {"font", P::String}, {"fontSize", P::Number},
+        {"Text",
+         true,
+         0.5f,
+         0.5f,
+         {{"text", P::String},
+          {"font", P::String},
+          {"fontSize", P::Number},
           {"hAlign", P::Choice, "left|center|right"}}},
         {"TextBMFont", true, 0.5f, 0.5f, {{"text", P::String}, {"font", P::String, nullptr, true}}},
-        {"TextAtlas", true, 0.5f, 0.5f,
+        {"TextAtlas",
+         true,
+         0.5f,
+         0.5f,
          {{"text", P::String},
           {"atlas", P::String, nullptr, true},
           {"itemWidth", P::Count, nullptr, true},
@@ -60,7 +71,10 @@ std::vector<SceneSchema::Kind> makeKinds() {
                       {"ballDisabled", P::String},
                       {"percent", P::Percent},
                       {"maxPercent", P::Count}})},
-        {"CheckBox", true, 0.5f, 0.5f,
+        {"CheckBox",
+         true,
+         0.5f,
+         0.5f,
          {{"background", P::String},
           {"backgroundSelected", P::String},
           {"backgroundDisabled", P::String},
@@ -71,8 +85,12 @@ std::vector<SceneSchema::Kind> makeKinds() {
         {"PageView", true, 0.0f, 0.0f, withBackground({{"currentPage", P::Count}})},
         {"ListView", true, 0.0f, 0.0f, withBackground({{"itemsMargin", P::Number}})},
         {"LoadingBar", true, 0.5f, 0.5f,
-         withPicture({{"image", P::String}, {"percent", P::Percent}, {"direction", P::Choice, "left|right"}})},
-        {"TextField", true, 0.5f, 0.5f,
+         withPicture(
+             {{"image", P::String}, {"percent", P::Percent}, {"direction", P::Choice, "left|right"}})},
+        {"TextField",
+         true,
+         0.5f,
+         0.5f,
          {{"text", P::String},
           {"placeholder", P::String},
           {"placeholderColor", P::Color},
@@ -85,7 +103,7 @@ std::vector<SceneSchema::Kind> makeKinds() {
     };
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<SceneSchema::Kind>& SceneSchema::getKinds() {
     static const std::vector<Kind> kinds = makeKinds();
@@ -100,52 +118,69 @@ const std::vector<SceneSchema::Property>& SceneSchema::getWidgetProperties() {
 
 const SceneSchema::Kind* SceneSchema::findKind(std::string_view type) {
     for (const Kind& kind : getKinds())
-        if (type == kind.type)
-            return &kind;
+        if (type == kind.type) return &kind;
     return nullptr;
 }
 
 const SceneSchema::Property* SceneSchema::findProperty(const Kind& kind, std::string_view name) {
     for (const Property& p : kind.properties)
-        if (name == p.name)
-            return &p;
+        if (name == p.name) return &p;
     if (kind.widget)
         for (const Property& p : getWidgetProperties())
-            if (name == p.name)
-                return &p;
+            if (name == p.name) return &p;
     return nullptr;
 }
 
 const char* SceneSchema::describe(PropertyType type) {
     switch (type) {
-    case P::Bool: return "true or false";
-    case P::Number: return "a number";
-    case P::Integer: return "a whole number";
-    case P::Count: return "a whole number >= 0";
-    case P::Byte: return "a whole number 0..255";
-    case P::Percent: return "a number 0..100";
-    case P::String: return "a string";
-    case P::Point: return "[x, y]";
-    case P::Color: return "[r, g, b] with values 0..255";
-    case P::Rect: return "[x, y, width, height]";
-    case P::Choice: return "one of the listed words";
+        case P::Bool:
+            return "true or false";
+        case P::Number:
+            return "a number";
+        case P::Integer:
+            return "a whole number";
+        case P::Count:
+            return "a whole number >= 0";
+        case P::Byte:
+            return "a whole number 0..255";
+        case P::Percent:
+            return "a number 0..100";
+        case P::String:
+            return "a string";
+        case P::Point:
+            return "[x, y]";
+        case P::Color:
+            return "[r, g, b] with values 0..255";
+        case P::Rect:
+            return "[x, y, width, height]";
+        case P::Choice:
+            return "one of the listed words";
     }
     return "a value";
 }
 
 SceneSchema::Resource SceneSchema::resourceOf(std::string_view name) {
-    static const char* const pictures[] = {"image", "backgroundImage", "normal", "pressed", "disabled",
-                                           "bar", "progressBar", "ball", "ballPressed", "ballDisabled",
-                                           "background", "backgroundSelected", "backgroundDisabled",
-                                           "cross", "crossDisabled"};
+    static const char* const pictures[] = {"image",
+                                           "backgroundImage",
+                                           "normal",
+                                           "pressed",
+                                           "disabled",
+                                           "bar",
+                                           "progressBar",
+                                           "ball",
+                                           "ballPressed",
+                                           "ballDisabled",
+                                           "background",
+                                           "backgroundSelected",
+                                           "backgroundDisabled",
+                                           "cross",
+                                           "crossDisabled"};
     static const char* const files[] = {"font", "titleFont", "atlas"};
     for (const char* p : pictures)
-        if (name == p)
-            return Resource::Picture;
+        if (name == p) return Resource::Picture;
     for (const char* f : files)
-        if (name == f)
-            return Resource::File;
+        if (name == f) return Resource::File;
     return Resource::None;
 }
 
-} // namespace engine
+}  // namespace engine

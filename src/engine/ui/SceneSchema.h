@@ -19,10 +19,10 @@ public:
         Byte,     // whole number 0..255
         Percent,  // number 0..100
         String,
-        Point,    // [x, y]
-        Color,    // [r, g, b], each 0..255
-        Rect,     // [x, y, width, height]
-        Choice,   // one of the words in `choices`, separated by '|'
+        Point,   // [x, y]
+        Color,   // [r, g, b], each 0..255
+        Rect,    // [x, y, width, height]
+        Choice,  // one of the words in `choices`, separated by '|'
     };
 
     struct Property {
@@ -33,8 +33,8 @@ public:
     };
 
     struct Kind {
-        const char* type;     // "Button", "Panel", ...
-        bool widget;          // takes the touch, enabled and bright properties
+        const char* type;        // "Button", "Panel", ...
+        bool widget;             // takes the touch, enabled and bright properties
         float anchorX, anchorY;  // anchor when the node gives none
         std::vector<Property> properties;
     };
@@ -56,4 +56,4 @@ public:
     static Resource resourceOf(std::string_view propertyName);
 };
 
-} // namespace engine
+}  // namespace engine

@@ -5,8 +5,7 @@
 namespace engine {
 
 bool ScrollDrag::begin(Widget* sender, const Vec2& point) {
-    if (_tracking)
-        return false;
+    if (_tracking) return false;
     _sender = sender;
     _start = _last = point;
     _tracking = true;
@@ -15,14 +14,11 @@ bool ScrollDrag::begin(Widget* sender, const Vec2& point) {
 }
 
 bool ScrollDrag::move(const Vec2& point) {
-    if (!_tracking)
-        return false;
+    if (!_tracking) return false;
     _last = point;
-    if (_dragging || (point - _start).length() <= kThreshold)
-        return false;
+    if (_dragging || (point - _start).length() <= kThreshold) return false;
     _dragging = true;
-    if (_sender)
-        _sender->cancelPressForScroll();
+    if (_sender) _sender->cancelPressForScroll();
     return true;
 }
 
@@ -32,4 +28,4 @@ void ScrollDrag::end() {
     _sender = nullptr;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -35,4 +35,4 @@ private:
     bool _dragging = false;
 };
 
-} // namespace engine
+}  // namespace engine

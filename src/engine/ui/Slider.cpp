@@ -5,11 +5,12 @@
 
 namespace engine {
 
-Slider* Slider::create() { return finishCreate(new Slider()); }
+Slider* Slider::create() {
+    return finishCreate(new Slider());
+}
 
 bool Slider::init() {
-    if (!Widget::init())
-        return false;
+    if (!Widget::init()) return false;
     _bar = WidgetImage::create();
     _progress = WidgetImage::create();
     _ball = WidgetImage::create();
@@ -30,8 +31,7 @@ void Slider::loadBarTexture(const std::string& name, TextureResType type) {
     const bool sized = getContentSize() != Size::ZERO && _bar->isScale9Enabled();
     _bar->setContentSize(Size::ZERO);
     _bar->load(name, type);
-    if (!sized)
-        Widget::setContentSize(_bar->getOriginalSize());
+    if (!sized) Widget::setContentSize(_bar->getOriginalSize());
     layoutParts();
 }
 
@@ -40,8 +40,8 @@ void Slider::loadProgressBarTexture(const std::string& name, TextureResType type
     layoutParts();
 }
 
-void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                                  TextureResType type) {
+void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
+                                  const std::string& disabled, TextureResType type) {
     _ball->load(normal, type);
     _ballPressed->load(pressed, type);
     _ballDisabled->load(disabled, type);
@@ -77,23 +77,20 @@ void Slider::setContentSize(const Size& size) {
 
 int Slider::percentAt(const Vec2& worldPoint) const {
     const float width = getContentSize().width;
-    if (width <= 0)
-        return 0;
+    if (width <= 0) return 0;
     const float fraction = std::clamp(convertToNodeSpace(worldPoint).x / width, 0.0f, 1.0f);
     return static_cast<int>(std::lround(fraction * _maxPercent));
 }
 
 void Slider::setPercentFromTouch(const Vec2& worldPoint) {
     const int percent = percentAt(worldPoint);
-    if (percent == _percent)
-        return;
+    if (percent == _percent) return;
     setPercent(percent);
     send(EventType::ON_PERCENTAGE_CHANGED);
 }
 
 bool Slider::onTouchBegan(const Vec2& worldPoint) {
-    if (!Widget::onTouchBegan(worldPoint))
-        return false;
+    if (!Widget::onTouchBegan(worldPoint)) return false;
     send(EventType::ON_SLIDEBALL_DOWN);
     setPercentFromTouch(worldPoint);
     return true;
@@ -117,26 +114,22 @@ void Slider::onTouchCancelled(const Vec2& worldPoint) {
 
 void Slider::send(EventType type) {
     retain();
-    if (_sliderCallback)
-        _sliderCallback(this, type);
+    if (_sliderCallback) _sliderCallback(this, type);
     release();
 }
 
 void Slider::layoutParts() {
-    if (!_bar)
-        return;
+    if (!_bar) return;
     const Size size = getContentSize();
     _bar->setContentSize(size);
     _progress->setContentSize(size);
     _progress->setHorizontalFraction(static_cast<float>(_percent) / _maxPercent, true);
     const Vec2 ballPosition(size.width * _percent / _maxPercent, size.height / 2);
-    for (WidgetImage* ball : {_ball, _ballPressed, _ballDisabled})
-        ball->setPosition(ballPosition);
+    for (WidgetImage* ball : {_ball, _ballPressed, _ballDisabled}) ball->setPosition(ballPosition);
 }
 
 void Slider::onPressStateChanged() {
-    if (!_ball)
-        return;
+    if (!_ball) return;
     const bool pressed = isBright() && isHighlighted() && _ballPressed->hasPicture();
     const bool disabled = !isBright() && _ballDisabled->hasPicture();
     _ballPressed->setVisible(pressed);
@@ -144,4 +137,4 @@ void Slider::onPressStateChanged() {
     _ball->setVisible(!pressed && !disabled);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -62,4 +62,4 @@ private:
     int _maxPercent = 100;
 };
 
-} // namespace engine
+}  // namespace engine

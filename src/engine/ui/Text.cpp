@@ -7,15 +7,13 @@ namespace engine {
 
 Text* Text::create() {
     Text* text = finishCreate(new Text());
-    if (text)
-        text->reloadFont();
+    if (text) text->reloadFont();
     return text;
 }
 
 Text* Text::create(const std::string& s, const std::string& fontFile, float fontSize) {
     Text* text = finishCreate(new Text());
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     text->_fontFile = fontFile;
     text->_fontSize = fontSize;
     text->reloadFont();
@@ -29,8 +27,7 @@ void Text::setFontName(const std::string& fontFile) {
 }
 
 void Text::setFontSize(float size) {
-    if (size > 0)
-        _fontSize = size;
+    if (size > 0) _fontSize = size;
     reloadFont();
 }
 
@@ -44,6 +41,8 @@ void Text::disableOutline() {
     fitToLabel();
 }
 
-void Text::reloadFont() { setLabelFont(LabelFont::getTrueTypeFont(_fontFile, _fontSize)); }
+void Text::reloadFont() {
+    setLabelFont(LabelFont::getTrueTypeFont(_fontFile, _fontSize));
+}
 
-} // namespace engine
+}  // namespace engine

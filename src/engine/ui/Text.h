@@ -29,4 +29,4 @@ private:
     float _fontSize = 24.0f;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -4,21 +4,22 @@
 
 namespace engine {
 
-TextAtlas* TextAtlas::create() { return finishCreate(new TextAtlas()); }
+TextAtlas* TextAtlas::create() {
+    return finishCreate(new TextAtlas());
+}
 
-TextAtlas* TextAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
-                             const std::string& startCharMap) {
+TextAtlas* TextAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
+                             int itemHeight, const std::string& startCharMap) {
     TextAtlas* atlas = finishCreate(new TextAtlas());
-    if (atlas)
-        atlas->setProperty(text, charMapFile, itemWidth, itemHeight, startCharMap);
+    if (atlas) atlas->setProperty(text, charMapFile, itemWidth, itemHeight, startCharMap);
     return atlas;
 }
 
-void TextAtlas::setProperty(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
-                            const std::string& startCharMap) {
+void TextAtlas::setProperty(const std::string& text, const std::string& charMapFile, int itemWidth,
+                            int itemHeight, const std::string& startCharMap) {
     const uint32_t start = startCharMap.empty() ? '0' : static_cast<unsigned char>(startCharMap[0]);
     setLabelFont(LabelFont::getCharMap(charMapFile, itemWidth, itemHeight, start));
     setString(text);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -10,8 +10,8 @@ namespace engine {
 class TextAtlas : public TextWidget {
 public:
     static TextAtlas* create();
-    static TextAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
-                             const std::string& startCharMap);
+    static TextAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
+                             int itemHeight, const std::string& startCharMap);
     void setProperty(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                      const std::string& startCharMap);
 
@@ -19,4 +19,4 @@ protected:
     TextAtlas() = default;
 };
 
-} // namespace engine
+}  // namespace engine

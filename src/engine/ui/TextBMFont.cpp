@@ -4,7 +4,9 @@
 
 namespace engine {
 
-TextBMFont* TextBMFont::create() { return finishCreate(new TextBMFont()); }
+TextBMFont* TextBMFont::create() {
+    return finishCreate(new TextBMFont());
+}
 
 TextBMFont* TextBMFont::create(const std::string& text, const std::string& fntFile) {
     TextBMFont* label = finishCreate(new TextBMFont());
@@ -20,4 +22,4 @@ void TextBMFont::setFntFile(const std::string& fntFile) {
     setLabelFont(LabelFont::getBitmapFont(fntFile));
 }
 
-} // namespace engine
+}  // namespace engine

@@ -21,4 +21,4 @@ private:
     std::string _fntFile;
 };
 
-} // namespace engine
+}  // namespace engine

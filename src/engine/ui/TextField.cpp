@@ -13,9 +13,11 @@ namespace engine {
 namespace {
 // Ahead of every other key listener, so Backspace and Enter edit the text instead of going back.
 constexpr int kKeyPriority = -100000;
-} // namespace
+}  // namespace
 
-TextField* TextField::create() { return finishCreate(new TextField()); }
+TextField* TextField::create() {
+    return finishCreate(new TextField());
+}
 
 TextField* TextField::create(const std::string& placeholder, const std::string& fontFile, float fontSize) {
     TextField* field = finishCreate(new TextField());
@@ -28,8 +30,7 @@ TextField* TextField::create(const std::string& placeholder, const std::string& 
 }
 
 bool TextField::init() {
-    if (!Widget::init())
-        return false;
+    if (!Widget::init()) return false;
     _label = TextLabel::create(LabelFont::getTrueTypeFont(_fontFile, _fontSize));
     addChild(_label);
     setTouchEnabled(true);
@@ -50,7 +51,9 @@ void TextField::setString(const std::string& text) {
     refresh();
 }
 
-size_t TextField::getStringLength() const { return Utf8::length(_text); }
+size_t TextField::getStringLength() const {
+    return Utf8::length(_text);
+}
 
 void TextField::setPlaceHolder(const std::string& text) {
     _placeholder = Utf8::sanitize(text, false);
@@ -74,8 +77,7 @@ void TextField::setFontName(const std::string& ttfFile) {
 }
 
 void TextField::setFontSize(float size) {
-    if (size > 0)
-        _fontSize = size;
+    if (size > 0) _fontSize = size;
     _label->setFont(LabelFont::getTrueTypeFont(_fontFile, _fontSize));
     refresh();
 }
@@ -85,7 +87,9 @@ void TextField::setTextHorizontalAlignment(TextAlign align) {
     refresh();
 }
 
-const std::string& TextField::getDisplayedText() const { return _shown; }
+const std::string& TextField::getDisplayedText() const {
+    return _shown;
+}
 
 void TextField::setMaxLengthEnabled(bool enabled) {
     _maxLengthEnabled = enabled;
@@ -109,22 +113,22 @@ void TextField::setPasswordStyleText(const std::string& mask) {
 }
 
 void TextField::attachWithIME() {
-    if (isAttached())
-        return;
+    if (isAttached()) return;
     TextInput::getInstance().attach(this);
     setKeyListener(true);
     send(EventType::ATTACH_WITH_IME);
 }
 
 void TextField::detachWithIME() {
-    if (!isAttached())
-        return;
+    if (!isAttached()) return;
     TextInput::getInstance().detach(this);
     setKeyListener(false);
     send(EventType::DETACH_WITH_IME);
 }
 
-bool TextField::isAttached() const { return TextInput::getInstance().getAttached() == this; }
+bool TextField::isAttached() const {
+    return TextInput::getInstance().getAttached() == this;
+}
 
 void TextField::insertText(std::string_view utf8) {
     // Enter typed as text ends the entry, as the Enter key does.
@@ -132,7 +136,8 @@ void TextField::insertText(std::string_view utf8) {
     std::string clean = Utf8::sanitize(utf8.substr(0, newline), true);
     if (_maxLengthEnabled && _maxLength > 0) {
         const size_t used = Utf8::length(_text);
-        const size_t room = used >= static_cast<size_t>(_maxLength) ? 0 : static_cast<size_t>(_maxLength) - used;
+        const size_t room =
+            used >= static_cast<size_t>(_maxLength) ? 0 : static_cast<size_t>(_maxLength) - used;
         clean = std::string(Utf8::prefix(clean, room));
     }
     if (!clean.empty()) {
@@ -140,13 +145,11 @@ void TextField::insertText(std::string_view utf8) {
         refresh();
         send(EventType::INSERT_TEXT);
     }
-    if (newline != std::string_view::npos)
-        detachWithIME();
+    if (newline != std::string_view::npos) detachWithIME();
 }
 
 void TextField::deleteBackward() {
-    if (!Utf8::popBack(_text))
-        return;
+    if (!Utf8::popBack(_text)) return;
     refresh();
     send(EventType::DELETE_BACKWARD);
 }
@@ -166,8 +169,7 @@ void TextField::setKeyListener(bool on) {
         }
         return;
     }
-    if (_keys)
-        return;
+    if (_keys) return;
     _keys = EventListenerKeyboard::create();
     _keys->retain();
     _keys->onKeyPressed = [this](KeyCode key, Event* event) {
@@ -180,8 +182,7 @@ void TextField::setKeyListener(bool on) {
         }
     };
     _keys->onKeyReleased = [](KeyCode key, Event* event) {
-        if (key == KeyCode::BACKSPACE || key == KeyCode::ENTER)
-            event->stopPropagation();
+        if (key == KeyCode::BACKSPACE || key == KeyCode::ENTER) event->stopPropagation();
     };
     dispatcher->addEventListenerWithFixedPriority(_keys, kKeyPriority);
 }
@@ -189,8 +190,7 @@ void TextField::setKeyListener(bool on) {
 void TextField::onTouchEnded(const Vec2& worldPoint) {
     const bool inside = isEnabled() && hitTest(worldPoint) && isClippingParentContainsPoint(worldPoint);
     Widget::onTouchEnded(worldPoint);
-    if (inside)
-        attachWithIME();
+    if (inside) attachWithIME();
 }
 
 void TextField::setContentSize(const Size& size) {
@@ -205,24 +205,21 @@ void TextField::onExit() {
 }
 
 void TextField::refresh() {
-    if (!_label)
-        return;
+    if (!_label) return;
     if (_text.empty()) {
         _shown = _placeholder;
         _label->setColor(_placeholderColor);
     } else {
         _shown.clear();
         if (_password)
-            for (size_t i = Utf8::length(_text); i > 0; --i)
-                _shown += _mask;
+            for (size_t i = Utf8::length(_text); i > 0; --i) _shown += _mask;
         else
             _shown = _text;
         _label->setColor(_textColor);
     }
     _label->setString(_shown);
     const Size labelSize = _label->getContentSize();
-    if (!_fixedSize)
-        Widget::setContentSize(labelSize);
+    if (!_fixedSize) Widget::setContentSize(labelSize);
     const Size box = getContentSize();
     float x = box.width / 2;
     if (_label->getAlignment() == TextAlign::Left)
@@ -234,9 +231,8 @@ void TextField::refresh() {
 
 void TextField::send(EventType type) {
     retain();
-    if (_fieldCallback)
-        _fieldCallback(this, type);
+    if (_fieldCallback) _fieldCallback(this, type);
     release();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -95,4 +95,4 @@ private:
     bool _fixedSize = false;
 };
 
-} // namespace engine
+}  // namespace engine

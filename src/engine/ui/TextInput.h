@@ -46,4 +46,4 @@ private:
     std::function<void(bool)> _keyboard;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -24,8 +24,7 @@ void TextLabel::setFont(LabelFont* font) {
 }
 
 void TextLabel::setString(const std::string& text) {
-    if (text == _text)
-        return;
+    if (text == _text) return;
     _text = text;
     relayout();
 }
@@ -53,8 +52,7 @@ void TextLabel::disableOutline() {
 
 void TextLabel::relayout() {
     _layout = _font ? TextLayout::layout(_text, _font->getGlyphs(), _options) : TextLayoutResult{};
-    if (_text.empty())
-        _layout.contentSize.width = 0;
+    if (_text.empty()) _layout.contentSize.width = 0;
     GlyphSource* outline = _font && _outlineWidth > 0 ? _font->getOutlineGlyphs(_outlineWidth) : nullptr;
     _outlineShown = outline != nullptr;
     _outlineLayout = outline ? TextLayout::layout(_text, *outline, _options) : TextLayoutResult{};
@@ -67,13 +65,12 @@ void TextLabel::relayout() {
     setContentSize(size);
 }
 
-void TextLabel::drawQuads(Renderer* renderer, const AffineTransform& transform, const std::vector<GlyphQuad>& quads,
-                          const Color4B& color) const {
+void TextLabel::drawQuads(Renderer* renderer, const AffineTransform& transform,
+                          const std::vector<GlyphQuad>& quads, const Color4B& color) const {
     for (const GlyphQuad& g : quads) {
         DrawState state;
         state.texture = _font->getPageTexture(g.page);
-        if (!state.texture)
-            continue;
+        if (!state.texture) continue;
         const float x = g.x + _inset, y = g.y + _inset;
         const Vec2 corners[4] = {{x, y}, {x + g.width, y}, {x, y + g.height}, {x + g.width, y + g.height}};
         const float us[4] = {g.u0, g.u1, g.u0, g.u1};
@@ -88,8 +85,7 @@ void TextLabel::drawQuads(Renderer* renderer, const AffineTransform& transform, 
 }
 
 void TextLabel::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) {
-    if (!renderer || !_font || _layout.quads.empty())
-        return;
+    if (!renderer || !_font || _layout.quads.empty()) return;
     const uint8_t opacity = getDisplayedOpacity();
     // Every band first, so a character's band never covers its neighbour's fill.
     if (_outlineShown) {
@@ -100,4 +96,4 @@ void TextLabel::draw(Renderer* renderer, const AffineTransform& transform, uint3
     drawQuads(renderer, transform, _layout.quads, Color4B(getDisplayedColor(), opacity));
 }
 
-} // namespace engine
+}  // namespace engine

@@ -33,8 +33,8 @@ public:
     // The colour is not tinted by the label's colour; its alpha is scaled by the displayed
     // opacity. While shown, non-empty text's content size grows by 2 × width in each direction
     // (the text sits width in from the bottom-left), so the band stays inside the box and a
-    // centred anchor keeps the text where it was. Width <= 0 turns the outline off; widths above 16 are clamped.
-    // Fonts that cannot outline (bitmap fonts, character maps) keep their plain look and size.
+    // centred anchor keeps the text where it was. Width <= 0 turns the outline off; widths above 16 are
+    // clamped. Fonts that cannot outline (bitmap fonts, character maps) keep their plain look and size.
     void enableOutline(const Color4B& color, int width);
     void disableOutline();
     // True while a band is drawn (outline on, font able to outline).
@@ -63,4 +63,4 @@ private:
     float _inset = 0;                 // where the text's box starts in the content box
 };
 
-} // namespace engine
+}  // namespace engine

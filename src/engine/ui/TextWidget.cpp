@@ -5,8 +5,7 @@
 namespace engine {
 
 bool TextWidget::init() {
-    if (!Widget::init())
-        return false;
+    if (!Widget::init()) return false;
     _label = TextLabel::create(nullptr);
     addChild(_label);
     fitToLabel();
@@ -18,9 +17,13 @@ void TextWidget::setString(const std::string& text) {
     fitToLabel();
 }
 
-const std::string& TextWidget::getString() const { return _label->getString(); }
+const std::string& TextWidget::getString() const {
+    return _label->getString();
+}
 
-Size TextWidget::getAutoRenderSize() const { return _label->getContentSize(); }
+Size TextWidget::getAutoRenderSize() const {
+    return _label->getContentSize();
+}
 
 void TextWidget::setTextHorizontalAlignment(TextAlign align) {
     _label->setAlignment(align);
@@ -38,4 +41,4 @@ void TextWidget::fitToLabel() {
     _label->setPosition(Vec2(size.width / 2, size.height / 2));
 }
 
-} // namespace engine
+}  // namespace engine

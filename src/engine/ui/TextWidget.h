@@ -29,4 +29,4 @@ protected:
     TextLabel* _label = nullptr;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -3,11 +3,9 @@
 namespace engine {
 
 size_t Utf8::validCharLength(std::string_view s) {
-    if (s.empty())
-        return 0;
+    if (s.empty()) return 0;
     const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80)
-        return 1;
+    if (b0 < 0x80) return 1;
     size_t length;
     uint32_t min;
     uint32_t cp;
@@ -20,16 +18,13 @@ size_t Utf8::validCharLength(std::string_view s) {
     } else {
         return 0;
     }
-    if (s.size() < length)
-        return 0;
+    if (s.size() < length) return 0;
     for (size_t i = 1; i < length; ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
+        if ((b & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return length;
 }
 
@@ -43,8 +38,7 @@ std::string Utf8::sanitize(std::string_view s, bool dropControls) {
             continue;
         }
         const auto b0 = static_cast<unsigned char>(s[0]);
-        if (!(dropControls && n == 1 && (b0 < 0x20 || b0 == 0x7F)))
-            out.append(s.substr(0, n));
+        if (!(dropControls && n == 1 && (b0 < 0x20 || b0 == 0x7F))) out.append(s.substr(0, n));
         s.remove_prefix(n);
     }
     return out;
@@ -53,8 +47,7 @@ std::string Utf8::sanitize(std::string_view s, bool dropControls) {
 size_t Utf8::length(std::string_view s) {
     size_t count = 0;
     for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
     return count;
 }
 
@@ -62,8 +55,7 @@ std::string_view Utf8::prefix(std::string_view s, size_t characters) {
     size_t i = 0;
     for (size_t n = 0; i < s.size(); ++i) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (n == characters)
-                break;
+            if (n == characters) break;
             ++n;
         }
     }
@@ -71,13 +63,11 @@ std::string_view Utf8::prefix(std::string_view s, size_t characters) {
 }
 
 bool Utf8::popBack(std::string& s) {
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     size_t i = s.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        --i;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
     s.erase(i);
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -23,4 +23,4 @@ public:
     static bool popBack(std::string& s);
 };
 
-} // namespace engine
+}  // namespace engine

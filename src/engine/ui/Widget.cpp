@@ -8,11 +8,12 @@
 
 namespace engine {
 
-Widget* Widget::create() { return finishCreate(new Widget()); }
+Widget* Widget::create() {
+    return finishCreate(new Widget());
+}
 
 bool Widget::init() {
-    if (!Node::init())
-        return false;
+    if (!Node::init()) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     // Pictures and labels inside a widget fade and tint with it.
     setCascadeOpacityEnabled(true);
@@ -28,26 +29,27 @@ Widget::~Widget() {
 }
 
 void Widget::setTouchEnabled(bool enabled) {
-    if (_touchEnabled == enabled)
-        return;
+    if (_touchEnabled == enabled) return;
     _touchEnabled = enabled;
     updateListener();
 }
 
 void Widget::setSwallowTouches(bool swallow) {
     _swallowTouches = swallow;
-    if (_listener)
-        _listener->setSwallowTouches(swallow);
+    if (_listener) _listener->setSwallowTouches(swallow);
 }
 
-void Widget::addTouchEventListener(TouchEventCallback callback) { _touchCallback = std::move(callback); }
+void Widget::addTouchEventListener(TouchEventCallback callback) {
+    _touchCallback = std::move(callback);
+}
 
-void Widget::addClickEventListener(ClickCallback callback) { _clickCallback = std::move(callback); }
+void Widget::addClickEventListener(ClickCallback callback) {
+    _clickCallback = std::move(callback);
+}
 
 void Widget::setEnabled(bool enabled) {
     _enabled = enabled;
-    if (!enabled)
-        _highlighted = false;
+    if (!enabled) _highlighted = false;
     _bright = enabled;
     onPressStateChanged();
 }
@@ -58,8 +60,7 @@ void Widget::setBright(bool bright) {
 }
 
 void Widget::setHighlighted(bool highlighted) {
-    if (_highlighted == highlighted)
-        return;
+    if (_highlighted == highlighted) return;
     _highlighted = highlighted;
     onPressStateChanged();
 }
@@ -73,16 +74,14 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
 bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) const {
     for (Node* parent = getParent(); parent; parent = parent->getParent()) {
         auto* layout = dynamic_cast<Layout*>(parent);
-        if (layout && layout->isClippingEnabled() && !layout->hitTest(worldPoint))
-            return false;
+        if (layout && layout->isClippingEnabled() && !layout->hitTest(worldPoint)) return false;
     }
     return true;
 }
 
 bool Widget::isVisibleInTree() const {
     for (const Node* node = this; node; node = node->getParent())
-        if (!node->isVisible())
-            return false;
+        if (!node->isVisible()) return false;
     return true;
 }
 
@@ -100,7 +99,8 @@ bool Widget::onTouchBegan(const Vec2& worldPoint) {
 
 void Widget::onTouchMoved(const Vec2& worldPoint) {
     _touchMoved = worldPoint;
-    setHighlighted(!_pressCancelled && _enabled && hitTest(worldPoint) && isClippingParentContainsPoint(worldPoint));
+    setHighlighted(!_pressCancelled && _enabled && hitTest(worldPoint) &&
+                   isClippingParentContainsPoint(worldPoint));
     dispatchTouchEvent(TouchEventType::MOVED);
     passToContainer(TouchEventType::MOVED, worldPoint);
 }
@@ -129,7 +129,9 @@ void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, const Vec
         }
 }
 
-void Widget::passToContainer(TouchEventType event, const Vec2& worldPoint) { interceptTouchEvent(event, this, worldPoint); }
+void Widget::passToContainer(TouchEventType event, const Vec2& worldPoint) {
+    interceptTouchEvent(event, this, worldPoint);
+}
 
 void Widget::cancelPressForScroll() {
     _pressCancelled = true;
@@ -140,10 +142,8 @@ void Widget::dispatchTouchEvent(TouchEventType type) {
     // Handlers may drop the last outside reference (removal from the parent); keep the widget
     // alive until both handlers have returned.
     retain();
-    if (_touchCallback)
-        _touchCallback(this, type);
-    if (type == TouchEventType::ENDED && _clickCallback)
-        _clickCallback(this);
+    if (_touchCallback) _touchCallback(this, type);
+    if (type == TouchEventType::ENDED && _clickCallback) _clickCallback(this);
     release();
 }
 
@@ -167,11 +167,9 @@ void Widget::updateListener() {
         }
         return;
     }
-    if (_listener && _listener->isRegistered())
-        return;
+    if (_listener && _listener->isRegistered()) return;
     // A cleanup (removal with cleanup) unregisters the listener; a widget added again needs a new one.
-    if (_listener)
-        _listener->release();
+    if (_listener) _listener->release();
     _listener = EventListenerTouchOneByOne::create();
     _listener->retain();
     _listener->setSwallowTouches(_swallowTouches);
@@ -182,4 +180,4 @@ void Widget::updateListener() {
     dispatcher->addEventListenerWithSceneGraphPriority(_listener, this);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -104,4 +104,4 @@ private:
     bool _pressCancelled = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -24,16 +24,14 @@ bool WidgetImage::load(const std::string& name, TextureResType type) {
 }
 
 void WidgetImage::setScale9Enabled(bool enabled) {
-    if (_scale9 == enabled)
-        return;
+    if (_scale9 == enabled) return;
     _scale9 = enabled;
     rebuild();
 }
 
 void WidgetImage::setCapInsets(const Rect& insets) {
     _capInsets = insets;
-    if (_nine)
-        _nine->setCapInsets(insets);
+    if (_nine) _nine->setCapInsets(insets);
 }
 
 void WidgetImage::setHorizontalFraction(float fraction, bool fromLeft) {
@@ -49,25 +47,21 @@ void WidgetImage::setContentSize(const Size& size) {
 
 void WidgetImage::setColor(const Color3B& color) {
     Node::setColor(color);
-    if (_sprite)
-        _sprite->setColor(color);
-    if (_nine)
-        _nine->setColor(color);
+    if (_sprite) _sprite->setColor(color);
+    if (_nine) _nine->setColor(color);
 }
 
 void WidgetImage::rebuild() {
-    if (_sprite)
-        _sprite->removeFromParent();
-    if (_nine)
-        _nine->removeFromParent();
+    if (_sprite) _sprite->removeFromParent();
+    if (_nine) _nine->removeFromParent();
     _sprite = nullptr;
     _nine = nullptr;
     _originalSize = Size::ZERO;
-    if (_name.empty())
-        return;
+    if (_name.empty()) return;
     const bool frame = _type == TextureResType::PLIST;
     if (_scale9) {
-        _nine = frame ? Scale9Sprite::createWithSpriteFrameName(_name, _capInsets) : Scale9Sprite::create(_name, _capInsets);
+        _nine = frame ? Scale9Sprite::createWithSpriteFrameName(_name, _capInsets)
+                      : Scale9Sprite::create(_name, _capInsets);
         if (_nine) {
             _originalSize = _nine->getOriginalSize();
             _nine->setAnchorPoint(Vec2(0, 0));
@@ -81,8 +75,7 @@ void WidgetImage::rebuild() {
             addChild(_sprite);
         }
     }
-    if (getContentSize() == Size::ZERO)
-        Node::setContentSize(_originalSize);
+    if (getContentSize() == Size::ZERO) Node::setContentSize(_originalSize);
     setColor(getColor());
     layoutPicture();
 }
@@ -98,8 +91,7 @@ void WidgetImage::layoutPicture() {
     }
     if (_sprite) {
         const Size own = _originalSize;
-        if (own.width <= 0.0f || own.height <= 0.0f)
-            return;
+        if (own.width <= 0.0f || own.height <= 0.0f) return;
         // A part of an unrotated frame is shown by cutting its texture rectangle; other pictures
         // are squeezed, which only loading bars of rotated atlas frames ever see.
         SpriteFrame* frame = _sprite->getSpriteFrame();
@@ -108,8 +100,7 @@ void WidgetImage::layoutPicture() {
             Rect full = frame ? frame->getRect() : Rect(0, 0, own.width, own.height);
             Rect part = full;
             part.size.width = full.size.width * _fraction;
-            if (!_fromLeft)
-                part.origin.x = full.origin.x + full.size.width - part.size.width;
+            if (!_fromLeft) part.origin.x = full.origin.x + full.size.width - part.size.width;
             _sprite->setTextureRect(part, false, part.size);
             _sprite->setScale(box.width / own.width, box.height / own.height);
         } else {
@@ -124,4 +115,4 @@ void WidgetImage::layoutPicture() {
     }
 }
 
-} // namespace engine
+}  // namespace engine

@@ -54,4 +54,4 @@ private:
     bool _fromLeft = true;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/app/AppDelegate.h"
 
+#include <iostream>
+
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
@@ -10,12 +12,10 @@
 #include "game/config/Config.h"
 #include "game/rules/GameManagerLevel.h"
 
-#include <iostream>
+AppDelegate::AppDelegate(std::string resourceSearchPath)
+    : _resourceSearchPath(std::move(resourceSearchPath)) {}
 
-AppDelegate::AppDelegate(std::string resourceSearchPath) : _resourceSearchPath(std::move(resourceSearchPath)) {}
-
-AppDelegate::~AppDelegate()
-{
+AppDelegate::~AppDelegate() {
     // The Director outlives the application object: leave no callback pointing at it.
     engine::Director::getInstance()->getScheduler()->unschedule(kMusicKey, this);
     // The process-wide timers stop with the application, not at static destruction.
@@ -23,15 +23,13 @@ AppDelegate::~AppDelegate()
     Config::timerLocalDisconnect.unschedule();
 }
 
-bool AppDelegate::applicationDidFinishLaunching()
-{
+bool AppDelegate::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
     engine::GLView* view = director->getOpenGLView();
     if (!view) {
         view = engine::Platform::createView(
             kViewName, engine::Rect(0.0f, 0.0f, _windowSize.width, _windowSize.height), kFrameZoomFactor);
-        if (!view)
-            return false;
+        if (!view) return false;
         director->setOpenGLView(view);
         view->setWindowTitle(kWindowTitle);
     }
@@ -80,8 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground()
-{
+void AppDelegate::applicationDidEnterBackground() {
     engine::Director* director = engine::Director::getInstance();
     director->stopAnimation();
     step("stopFrameLoop");
@@ -93,8 +90,7 @@ void AppDelegate::applicationDidEnterBackground()
     step("pauseMusic");
 }
 
-void AppDelegate::applicationWillEnterForeground()
-{
+void AppDelegate::applicationWillEnterForeground() {
     engine::Director* director = engine::Director::getInstance();
     director->startAnimation();
     step("startFrameLoop");
@@ -105,14 +101,11 @@ void AppDelegate::applicationWillEnterForeground()
     step("resumeMusic");
 }
 
-void AppDelegate::step(const char* name)
-{
-    if (_stepListener)
-        _stepListener(name);
+void AppDelegate::step(const char* name) {
+    if (_stepListener) _stepListener(name);
 }
 
-void AppDelegate::startBackgroundMusic()
-{
+void AppDelegate::startBackgroundMusic() {
     Config::playBackgroundMusic();
     step("startMusic");
 }

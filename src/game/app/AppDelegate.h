@@ -24,10 +24,10 @@ public:
     static constexpr float kDesignWidth = 1280.0f;
     static constexpr float kDesignHeight = 720.0f;
     static constexpr float kFrameInterval = 1.0f / 60.0f;
-    static constexpr const char* kMusicKey = "BGM"; // scheduler key of the delayed music start
+    static constexpr const char* kMusicKey = "BGM";  // scheduler key of the delayed music start
     static constexpr float kMusicDelay = 1.0f;
     static constexpr const char* kFirstSceneName = "Rackmoor";
-    static constexpr const char* kLevelsFile = "levels.json"; // the challenge level table in res/
+    static constexpr const char* kLevelsFile = "levels.json";  // the challenge level table in res/
     // Custom events broadcast without payload.
     static constexpr const char* kEventEnterBackground = "CE_ENTER_BACKGROUND";
     static constexpr const char* kEventEnterForeground = "CE_ENTER_FOREGROUND";

@@ -122,7 +122,8 @@ const std::vector<OptionSpec>& optionTable() {
              return std::string();
          }},
         {"setting", "KEY=VALUE",
-         "store a game-server setting (server_base, server_constants, share_link_base; an empty VALUE removes "
+         "store a game-server setting (server_base, server_constants, share_link_base; an empty VALUE "
+         "removes "
          "it) and exit; may be given more than once",
          [](LaunchOptions& o, const std::string& v) {
              const size_t eq = v.find('=');
@@ -140,7 +141,8 @@ const std::vector<OptionSpec>& optionTable() {
              o.probe = true;
              return std::string();
          }},
-        {"mode", "WHAT", "open a screen: levels (the challenge level selection) or tutorial (the guided shot)",
+        {"mode", "WHAT",
+         "open a screen: levels (the challenge level selection) or tutorial (the guided shot)",
          [](LaunchOptions& o, const std::string& v) {
              if (v != "levels" && v != "tutorial") return std::string("expects levels or tutorial");
              o.mode = v;
@@ -188,8 +190,9 @@ const std::vector<OptionSpec>& optionTable() {
          }},
         {"opponent-score", "N", "experience of the online opponent (0-1000000)",
          [](LaunchOptions& o, const std::string& v) {
-             return parseInteger<int>(v, 0, 1000000, o.opponentScore) ? std::string()
-                                                                      : "expects a whole number from 0 to 1000000";
+             return parseInteger<int>(v, 0, 1000000, o.opponentScore)
+                        ? std::string()
+                        : "expects a whole number from 0 to 1000000";
          }},
         {"games", "N", "games played by --bots or --bots-online (1-1000000)",
          [](LaunchOptions& o, const std::string& v) {
@@ -275,7 +278,8 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     CommandLineResult result;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2) return failure("unexpected argument '" + shown(arg) + "'");
+        if (arg.rfind("--", 0) != 0 || arg.size() == 2)
+            return failure("unexpected argument '" + shown(arg) + "'");
         std::string name = arg.substr(2);
         std::optional<std::string> inlineValue;
         if (size_t eq = name.find('='); eq != std::string::npos) {
@@ -305,7 +309,8 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
             return failure("option '--" + shown(name) + "' takes no value");
         }
         std::string problem = spec->apply(result.options, value);
-        if (!problem.empty()) return failure("bad value '" + shown(value) + "' for '--" + name + "': " + problem);
+        if (!problem.empty())
+            return failure("bad value '" + shown(value) + "' for '--" + name + "': " + problem);
     }
     if (result.options.headless && !result.options.screenshot.empty())
         return failure("'--screenshot' needs the window: leave out '--headless'");
@@ -316,7 +321,8 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     if (o.botsOnline && (!o.headless || (o.rule != 1 && o.rule != 2)))
         return failure("'--bots-online' needs '--headless' and '--rule 1' or '--rule 2'");
     if (o.botsOnline && (o.bots || !o.shotsFile.empty() || !o.opponent.empty() || o.style))
-        return failure("'--bots-online' runs on its own: not with '--bots', '--shots', '--opponent' or '--style'");
+        return failure(
+            "'--bots-online' runs on its own: not with '--bots', '--shots', '--opponent' or '--style'");
     if (o.style && o.opponent != "online") return failure("'--style' needs '--opponent online'");
     if (o.opponent == "online" && (o.rule != 1 && o.rule != 2))
         return failure("'--opponent online' needs '--rule 1' or '--rule 2'");
@@ -342,8 +348,9 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     if (result.options.level) result.options.rule = 4;
     if (!result.options.mode.empty() && (result.options.rule || result.options.showcase ||
                                          !result.options.shotsFile.empty() || result.options.bots))
-        return failure(std::string(result.options.mode == "levels" ? "'--mode levels' opens the level selection"
-                                                                   : "'--mode tutorial' opens the tutorial") +
+        return failure(std::string(result.options.mode == "levels"
+                                       ? "'--mode levels' opens the level selection"
+                                       : "'--mode tutorial' opens the tutorial") +
                        ": it cannot be used with '--rule', '--level', '--showcase', '--shots' or '--bots'");
     if (!result.options.traceFile.empty() && result.options.shotsFile.empty() && !result.options.bots)
         return failure("'--trace' needs '--shots' or '--bots'");
@@ -354,13 +361,17 @@ CommandLineResult CommandLine::parse(const std::vector<std::string>& args) {
     const bool scripted = o.bots || !o.shotsFile.empty();
     // A bots or shots run plays by itself from its first frame to its last shot: keys, a frame
     // limit, the showcase or a chosen opponent would be ignored or break it.
-    if (scripted && !o.inputFile.empty()) return failure("'--input' cannot be used with '--bots' or '--shots'");
+    if (scripted && !o.inputFile.empty())
+        return failure("'--input' cannot be used with '--bots' or '--shots'");
     if (scripted && o.frames) return failure("'--frames' cannot be used with '--bots' or '--shots'");
     if (scripted && o.showcase) return failure("'--showcase' cannot be used with '--bots' or '--shots'");
-    if (scripted && !o.opponent.empty()) return failure("'--opponent' cannot be used with '--bots' or '--shots'");
-    if (scripted && !o.screenshot.empty()) return failure("'--screenshot' cannot be used with '--bots' or '--shots'");
+    if (scripted && !o.opponent.empty())
+        return failure("'--opponent' cannot be used with '--bots' or '--shots'");
+    if (scripted && !o.screenshot.empty())
+        return failure("'--screenshot' cannot be used with '--bots' or '--shots'");
     if (o.showcase && (o.rule || !o.opponent.empty()))
-        return failure("'--showcase' opens the renderer showcase: it cannot be used with '--rule' or '--opponent'");
+        return failure(
+            "'--showcase' opens the renderer showcase: it cannot be used with '--rule' or '--opponent'");
     if (o.records) {
         if (const std::string other = firstRunOption(o); !other.empty())
             return failure("'--records' only reads the records: it cannot be used with '" + other + "'");

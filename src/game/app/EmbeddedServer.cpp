@@ -39,7 +39,8 @@ std::string EmbeddedServer::start(std::string* error) {
         if (reason.empty()) reason = "the server did not start";
         // Said here, on whichever thread starts it: a short run may end before the main thread
         // hears of the failure, and the player must still learn why online features are off.
-        std::fprintf(stderr, "rackmoor: the game's own server could not start (%s); online features are off\n",
+        std::fprintf(stderr,
+                     "rackmoor: the game's own server could not start (%s); online features are off\n",
                      reason.c_str());
         if (error) *error = reason;
         return "";

@@ -18,46 +18,43 @@
 #include "engine/core/Random.h"
 #include "engine/core/ReplacingFile.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/EmbeddedServer.h"
-#include "game/app/ServerProbe.h"
-#include "game/config/Config.h"
 #include "game/app/LiveBotMatch.h"
 #include "game/app/OnlineBotRun.h"
 #include "game/app/OnlineLaunch.h"
-#include "game/online/OnlineMatch.h"
-#include "game/persistence/RecordsDump.h"
-#include "game/persistence/PlayerInfoSaveData.h"
-#include "game/persistence/Save.h"
-#include "game/scenes/Level.h"
-#include "game/scenes/Main.h"
-#include "game/scenes/ShowcaseScene.h"
-#include "game/rules/GameManager.h"
+#include "game/app/ServerProbe.h"
+#include "game/config/Config.h"
 #include "game/match/Game.h"
 #include "game/match/ShotRunner.h"
 #include "game/match/ShotScript.h"
-#include "game/ui/EventLog.h"
-#include "engine/net/HttpClient.h"
+#include "game/online/OnlineMatch.h"
+#include "game/persistence/PlayerInfoSaveData.h"
+#include "game/persistence/RecordsDump.h"
+#include "game/persistence/Save.h"
+#include "game/rules/GameManager.h"
+#include "game/scenes/Level.h"
+#include "game/scenes/Main.h"
+#include "game/scenes/ShowcaseScene.h"
 #include "game/services/ServerSettings.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 
 namespace {
 
-std::string executableFolder()
-{
+std::string executableFolder() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return std::filesystem::current_path(ec).string();
+    if (ec) return std::filesystem::current_path(ec).string();
     return exe.parent_path().string();
 }
 
 // Points the settings store and the writable folder at dataDir, holding lock on it so that no
 // second game overwrites this one's results; false + message when unusable or in use.
-bool openDataFolder(const std::string& dataDir, engine::FolderLock& lock)
-{
+bool openDataFolder(const std::string& dataDir, engine::FolderLock& lock) {
     std::string error;
     engine::FolderLock::Result locked = engine::FolderLock::Result::Failed;
     if (engine::FileUtils::getInstance().setWritablePath(dataDir, &error))
@@ -66,7 +63,8 @@ bool openDataFolder(const std::string& dataDir, engine::FolderLock& lock)
         std::cerr << "rackmoor: the data folder " << dataDir << " is in use by another game\n";
         return false;
     }
-    if (locked != engine::FolderLock::Result::Locked || !engine::SettingsStore::getInstance().open(dataDir, &error)) {
+    if (locked != engine::FolderLock::Result::Locked ||
+        !engine::SettingsStore::getInstance().open(dataDir, &error)) {
         std::cerr << "rackmoor: cannot use the data folder " << dataDir << ": " << error << "\n";
         return false;
     }
@@ -74,18 +72,16 @@ bool openDataFolder(const std::string& dataDir, engine::FolderLock& lock)
 }
 
 // The game server this run talks to: --server, the stored address, or the game's own.
-std::unique_ptr<EmbeddedServer> connectServer(const LaunchOptions& options, bool inBackground)
-{
-    const ServerSettings settings = ServerSettings::read(engine::SettingsStore::getInstance(), options.server);
-    for (const std::string& warning : settings.warnings)
-        std::cerr << "rackmoor: " << warning << "\n";
-    return EmbeddedServer::connectTool(options.dataDir, settings.base, settings.constants, settings.shareLinkBase,
-                                       inBackground);
+std::unique_ptr<EmbeddedServer> connectServer(const LaunchOptions& options, bool inBackground) {
+    const ServerSettings settings =
+        ServerSettings::read(engine::SettingsStore::getInstance(), options.server);
+    for (const std::string& warning : settings.warnings) std::cerr << "rackmoor: " << warning << "\n";
+    return EmbeddedServer::connectTool(options.dataDir, settings.base, settings.constants,
+                                       settings.shareLinkBase, inBackground);
 }
 
 // --probe: this install's profile, as the game would send it, against the server.
-int runProbe(const LaunchOptions& options, std::ostream& out)
-{
+int runProbe(const LaunchOptions& options, std::ostream& out) {
     std::unique_ptr<EmbeddedServer> embedded = connectServer(options, false);
     PlayerInfoSaveData saved;
     Save::loadData(&saved, PlayerInfoSaveData::KEY);
@@ -105,8 +101,7 @@ public:
     CheckedStdout() : _stream(&_buffer) {}
     std::ostream& stream() { return _stream; }
     // Writes what is left; false + message naming `what` when anything was lost.
-    bool finish(const char* what)
-    {
+    bool finish(const char* what) {
         _stream.flush();
         if (const int error = _buffer.finish()) {
             std::cerr << "rackmoor: cannot write the " << what << ": " << std::strerror(error) << "\n";
@@ -120,41 +115,35 @@ private:
     std::ostream _stream;
 };
 
-const char* signalName(int signal)
-{
+const char* signalName(int signal) {
     switch (signal) {
-    case SIGHUP:
-        return "SIGHUP";
-    case SIGINT:
-        return "SIGINT";
-    default:
-        return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGINT:
+            return "SIGINT";
+        default:
+            return "SIGTERM";
     }
 }
 
-uint32_t entropySeed()
-{
+uint32_t entropySeed() {
     std::random_device device;
     return device();
 }
 
-} // namespace
+}  // namespace
 
-std::string Launcher::resourceFolder()
-{
+std::string Launcher::resourceFolder() {
     const char* overridden = std::getenv("RACKMOOR_RES");
-    if (overridden && *overridden)
-        return overridden;
+    if (overridden && *overridden) return overridden;
     return executableFolder() + "/res";
 }
 
-void Launcher::catchTerminationSignals()
-{
+void Launcher::catchTerminationSignals() {
     engine::Platform::installTerminationHandlers();
 }
 
-int Launcher::run(const LaunchOptions& options)
-{
+int Launcher::run(const LaunchOptions& options) {
     CheckedStdout out;
     if (options.records) {
         const int status = printRecordsJson(out.stream(), options.dataDir);
@@ -176,8 +165,7 @@ int Launcher::run(const LaunchOptions& options)
     // Held until the process ends: one game per data folder.
     engine::FolderLock dataLock;
     if (!options.settings.empty()) {
-        if (!openDataFolder(options.dataDir, dataLock))
-            return 1;
+        if (!openDataFolder(options.dataDir, dataLock)) return 1;
         for (const auto& [key, value] : options.settings) {
             std::string problem;
             if (!ServerSettings::write(engine::SettingsStore::getInstance(), key, value, &problem)) {
@@ -188,10 +176,8 @@ int Launcher::run(const LaunchOptions& options)
         return 0;
     }
     if (options.probe) {
-        if (!openDataFolder(options.dataDir, dataLock))
-            return 1;
-        if (options.seed)
-            engine::Random::shared().seed(*options.seed);
+        if (!openDataFolder(options.dataDir, dataLock)) return 1;
+        if (options.seed) engine::Random::shared().seed(*options.seed);
         const int status = runProbe(options, out.stream());
         return out.finish("probe") ? status : 1;
     }
@@ -203,11 +189,9 @@ int Launcher::run(const LaunchOptions& options)
                   << " (build the game, or set RACKMOOR_RES to the folder holding its resources)\n";
         return 1;
     }
-    if (!res.has_filename())
-        res = res.parent_path();
+    if (!res.has_filename()) res = res.parent_path();
 
-    if (!openDataFolder(options.dataDir, dataLock))
-        return 1;
+    if (!openDataFolder(options.dataDir, dataLock)) return 1;
     // The trace goes to a temporary file renamed at the end: a run that fails, or writes nothing,
     // leaves an earlier trace as it was.
     engine::ReplacingFile trace;
@@ -243,8 +227,12 @@ int Launcher::run(const LaunchOptions& options)
     engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
     OnlineMatch::install();
     AppDelegate app(res.filename().string());
-    if (options.window) app.setWindowSize(static_cast<float>((*options.window)[0]), static_cast<float>((*options.window)[1]));
-    if (options.showcase) app.setStepListener([](const std::string& step) { if (step == "firstScene") ShowcaseScene::show(); });
+    if (options.window)
+        app.setWindowSize(static_cast<float>((*options.window)[0]), static_cast<float>((*options.window)[1]));
+    if (options.showcase)
+        app.setStepListener([](const std::string& step) {
+            if (step == "firstScene") ShowcaseScene::show();
+        });
     engine::Platform::RunOptions runOptions;
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
@@ -255,8 +243,9 @@ int Launcher::run(const LaunchOptions& options)
     MatchSetup setup;
     const bool challenge = options.rule == 4 || options.level > 0 || options.mode == "levels";
     const bool tutorial = options.mode == "tutorial";
-    const bool versus = !challenge && !tutorial && (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
-                                       options.bots || options.botsOnline || options.aim || !options.opponent.empty());
+    const bool versus = !challenge && !tutorial &&
+                        (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
+                         options.bots || options.botsOnline || options.aim || !options.opponent.empty());
     if (!challenge && !tutorial && !versus && !options.showcase)
         app.setStepListener([](const std::string& step) {
             if (step == "firstScene") engine::Director::getInstance()->replaceScene(Main::createScene());
@@ -269,7 +258,8 @@ int Launcher::run(const LaunchOptions& options)
         setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Level::createScene()); };
         // The level asked for becomes the selected one once the records are read; without the
         // level table (a refused file) there is no challenge mode to open.
-        app.setStepListener([level = options.level, selection = options.mode == "levels", shots = !options.shotsFile.empty(), setup](const std::string& step) {
+        app.setStepListener([level = options.level, selection = options.mode == "levels",
+                             shots = !options.shotsFile.empty(), setup](const std::string& step) {
             if (step == "loadLevels" && level > 0) Config::levelSaveData.currentLevel = level - 1;
             if (step != "firstScene") return;
             if (Config::levels.empty()) {
@@ -296,19 +286,31 @@ int Launcher::run(const LaunchOptions& options)
         Config::gMode = 2;
         Config::gRule = options.rule == 2 ? 2 : 1;
         // A seeded run follows its seed (a bots run always does: its runner sets its own).
-        setup.fixedSeed = options.seed.has_value() || options.bots.has_value() || options.botsOnline.has_value();
+        setup.fixedSeed =
+            options.seed.has_value() || options.bots.has_value() || options.botsOnline.has_value();
         // Scripted shots are played by whoever has the turn: no computer player shoots on its own.
         setup.twoHumans = options.opponent == "human" || !options.shotsFile.empty() || options.aim;
         // The strength chosen on the command line is kept like one chosen in the game (it is a
         // saved setting); it is applied once the records have been read.
-        const int level = options.opponent == "easy" ? 0 : options.opponent == "medium" ? 1 : options.opponent == "hard" ? 2 : -1;
+        const int level = options.opponent == "easy"     ? 0
+                          : options.opponent == "medium" ? 1
+                          : options.opponent == "hard"   ? 2
+                                                         : -1;
         // Leaving a match started here goes to the menu.
         if (options.shotsFile.empty() && !options.bots && !options.botsOnline)
             setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Main::createScene()); };
         if (online)
-            app.setStepListener([options, setup](const std::string& step) { if (step == "firstScene") OnlineLaunch::start(options, setup); });
+            app.setStepListener([options, setup](const std::string& step) {
+                if (step == "firstScene") OnlineLaunch::start(options, setup);
+            });
         else if (!options.showcase && options.shotsFile.empty() && !options.bots && !options.botsOnline)
-            app.setStepListener([level, aim = options.aim, setup](const std::string& step) { if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level; if (step == "firstScene") { engine::Director::getInstance()->replaceScene(Game::createScene(setup)); if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1])); } });
+            app.setStepListener([level, aim = options.aim, setup](const std::string& step) {
+                if (step == "loadRecords" && level >= 0) Config::gameSaveData.aiLevel = level;
+                if (step == "firstScene") {
+                    engine::Director::getInstance()->replaceScene(Game::createScene(setup));
+                    if (aim) ShotRunner::aimWhenReady(engine::Vec2((*aim)[0], (*aim)[1]));
+                }
+            });
     }
     const bool scripted = options.bots || !options.shotsFile.empty();
     // A bots or shots run stops at the end of a shot when told to end, not in the middle of one.
@@ -319,9 +321,12 @@ int Launcher::run(const LaunchOptions& options)
         std::vector<int> styles;
         for (int s = 0; s < 8; ++s)
             if (*options.botsOnline < 0 || *options.botsOnline == s) styles.push_back(s);
-        status = OnlineBotRun::run(*platform, app, runOptions, Config::gRule, styles, std::max(1, options.games), options.opponentScore, seed, out.stream());
+        status = OnlineBotRun::run(*platform, app, runOptions, Config::gRule, styles,
+                                   std::max(1, options.games), options.opponentScore, seed, out.stream());
     } else if (options.bots)
-        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed}, std::max(1, options.games), out.stream(), options.traceFile.empty() ? nullptr : &trace.stream());
+        status = LiveBotMatch::run(*platform, app, runOptions, {Config::gRule, *options.bots, seed},
+                                   std::max(1, options.games), out.stream(),
+                                   options.traceFile.empty() ? nullptr : &trace.stream());
 
     else if (!options.shotsFile.empty())
         status = ShotRunner::run(*platform, app, runOptions, shots, options.shotsFile, traceOut, setup);
@@ -347,8 +352,7 @@ int Launcher::run(const LaunchOptions& options)
         std::cerr << "rackmoor: cannot write the trace " << options.traceFile << ": " << error << "\n";
         status = status == 0 ? 1 : status;
     }
-    if (!out.finish(options.bots ? "summary" : "trace to standard output"))
-        status = status == 0 ? 1 : status;
+    if (!out.finish(options.bots ? "summary" : "trace to standard output")) status = status == 0 ? 1 : status;
     // Asked for the challenge mode without a level table to play (the message said why).
     if (challenge && Config::levels.empty() && status == 0) status = 1;
 

@@ -5,15 +5,15 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "game/geometry/Calc.h"
 #include "game/app/BotPlayer.h"
+#include "game/geometry/Calc.h"
+#include "game/match/Game.h"
+#include "game/match/ShotRunner.h"
+#include "game/match/ShotTrace.h"
 #include "game/players/PlayerAI.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
-#include "game/match/ShotRunner.h"
 #include "game/table/ShotState.h"
-#include "game/match/ShotTrace.h"
 #include "game/table/TableWorld.h"
 
 namespace {
@@ -179,8 +179,8 @@ BotShot LiveBotMatch::playShot() {
     const EndedShot facts = _ended.front();
     _ended.pop_front();
     if (facts.escaped >= 0) {
-        out.failure = "ball " + std::to_string(facts.escaped) + " left the table in shot " +
-                      std::to_string(_shotIndex);
+        out.failure =
+            "ball " + std::to_string(facts.escaped) + " left the table in shot " + std::to_string(_shotIndex);
         ++_shotIndex;
         return out;
     }

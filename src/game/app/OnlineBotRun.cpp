@@ -12,17 +12,17 @@
 #include "engine/core/Scene.h"
 #include "game/app/BotPlayer.h"
 #include "game/config/Config.h"
-#include "game/dialogs/WinMsgBoxOL.h"
 #include "game/core/MyTimer.h"
+#include "game/dialogs/WinMsgBoxOL.h"
+#include "game/geometry/Calc.h"
+#include "game/match/Game.h"
 #include "game/online/OnlineMatch.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/OnlineReferee.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
 #include "game/table/ShotState.h"
 #include "game/table/TableWorld.h"
-#include "game/geometry/Calc.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ double angleDegrees(float a, float b) {
 
 }  // namespace
 
-OnlineBotRun::OnlineBotRun(engine::Platform& platform, int rule, int style, int opponentScore) : _platform(platform) {
+OnlineBotRun::OnlineBotRun(engine::Platform& platform, int rule, int style, int opponentScore)
+    : _platform(platform) {
     _summary.rule = rule;
     _summary.style = style;
     _summary.opponentScore = opponentScore;
@@ -126,8 +127,8 @@ bool OnlineBotRun::playMatch() {
             return false;
         }
         if (!_platform.stepFrame()) {
-            s.stuck.push_back("match " + std::to_string(index) + ": the game stopped after " + std::to_string(frame) +
-                              " frames");
+            s.stuck.push_back("match " + std::to_string(index) + ": the game stopped after " +
+                              std::to_string(frame) + " frames");
             return false;
         }
         ++s.frames;
@@ -227,15 +228,16 @@ std::string OnlineBotRun::toJson(const OnlineStyleSummary& s) {
     w.EndObject();
     w.Key("stuck");
     w.StartArray();
-    for (const std::string& reason : s.stuck) w.String(reason.c_str(), static_cast<rapidjson::SizeType>(reason.size()));
+    for (const std::string& reason : s.stuck)
+        w.String(reason.c_str(), static_cast<rapidjson::SizeType>(reason.size()));
     w.EndArray();
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
-int OnlineBotRun::run(engine::Platform& platform, engine::Application& app, const engine::Platform::RunOptions& options,
-                      int rule, const std::vector<int>& styles, int games, int opponentScore, uint32_t seed,
-                      std::ostream& out) {
+int OnlineBotRun::run(engine::Platform& platform, engine::Application& app,
+                      const engine::Platform::RunOptions& options, int rule, const std::vector<int>& styles,
+                      int games, int opponentScore, uint32_t seed, std::ostream& out) {
     if (!platform.launch(app, options)) {
         std::cerr << "rackmoor: the game could not start\n";
         platform.shutdown();

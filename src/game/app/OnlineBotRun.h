@@ -16,25 +16,25 @@ struct OnlineStyleSummary {
     int opponentScore = 0;
     uint32_t seed = 0;
     int games = 0;
-    int finished = 0;                 // matches that ended with a result
+    int finished = 0;  // matches that ended with a result
     int opponentWins = 0;
-    int fled = 0;                     // the opponent fled a losing game
-    int timedOut = 0;                 // the opponent never came back from a disconnection
-    int rematches = 0;                // the opponent would play again
-    int disconnections = 0;           // staged disconnections of the opponent
-    int turns = 0;                    // the opponent's shots
-    uint64_t frames = 0;              // frames stepped, all matches
-    int ballsOut = 0;                 // shots after which a ball in play lay outside the cushions
-    int fouls = 0;                    // of which fouls
-    int potAttempts = 0;              // direct and combination pots chosen
-    int potted = 0;                   // of which the ball fell
-    std::vector<double> thinkSeconds;    // per turn: simulated seconds from the turn's start to its settled aim
-    std::vector<double> turnSeconds;     // per turn: simulated seconds from the turn's start to its shot
-    std::vector<double> aimErrorDegrees; // per turn: chosen against played direction
-    int ownWinsCounted = 0;           // the local profile's wins and losses added by the matches
+    int fled = 0;                      // the opponent fled a losing game
+    int timedOut = 0;                  // the opponent never came back from a disconnection
+    int rematches = 0;                 // the opponent would play again
+    int disconnections = 0;            // staged disconnections of the opponent
+    int turns = 0;                     // the opponent's shots
+    uint64_t frames = 0;               // frames stepped, all matches
+    int ballsOut = 0;                  // shots after which a ball in play lay outside the cushions
+    int fouls = 0;                     // of which fouls
+    int potAttempts = 0;               // direct and combination pots chosen
+    int potted = 0;                    // of which the ball fell
+    std::vector<double> thinkSeconds;  // per turn: simulated seconds from the turn's start to its settled aim
+    std::vector<double> turnSeconds;   // per turn: simulated seconds from the turn's start to its shot
+    std::vector<double> aimErrorDegrees;  // per turn: chosen against played direction
+    int ownWinsCounted = 0;               // the local profile's wins and losses added by the matches
     int ownLossesCounted = 0;
-    int opponentPointsAdded = 0;      // the opponent profile's score gained
-    std::vector<std::string> stuck;   // matches given up, and why
+    int opponentPointsAdded = 0;     // the opponent profile's score gained
+    std::vector<std::string> stuck;  // matches given up, and why
 };
 
 // OnlineBotRun measures the simulated online opponent: headless, each match is a real online
@@ -66,9 +66,9 @@ public:
     // The whole `--bots-online` command: launches app, plays `games` matches for each style of
     // styles, writes one JSON line per style to out and shuts down. 0, or 1 when it cannot start
     // or a match got stuck.
-    static int run(engine::Platform& platform, engine::Application& app, const engine::Platform::RunOptions& options,
-                   int rule, const std::vector<int>& styles, int games, int opponentScore, uint32_t seed,
-                   std::ostream& out);
+    static int run(engine::Platform& platform, engine::Application& app,
+                   const engine::Platform::RunOptions& options, int rule, const std::vector<int>& styles,
+                   int games, int opponentScore, uint32_t seed, std::ostream& out);
 
 private:
     void observe(Game* game);

@@ -4,11 +4,11 @@
 #include "game/app/BotPlayer.h"
 #include "game/config/Config.h"
 #include "game/core/MyTimer.h"
+#include "game/match/Game.h"
 #include "game/online/OnlineMatch.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/rules/GameManager.h"
 #include "game/services/Tool.h"
-#include "game/match/Game.h"
 
 namespace {
 

@@ -80,21 +80,21 @@ void Config::loadTexture(LoadTextureInfo& info) {
     const std::string name = info.name;
     const bool plain = info.plain;
     auto finished = [name, plain](engine::Texture2D* texture) {
-            if (!texture) {
-                std::fprintf(stderr, "rackmoor: shared texture %s.png could not be loaded\n", name.c_str());
-            } else if (!plain) {
-                engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
-                if (!frames.addSpriteFramesWithFile(name + ".plist", texture))
-                    std::fprintf(stderr, "rackmoor: atlas %s.plist: %s\n", name.c_str(),
-                                 frames.getLastError().c_str());
-                // The frames hold the texture from now on.
-                engine::TextureCache::getInstance().removeTexture(texture);
-            }
-            // Looked up by name: the entry may have moved if the list was changed meanwhile.
-            for (LoadTextureInfo& entry : textureList)
-                if (entry.name == name) entry.loaded = true;
-            dispatcher()->dispatchCustomEvent(kEventTextureLoaded);
-        };
+        if (!texture) {
+            std::fprintf(stderr, "rackmoor: shared texture %s.png could not be loaded\n", name.c_str());
+        } else if (!plain) {
+            engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+            if (!frames.addSpriteFramesWithFile(name + ".plist", texture))
+                std::fprintf(stderr, "rackmoor: atlas %s.plist: %s\n", name.c_str(),
+                             frames.getLastError().c_str());
+            // The frames hold the texture from now on.
+            engine::TextureCache::getInstance().removeTexture(texture);
+        }
+        // Looked up by name: the entry may have moved if the list was changed meanwhile.
+        for (LoadTextureInfo& entry : textureList)
+            if (entry.name == name) entry.loaded = true;
+        dispatcher()->dispatchCustomEvent(kEventTextureLoaded);
+    };
     // What only later screens show is decoded when first drawn, so it costs no memory before.
     engine::TextureCache::getInstance().addImageAsync(name + ".png", finished, info.later);
 }

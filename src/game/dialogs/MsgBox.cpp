@@ -1,6 +1,5 @@
 #include "game/dialogs/MsgBox.h"
 
-#include "game/ui/EventLog.h"
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "game/config/Config.h"
 #include "game/services/Callbacks.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -175,20 +175,34 @@ void MsgBox::scaleBox() {
 
 const char* MsgBox::kindName(Type type) {
     switch (type) {
-        case TYPE_PLAIN: return "plain";
-        case TYPE_SETTINGS: return "settings";
-        case TYPE_EXIT_QUIT: return "exit_quit";
-        case TYPE_EXIT_RETURN: return "exit_return";
-        case TYPE_EXIT_ESCAPE: return "exit_escape";
-        case TYPE_DISCONNECT: return "disconnect";
-        case TYPE_INTRO: return "intro";
-        case TYPE_PLAYER_INFO: return "player_info";
-        case TYPE_TUTORIAL: return "tutorial";
-        case TYPE_OPTION: return "option";
-        case TYPE_RULE_SINGLE: return "rule_single";
-        case TYPE_RULE_ONLINE: return "rule_online";
-        case TYPE_RESULT: return "result";
-        case TYPE_RESULT_ONLINE: return "result_online";
+        case TYPE_PLAIN:
+            return "plain";
+        case TYPE_SETTINGS:
+            return "settings";
+        case TYPE_EXIT_QUIT:
+            return "exit_quit";
+        case TYPE_EXIT_RETURN:
+            return "exit_return";
+        case TYPE_EXIT_ESCAPE:
+            return "exit_escape";
+        case TYPE_DISCONNECT:
+            return "disconnect";
+        case TYPE_INTRO:
+            return "intro";
+        case TYPE_PLAYER_INFO:
+            return "player_info";
+        case TYPE_TUTORIAL:
+            return "tutorial";
+        case TYPE_OPTION:
+            return "option";
+        case TYPE_RULE_SINGLE:
+            return "rule_single";
+        case TYPE_RULE_ONLINE:
+            return "rule_online";
+        case TYPE_RESULT:
+            return "result";
+        case TYPE_RESULT_ONLINE:
+            return "result_online";
     }
     return "unknown";
 }

@@ -163,7 +163,7 @@ private:
     engine::RefPtr<engine::Sprite> _downSprite;         // draws pass one into pass two
     engine::RefPtr<engine::ProgramState> _acrossState;
     engine::RefPtr<engine::ProgramState> _downState;
-    engine::Sprite* _blurSprite = nullptr;         // child of the dialog
+    engine::Sprite* _blurSprite = nullptr;  // child of the dialog
     float _blurRadius = 0.0f;
     engine::Layout* _dimLayer = nullptr;  // child of the dialog
     bool _closed = true;

@@ -51,9 +51,9 @@ engine::Node* MsgBoxDisconnect::getLine(int side) {
     line->setName(name);
     line->setTag(side);
     line->setVisible(false);
-    engine::Node* parts[4] = {engine::TextBMFont::create("Player", kFont), engine::Text::create("player1", "ui/Arial.ttf", 36),
-                              engine::TextBMFont::create("disconnect from server.", kFont),
-                              engine::TextBMFont::create("", kFont)};
+    engine::Node* parts[4] = {
+        engine::TextBMFont::create("Player", kFont), engine::Text::create("player1", "ui/Arial.ttf", 36),
+        engine::TextBMFont::create("disconnect from server.", kFont), engine::TextBMFont::create("", kFont)};
     parts[1]->setName("name");
     parts[1]->setColor(kYellow);
     parts[3]->setName("time");
@@ -80,7 +80,8 @@ void MsgBoxDisconnect::updateLblNodeSize(int side) {
     }
     const engine::Size size = getBoxSize();
     const engine::Vec2 origin = getBoxCenter() - engine::Vec2(size.width / 2.0f, size.height / 2.0f);
-    line->setPosition(origin.x + size.width / 2.0f - total / 2.0f, origin.y + size.height / 2.0f + 50.0f * side - 25.0f);
+    line->setPosition(origin.x + size.width / 2.0f - total / 2.0f,
+                      origin.y + size.height / 2.0f + 50.0f * side - 25.0f);
 }
 
 void MsgBoxDisconnect::setPlayerName(int side, const std::string& name) {
@@ -90,7 +91,8 @@ void MsgBoxDisconnect::setPlayerName(int side, const std::string& name) {
     updateLblNodeSize(side);
 }
 
-void MsgBoxDisconnect::setPlayerDisconnect(int side, const std::string& name, int seconds, Callback onTimeout) {
+void MsgBoxDisconnect::setPlayerDisconnect(int side, const std::string& name, int seconds,
+                                           Callback onTimeout) {
     setPlayerName(side, name);
     countDown(side, seconds, std::move(onTimeout));
 }

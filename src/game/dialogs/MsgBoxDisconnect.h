@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "game/dialogs/MsgBox.h"
 #include "game/core/MyTimer.h"
+#include "game/dialogs/MsgBox.h"
 
 namespace engine {
 class Sprite;

@@ -24,8 +24,9 @@ void MsgBoxPlayerInfo::open() {
 
 std::string MsgBoxPlayerInfo::rateText(int wins, int losses) {
     // Counters are never negative in a loaded record; the guard keeps a bad sum from dividing by 0.
-    const double rate =
-        (wins > 0 && static_cast<double>(wins) + losses > 0) ? wins * 100.0 / (static_cast<double>(wins) + losses) : 0.0;
+    const double rate = (wins > 0 && static_cast<double>(wins) + losses > 0)
+                            ? wins * 100.0 / (static_cast<double>(wins) + losses)
+                            : 0.0;
     char text[32];
     std::snprintf(text, sizeof text, "%0.1f%%", rate);
     return text;

@@ -62,6 +62,6 @@ private:
     std::string _resultSound;
     int _score = 0;
     float _shownScore = 0.0f;
-    bool _hideNext = false;  // the last button mode
+    bool _hideNext = false;                    // the last button mode
     float _starScale[3] = {1.0f, 1.0f, 1.0f};  // each star's scale in the scene file
 };

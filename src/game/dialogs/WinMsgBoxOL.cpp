@@ -43,21 +43,29 @@ bool WinMsgBoxOL::init() {
                 if (!isClosed()) fn();
             });
     };
-    bind("btn_return", [this] { if (onReturn) onReturn(); });
+    bind("btn_return", [this] {
+        if (onReturn) onReturn();
+    });
     bind("btn_ready", [this] {
         if (ownReady) return;
         if (onNext) onNext();
         ready(1);
     });
-    bind("btn_match", [this] { if (onRetry) onRetry(); });
-    bind("btn_share", [this] { if (onShare) onShare(); });
+    bind("btn_match", [this] {
+        if (onRetry) onRetry();
+    });
+    bind("btn_share", [this] {
+        if (onShare) onShare();
+    });
     return true;
 }
 
 void WinMsgBoxOL::setParam(int res, int own, int opp, float aiDelay, float leaveFlag) {
     result = res == 1 ? 1 : 2;
-    if (auto* name = findChild<engine::TextWidget>("name_left")) name->setString(Config::playerInfoSaveData.getNickName());
-    if (auto* name = findChild<engine::TextWidget>("name_right")) name->setString(Config::opponentInfo.getNickName());
+    if (auto* name = findChild<engine::TextWidget>("name_left"))
+        name->setString(Config::playerInfoSaveData.getNickName());
+    if (auto* name = findChild<engine::TextWidget>("name_right"))
+        name->setString(Config::opponentInfo.getNickName());
     winnerX = result == 1 ? 500.0f : 833.0f;
     resultSound = result == 1 ? "sound/win.mp3" : "sound/lose.mp3";
     for (const char* n : {"state_left", "state_right", "state_back_left", "state_back_right"})
@@ -72,12 +80,14 @@ void WinMsgBoxOL::setParam(int res, int own, int opp, float aiDelay, float leave
     unschedule(kStartKey);
     const bool leaves = leaveFlag != 0.0f;
     aiLeaves = leaves;
-    scheduleOnce([this, leaves](float) {
-        if (leaves)
-            leave();
-        else
-            ready(2);
-    }, std::max(0.0f, aiDelay), kAiKey);
+    scheduleOnce(
+        [this, leaves](float) {
+            if (leaves)
+                leave();
+            else
+                ready(2);
+        },
+        std::max(0.0f, aiDelay), kAiKey);
     if (!leaves)
         scheduleOnce([this](float) { leave(); },
                      15.0f + 15.0f * static_cast<float>(engine::Random::shared().rand01()), kAiLeaveKey);
@@ -119,9 +129,11 @@ void WinMsgBoxOL::ready(int side) {
         oppReady = true;
     if (ownReady && oppReady) {
         unschedule(kAiLeaveKey);
-        scheduleOnce([this](float) {
-            if (onPlayAgain) onPlayAgain();
-        }, 0.3f, kStartKey);
+        scheduleOnce(
+            [this](float) {
+                if (onPlayAgain) onPlayAgain();
+            },
+            0.3f, kStartKey);
     }
 }
 
@@ -208,7 +220,8 @@ void WinMsgBoxOL::setLightAnimation(bool on) {
     light->stopAllActions();
     if (!on) return;
     light->setScale(0.2f);
-    light->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.4f), engine::ScaleTo::create(0.3f, 1.0f)));
+    light->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.4f), engine::ScaleTo::create(0.3f, 1.0f)));
     light->runAction(engine::RepeatForever::create(engine::RotateBy::create(30.0f, 360.0f)));
 }
 
@@ -225,13 +238,14 @@ void WinMsgBoxOL::open() {
     showExpAnimation([winner, sound, x] {
         if (!sound.empty()) Config::playEffect(sound.c_str());
         if (winner)
-            winner->runAction(
-                engine::EaseElasticOut::create(engine::MoveTo::create(1.0f, Vec2(x, winner->getPositionY())), 0.3f));
+            winner->runAction(engine::EaseElasticOut::create(
+                engine::MoveTo::create(1.0f, Vec2(x, winner->getPositionY())), 0.3f));
     });
     if (auto* ret = findChild<engine::Node>("btn_return")) {
         const engine::Size size = getContentSize();
         const Vec2 c = getBoxCenter();
-        ret->setPosition(51.0f + std::abs(c.x - size.width / 2.0f), 672.0f - std::abs(c.y - size.height / 2.0f));
+        ret->setPosition(51.0f + std::abs(c.x - size.width / 2.0f),
+                         672.0f - std::abs(c.y - size.height / 2.0f));
     }
 }
 

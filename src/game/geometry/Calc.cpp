@@ -1,11 +1,11 @@
 #include "game/geometry/Calc.h"
 
-#include "game/core/TableConstants.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+
+#include "game/core/TableConstants.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -20,15 +20,33 @@ struct D2 {
     double x, y;
 };
 
-D2 d2(const Vec2& v) { return {v.x, v.y}; }
-Vec2 toVec2(const D2& v) { return Vec2(static_cast<float>(v.x), static_cast<float>(v.y)); }
-D2 operator+(const D2& a, const D2& b) { return {a.x + b.x, a.y + b.y}; }
-D2 operator-(const D2& a, const D2& b) { return {a.x - b.x, a.y - b.y}; }
-D2 operator-(const D2& a) { return {-a.x, -a.y}; }
-D2 operator*(const D2& a, double s) { return {a.x * s, a.y * s}; }
-double dot(const D2& a, const D2& b) { return a.x * b.x + a.y * b.y; }
-double cross(const D2& a, const D2& b) { return a.x * b.y - a.y * b.x; }
-double length(const D2& a) { return std::sqrt(dot(a, a)); }
+D2 d2(const Vec2& v) {
+    return {v.x, v.y};
+}
+Vec2 toVec2(const D2& v) {
+    return Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
+}
+D2 operator+(const D2& a, const D2& b) {
+    return {a.x + b.x, a.y + b.y};
+}
+D2 operator-(const D2& a, const D2& b) {
+    return {a.x - b.x, a.y - b.y};
+}
+D2 operator-(const D2& a) {
+    return {-a.x, -a.y};
+}
+D2 operator*(const D2& a, double s) {
+    return {a.x * s, a.y * s};
+}
+double dot(const D2& a, const D2& b) {
+    return a.x * b.x + a.y * b.y;
+}
+double cross(const D2& a, const D2& b) {
+    return a.x * b.y - a.y * b.x;
+}
+double length(const D2& a) {
+    return std::sqrt(dot(a, a));
+}
 
 // A zero vector stays zero: degenerate aims (dead-straight hits, a point on the line) must not
 // turn into NaN.
@@ -40,7 +58,9 @@ D2 normalise(const D2& a) {
     return {a.x / len, a.y / len};
 }
 
-double clampUnit(double v) { return std::clamp(v, -1.0, 1.0); }
+double clampUnit(double v) {
+    return std::clamp(v, -1.0, 1.0);
+}
 
 // Unit perpendicular of e with a non-negative x; (0, 1) when e is (nearly) horizontal. This is
 // (1, -e.x / e.y) normalised, written without the division so that tiny e.y cannot overflow.
@@ -52,7 +72,9 @@ D2 perpendicular(const D2& e) {
     return normalise(D2{s * e.y, -s * e.x});
 }
 
-Vec2 reflectOff(const D2& d, const D2& n) { return toVec2(normalise(d - n * (2.0 * dot(d, n)))); }
+Vec2 reflectOff(const D2& d, const D2& n) {
+    return toVec2(normalise(d - n * (2.0 * dot(d, n))));
+}
 
 // Circle moving from p along unit e against a circle of combined radius sumR at m.
 bool circleContact(double* t, const D2& p, double sumR, const D2& m, const D2& e) {
@@ -108,7 +130,9 @@ void pocketCorner(int i, const Size& size, D2* corner, D2* outward) {
     *outward = {dirs[i][0], dirs[i][1]};
 }
 
-bool isMiddlePocket(int i) { return i == 1 || i == 4; }
+bool isMiddlePocket(int i) {
+    return i == 1 || i == 4;
+}
 
 double pocketDistance(int i) {
     return (isMiddlePocket(i) ? DIS_POCKET_CENTER : DIS_POCKET_CORNER) + PHYSICS_SCALE;
@@ -197,7 +221,8 @@ float Calc::posDisSegment(const Vec2& p, const Vec2& a, const Vec2& b) {
     return posDisLine(p, a, b);
 }
 
-bool Calc::collisionWithCircle(Vec2* out, const Vec2& p, float r1, const Vec2& m, float r2, const Vec2& target) {
+bool Calc::collisionWithCircle(Vec2* out, const Vec2& p, float r1, const Vec2& m, float r2,
+                               const Vec2& target) {
     const D2 e = normalise(d2(target) - d2(p));
     double t = 0.0;
     if (!circleContact(&t, d2(p), double(r1) + r2, d2(m), e)) {
@@ -234,7 +259,8 @@ bool Calc::collisionWithPoint(float* t, const Vec2& p, float r, const Vec2& d, c
     return true;
 }
 
-bool Calc::collisionWithLine(Vec2* out, const Vec2& p, float r, const Vec2& target, const Vec2& a, const Vec2& b) {
+bool Calc::collisionWithLine(Vec2* out, const Vec2& p, float r, const Vec2& target, const Vec2& a,
+                             const Vec2& b) {
     const D2 g = d2(target) - d2(p);
     double t = 0.0;
     D2 n{};
@@ -271,9 +297,13 @@ Vec2 Calc::getNormalForLine(const Vec2& a, const Vec2& b, const Vec2& p) {
     return toVec2(normalise(u - e * (dot(u, e) / ee)));
 }
 
-Vec2 Calc::getNormalForLine(const Vec2& a, const Vec2& b) { return toVec2(perpendicular(d2(b) - d2(a))); }
+Vec2 Calc::getNormalForLine(const Vec2& a, const Vec2& b) {
+    return toVec2(perpendicular(d2(b) - d2(a)));
+}
 
-Vec2 Calc::getNormalForLine(const Vec2& d) { return toVec2(perpendicular(d2(d))); }
+Vec2 Calc::getNormalForLine(const Vec2& d) {
+    return toVec2(perpendicular(d2(d)));
+}
 
 bool Calc::isGoal(const Vec2& p, float r, const Vec2& d, const Vec2& a, const Vec2& b) {
     const D2 n = d2(getNormalForLine(d));
@@ -340,8 +370,8 @@ bool Calc::goal(double* lo, double* hi, const Vec2& p, float r1, const Vec2& o, 
     return true;
 }
 
-double Calc::getAvoidAngle(const Vec2& p, float r1, const Vec2& d, const Vec2& q, float r2, const Vec2& target,
-                           float /*unused*/) {
+double Calc::getAvoidAngle(const Vec2& p, float r1, const Vec2& d, const Vec2& q, float r2,
+                           const Vec2& target, float /*unused*/) {
     const D2 g = d2(q) - d2(p);
     const double s = std::min((double(r1) + r2) / length(g), 1.0);
     const double a = std::asin(s);

@@ -30,8 +30,8 @@ public:
     // The six pocket centres in pocket order.
     static void getPocketCrood(engine::Vec2 centres[6], const engine::Size& size);
     // The 24 vertices of the closed cushion outline, counter-clockwise, and the pocket centres.
-    static void createTable(engine::Vec2 outline[24], engine::Vec2 centres[6], const engine::Size& size, float a,
-                            float b);
+    static void createTable(engine::Vec2 outline[24], engine::Vec2 centres[6], const engine::Size& size,
+                            float a, float b);
     // True when p lies inside the closed polygon outline (either winding; the even-odd rule, so a
     // point in a pocket's throat counts as inside). A point exactly on an edge may go either way;
     // fewer than three vertices or a non-finite p give false.
@@ -48,18 +48,18 @@ public:
     static bool collisionWithCircle(engine::Vec2* out, const engine::Vec2& p, float r1, const engine::Vec2& m,
                                     float r2, const engine::Vec2& target);
     // The same along the unit direction d; t = distance travelled to first contact.
-    static bool collisionWithCircle(float* t, const engine::Vec2& p, float r1, const engine::Vec2& m, float r2,
-                                    const engine::Vec2& d);
+    static bool collisionWithCircle(float* t, const engine::Vec2& p, float r1, const engine::Vec2& m,
+                                    float r2, const engine::Vec2& d);
     // collisionWithCircle(out, p, r, q, 0, target).
-    static bool collisionWithPoint(engine::Vec2* out, const engine::Vec2& p, float r, const engine::Vec2& target,
-                                   const engine::Vec2& q);
+    static bool collisionWithPoint(engine::Vec2* out, const engine::Vec2& p, float r,
+                                   const engine::Vec2& target, const engine::Vec2& q);
     // Circle (p, r) moving along unit d meets point q; t = distance; reflect (may be null) = the
     // unit direction after bouncing off q.
     static bool collisionWithPoint(float* t, const engine::Vec2& p, float r, const engine::Vec2& d,
                                    const engine::Vec2& q, engine::Vec2* reflect);
     // Circle (p, r) moving towards target meets the segment ab; out = its centre at contact.
-    static bool collisionWithLine(engine::Vec2* out, const engine::Vec2& p, float r, const engine::Vec2& target,
-                                  const engine::Vec2& a, const engine::Vec2& b);
+    static bool collisionWithLine(engine::Vec2* out, const engine::Vec2& p, float r,
+                                  const engine::Vec2& target, const engine::Vec2& a, const engine::Vec2& b);
     // The same along unit d; t = distance; reflect (may be null) = unit direction after the bounce.
     static bool collisionWithLine(float* t, const engine::Vec2& p, float r, const engine::Vec2& d,
                                   const engine::Vec2& a, const engine::Vec2& b, engine::Vec2* reflect);

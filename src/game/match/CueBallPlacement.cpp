@@ -11,13 +11,13 @@
 #include "engine/render/Sprite.h"
 #include "game/aiming/Cue.h"
 #include "game/aiming/LineNode.h"
-#include "game/match/SightView.h"
-#include "game/match/ShotControls.h"
 #include "game/config/Config.h"
+#include "game/match/AimingScene.h"
+#include "game/match/ShotControls.h"
+#include "game/match/SightView.h"
 #include "game/players/PlayerAI.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/AimingScene.h"
 
 using engine::Vec2;
 

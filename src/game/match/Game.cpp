@@ -21,24 +21,24 @@
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Widget.h"
 #include "game/aiming/Cue.h"
-#include "game/match/CueBallPlacement.h"
 #include "game/aiming/CueSprite.h"
-#include "game/match/GameScene.h"
-#include "game/match/ShotControls.h"
 #include "game/config/Config.h"
 #include "game/core/MyTimer.h"
-#include "game/rules/GameManager.h"
+#include "game/match/CueBallPlacement.h"
+#include "game/match/GameScene.h"
+#include "game/match/ShotControls.h"
 #include "game/rules/GMHelp.h"
+#include "game/rules/GameManager.h"
 #include "game/rules/GameManagerEight.h"
 #include "game/rules/GameManagerLevel.h"
 #include "game/rules/GameManagerNine.h"
-#include "game/ui/EventLog.h"
-#include "game/ui/Toast.h"
 #include "game/services/Callbacks.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
 #include "game/table/TableWorld.h"
+#include "game/ui/EventLog.h"
+#include "game/ui/Toast.h"
 
 Game::ManagerMaker Game::_onlineManagerMaker;
 
@@ -132,8 +132,9 @@ bool Game::init() {
             // The sight first: a computer player may start its strike inside newGame, and
             // redrawing the sight after that would stop the cue before it reaches the ball.
             updateSight(0.0f);
-            EventLog::emit("match_start",
-                           {{"rule", Config::gRule}, {"mode", Config::gMode}, {"online", Config::bOnlineMode}});
+            EventLog::emit(
+                "match_start",
+                {{"rule", Config::gRule}, {"mode", Config::gMode}, {"online", Config::bOnlineMode}});
             manager->newGame();
         },
         [manager] { manager->initGame(); });
@@ -211,7 +212,8 @@ void Game::bindButtons() {
 void Game::createGameManager() {
     if (Config::gMode == 0) Config::gRule = 4;
     // Online, the online layer's referee of the rule; offline (or without one) the rule's own.
-    if (Config::gMode == 2 && Config::bOnlineMode && _onlineManagerMaker) _gameManager = _onlineManagerMaker(this);
+    if (Config::gMode == 2 && Config::bOnlineMode && _onlineManagerMaker)
+        _gameManager = _onlineManagerMaker(this);
     // Versus: each rule has its referee; the modes without theirs yet keep the base manager.
     if (!_gameManager) {
         if (Config::gMode == 2 && Config::gRule == 2)

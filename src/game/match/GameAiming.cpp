@@ -5,10 +5,10 @@
 #include "engine/ui/Widget.h"
 #include "game/aiming/Cue.h"
 #include "game/match/CueBallPlacement.h"
+#include "game/match/Game.h"
 #include "game/match/ShotControls.h"
 #include "game/match/SightView.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "game/dialogs/OptionMsgBox.h"
 #include "game/dialogs/WinMsgBox.h"
 #include "game/dialogs/WinMsgBoxOL.h"
+#include "game/match/Game.h"
 #include "game/rules/GameManager.h"
 #include "game/services/Callbacks.h"
-#include "game/match/Game.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ void Game::createExitMsgBox(engine::Node* over) {
     // Without a place to return to, leaving ends the game: say so. Online, leaving a game under
     // way is an escape, and the dialog says that instead.
     _exitIsEscape = Config::bOnlineMode && getOnlineReferee() && _gameManager->isRunning();
-    _exitMsgBox->setMode(_exitIsEscape        ? ExitMsgBox::MODE_ESCAPE
+    _exitMsgBox->setMode(_exitIsEscape       ? ExitMsgBox::MODE_ESCAPE
                          : _setup.exitAction ? ExitMsgBox::MODE_RETURN
                                              : ExitMsgBox::MODE_QUIT);
     // Over the pause menu or the result the dialog beneath already shows the background.

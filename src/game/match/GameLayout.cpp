@@ -3,8 +3,8 @@
 // run again whenever the window's height changes.
 #include <vector>
 
-#include "game/table/Basket.h"
 #include "game/match/Game.h"
+#include "game/table/Basket.h"
 
 namespace {
 

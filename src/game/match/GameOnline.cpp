@@ -5,14 +5,14 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "game/config/Config.h"
+#include "game/core/MyTimer.h"
 #include "game/dialogs/MsgBoxDisconnect.h"
 #include "game/dialogs/WinMsgBoxOL.h"
-#include "game/core/MyTimer.h"
+#include "game/match/Game.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/OnlineReferee.h"
 #include "game/services/Callbacks.h"
-#include "game/match/Game.h"
 
 OnlineReferee* Game::getOnlineReferee() const {
     return dynamic_cast<OnlineReferee*>(_gameManager.get());

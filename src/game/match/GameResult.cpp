@@ -2,10 +2,10 @@
 #include "engine/core/Scene.h"
 #include "game/config/Config.h"
 #include "game/dialogs/WinMsgBox.h"
+#include "game/match/Game.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/services/Callbacks.h"
-#include "game/match/Game.h"
 
 void Game::result(Player* winner) {
     if (_resultObserver) _resultObserver(winner);

@@ -1,19 +1,18 @@
 #include "game/match/GameScene.h"
 
-#include "game/match/CueBallPlacement.h"
-#include "game/match/ShotControls.h"
-
 #include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "game/aiming/Cue.h"
 #include "game/config/Config.h"
+#include "game/core/TableConstants.h"
+#include "game/match/CueBallPlacement.h"
+#include "game/match/Game.h"
+#include "game/match/ShotControls.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
 #include "game/ui/Toast.h"
-#include "game/match/Game.h"
-#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 
@@ -108,7 +107,8 @@ void GameScene::setHumanTouchEnable(bool enabled) {
 }
 
 void GameScene::hideMoveTips(bool hide, bool forbidden) {
-    if (ShotControls* controls = _game->getShotControls()) controls->placement().hideMoveTips(hide, forbidden);
+    if (ShotControls* controls = _game->getShotControls())
+        controls->placement().hideMoveTips(hide, forbidden);
 }
 
 void GameScene::setMainBallPosition(const Vec2& p) {

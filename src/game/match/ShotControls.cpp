@@ -13,12 +13,12 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Widget.h"
 #include "game/aiming/Cue.h"
+#include "game/config/Config.h"
+#include "game/match/AimingScene.h"
 #include "game/match/CueBallPlacement.h"
 #include "game/match/ShotPointPanel.h"
 #include "game/match/SightView.h"
-#include "game/config/Config.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/AimingScene.h"
 
 using engine::Touch;
 using engine::Vec2;
@@ -49,7 +49,8 @@ ShotControls* ShotControls::create(AimingScene* scene) {
 ShotControls::ShotControls() = default;
 
 ShotControls::~ShotControls() {
-    for (engine::EventListenerTouchOneByOne* l : {_sightListener.get(), _tuningListener.get(), _forceListener.get()})
+    for (engine::EventListenerTouchOneByOne* l :
+         {_sightListener.get(), _tuningListener.get(), _forceListener.get()})
         if (l) dispatcher()->removeEventListener(l);
 }
 
@@ -213,7 +214,8 @@ void ShotControls::applyForceTouch(const Touch* touch) {
 
 void ShotControls::setHumanTouchEnable(bool on) {
     if (!on) _placement->setListenerEnabled(false);
-    for (engine::EventListenerTouchOneByOne* l : {_sightListener.get(), _tuningListener.get(), _forceListener.get()})
+    for (engine::EventListenerTouchOneByOne* l :
+         {_sightListener.get(), _tuningListener.get(), _forceListener.get()})
         if (l) l->setEnabled(on);
     _shotPoint->setEnabled(on);
     const AimingScene::Nodes nodes = _game->getAimingNodes();

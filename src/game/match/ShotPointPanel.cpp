@@ -4,9 +4,9 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Touch.h"
-#include "game/match/ShotControls.h"
-#include "game/match/AimingScene.h"
 #include "game/core/TableConstants.h"
+#include "game/match/AimingScene.h"
+#include "game/match/ShotControls.h"
 
 using engine::Vec2;
 
@@ -56,8 +56,8 @@ void ShotPointPanel::bind() {
         _controls->setBusy(false);
     };
     _listener->onTouchCancelled = _listener->onTouchEnded;
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(),
-                                                                                                  _small);
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        _listener.get(), _small);
 }
 
 void ShotPointPanel::moveMarkers(const Vec2& delta) {

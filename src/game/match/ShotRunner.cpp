@@ -8,15 +8,15 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "game/config/Config.h"
-#include "game/geometry/Placement.h"
-#include "game/match/ShotControls.h"
-#include "game/match/SightView.h"
 #include "game/dialogs/WinMsgBox.h"
+#include "game/geometry/Placement.h"
+#include "game/match/Game.h"
+#include "game/match/ShotControls.h"
+#include "game/match/ShotScript.h"
+#include "game/match/SightView.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
-#include "game/match/ShotScript.h"
 #include "game/table/ShotState.h"
 
 namespace {
@@ -156,8 +156,7 @@ int ShotRunner::run(engine::Platform& platform, engine::Application& app,
                     const engine::Platform::RunOptions& options, const ShotScript& script,
                     const std::string& fileName, std::ostream& trace, const MatchSetup& setup) {
     if (!platform.launch(app, options)) return fail(platform, "the game could not start");
-    if (Config::gMode == 0 && Config::levels.empty())
-        return fail(platform, "no challenge level to play");
+    if (Config::gMode == 0 && Config::levels.empty()) return fail(platform, "no challenge level to play");
     engine::Director* director = engine::Director::getInstance();
     if (!runningGame()) director->replaceScene(Game::createScene(setup));
 

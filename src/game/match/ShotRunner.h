@@ -3,10 +3,10 @@
 #include <ostream>
 #include <string>
 
-#include "game/rules/MatchSetup.h"
 #include "engine/core/Vec2.h"
 #include "engine/platform/Platform.h"
 #include "game/match/ShotTrace.h"
+#include "game/rules/MatchSetup.h"
 
 class Game;
 class ShotScript;

@@ -88,8 +88,8 @@ bool ShotScript::parse(std::string_view text, const std::string& fileName, std::
                     return fail(word + std::string(i ? " y " : " x ") + quoted(parts[i + 1]) +
                                 " is not a finite number");
             if (xy[0] < 0.0 || xy[0] > TABLE_WIDTH || xy[1] < 0.0 || xy[1] > TABLE_HEIGHT)
-                return fail(word + " point (" + engine::TextExcerpt::of(parts[1]) + ", " + engine::TextExcerpt::of(parts[2]) +
-                            ") is outside the table 0-1068 x 0-528");
+                return fail(word + " point (" + engine::TextExcerpt::of(parts[1]) + ", " +
+                            engine::TextExcerpt::of(parts[2]) + ") is outside the table 0-1068 x 0-528");
             ScriptedShot step;
             step.kind = word == "aim" ? ScriptedShot::Kind::Aim : ScriptedShot::Kind::Place;
             step.point = engine::Vec2(static_cast<float>(xy[0]), static_cast<float>(xy[1]));
@@ -109,8 +109,8 @@ bool ShotScript::parse(std::string_view text, const std::string& fileName, std::
             return fail("force " + engine::TextExcerpt::of(parts[1]) + " is outside 0-100");
         // A little slack lets a point written on the rim with rounded decimals pass.
         if (values[2] * values[2] + values[3] * values[3] > 1.0 + 1e-6)
-            return fail("shot point (" + engine::TextExcerpt::of(parts[2]) + ", " + engine::TextExcerpt::of(parts[3]) +
-                        ") is outside the unit disc");
+            return fail("shot point (" + engine::TextExcerpt::of(parts[2]) + ", " +
+                        engine::TextExcerpt::of(parts[3]) + ") is outside the unit disc");
         ScriptedShot shot;
         shot.alongSight = alongSight;
         // Whole turns change nothing but the precision of what follows: the angle is reduced to

@@ -30,12 +30,12 @@ struct TracedShot {
     float ghostY = 0.0f;
     // The referee's judgement of the shot; traces written before it was recorded have none.
     bool hasJudgement = false;
-    bool nextGame = false;   // the shot opened a further game after a finished match
-    int shooter = 0;         // side of the shooter, 1 or 2
-    std::string foul;        // foul text shown; empty: none (null in the trace)
-    std::string groups[2];   // group of side 1 and 2 after the shot: "solids", "stripes" or empty
-    std::string outcome;     // "continue", "pass", "ballInHand", "rerack" or "result"
-    int winner = 0;          // side of the winner with "result"; 0: none
+    bool nextGame = false;  // the shot opened a further game after a finished match
+    int shooter = 0;        // side of the shooter, 1 or 2
+    std::string foul;       // foul text shown; empty: none (null in the trace)
+    std::string groups[2];  // group of side 1 and 2 after the shot: "solids", "stripes" or empty
+    std::string outcome;    // "continue", "pass", "ballInHand", "rerack" or "result"
+    int winner = 0;         // side of the winner with "result"; 0: none
 };
 
 // ShotTrace writes and reads the trace of a shot script: one JSON object per line and shot

@@ -5,14 +5,14 @@
 
 #include "engine/core/Color.h"
 #include "game/aiming/Cue.h"
-#include "game/match/CueBallPlacement.h"
 #include "game/aiming/LineNode.h"
+#include "game/match/AimingScene.h"
+#include "game/match/CueBallPlacement.h"
 #include "game/match/ShotControls.h"
 #include "game/players/Player.h"
 #include "game/rules/GMHelp.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/AimingScene.h"
 #include "game/table/TableWorld.h"
 
 using engine::Vec2;

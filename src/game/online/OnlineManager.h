@@ -14,14 +14,14 @@
 #include "engine/ui/TextWidget.h"
 #include "game/config/Config.h"
 #include "game/core/MyTimer.h"
+#include "game/match/Game.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/persistence/PlayerInfo.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerHuman.h"
 #include "game/rules/OnlineReferee.h"
-#include "game/ui/Toast.h"
 #include "game/services/Tool.h"
-#include "game/match/Game.h"
+#include "game/ui/Toast.h"
 
 // OnlineManager<Rules> turns an offline referee (GameManagerEight, GameManagerNine) into the
 // manager of an online match against the simulated opponent (PlayerAIOL, the right-hand player).
@@ -61,8 +61,8 @@ public:
         enableNetworkCheck(true);
         Config::bLocalDisconnect = false;
         Config::bAiDisconnect = false;
-        engine::Director::getInstance()->getScheduler()->schedule([this](float) { heartBeat(); }, this, 1.0f, false,
-                                                                  kHeartBeatKey);
+        engine::Director::getInstance()->getScheduler()->schedule([this](float) { heartBeat(); }, this, 1.0f,
+                                                                  false, kHeartBeatKey);
     }
 
     ~OnlineManager() override {
@@ -98,13 +98,13 @@ public:
         if (this->_running && opp && !opp->escaped && fleeCondition()) {
             const double f = opp->getFleeRatio() * (shooter == this->_player1.get() ? 1.0 : 0.5);
             if (random().rand01() < f)
-                _match->scheduleOnce([this](float) { flee(); }, static_cast<float>(random().randReal(1.5, 10.5)),
-                                         kFleeKey);
+                _match->scheduleOnce([this](float) { flee(); },
+                                     static_cast<float>(random().randReal(1.5, 10.5)), kFleeKey);
         }
         if (this->_running && !Config::bAiDisconnect && !_match->isScheduled(kDisconnectKey) &&
             random().rand01() < stagedDisconnectChance())
             _match->scheduleOnce([this](float) { stagedDisconnect(); },
-                                     static_cast<float>(random().randReal(3.0, 15.0)), kDisconnectKey);
+                                 static_cast<float>(random().randReal(3.0, 15.0)), kDisconnectKey);
     }
 
     void nextGame(Player* first) override {
@@ -177,11 +177,12 @@ public:
             if (a->getMaxCombo() == 0) a->setPerfect(true);
             a->setMaxCombo(std::max(a->getMaxCombo(), a->getCombo()));
             if (root)
-                Toast::showPrompt(root, engine::Vec2(0.0f, 0.0f), "Combo + " + std::to_string(a->getCombo()), false, {},
-                                  {});
+                Toast::showPrompt(root, engine::Vec2(0.0f, 0.0f), "Combo + " + std::to_string(a->getCombo()),
+                                  false, {}, {});
         }
         if (!onWin) return;
-        if (a && a->getPerfect() && root) Toast::showPrompt(root, engine::Vec2(0.0f, 0.0f), "Perfect", false, {}, {});
+        if (a && a->getPerfect() && root)
+            Toast::showPrompt(root, engine::Vec2(0.0f, 0.0f), "Perfect", false, {}, {});
         if (root)
             Toast::runAfterPrompt(root, std::move(onWin));
         else
@@ -300,9 +301,11 @@ public:
         if (!this->_running) return;
         connectFail(this->_player2.get());
         if (random().rand01() > kStaysAwayChance)
-            _match->scheduleOnce([this](float) {
-                if (this->_running) connectSuccess(this->_player2.get());
-            }, static_cast<float>(random().randReal(2.0, 15.0)), kConnectKey);
+            _match->scheduleOnce(
+                [this](float) {
+                    if (this->_running) connectSuccess(this->_player2.get());
+                },
+                static_cast<float>(random().randReal(2.0, 15.0)), kConnectKey);
     }
     void flee() {
         PlayerAIOL* opp = opponentAI();
@@ -328,7 +331,9 @@ protected:
     virtual bool fleeCondition() = 0;
 
     static engine::Random& random() { return engine::Random::shared(); }
-    static double stagedDisconnectChance() { return _stagedChance >= 0.0 ? _stagedChance : kStagedDisconnectChance; }
+    static double stagedDisconnectChance() {
+        return _stagedChance >= 0.0 ? _stagedChance : kStagedDisconnectChance;
+    }
     static std::string escapedText() {
         std::string text = kEscapedToast;
         text.replace(text.find("%s"), 2, Config::opponentInfo.getNickName());

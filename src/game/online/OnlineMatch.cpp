@@ -5,10 +5,10 @@
 
 #include "engine/core/Random.h"
 #include "game/config/Config.h"
-#include "game/persistence/PlayerInfo.h"
+#include "game/match/Game.h"
 #include "game/online/GM8OL.h"
 #include "game/online/GM9OL.h"
-#include "game/match/Game.h"
+#include "game/persistence/PlayerInfo.h"
 
 void OnlineMatch::install() {
     Game::setOnlineManagerMaker(&OnlineMatch::makeManager);

@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "game/config/Config.h"
-#include "game/players/PlayerScene.h"
 #include "game/core/TableConstants.h"
+#include "game/players/PlayerScene.h"
 
 using engine::Vec2;
 
@@ -51,7 +51,8 @@ std::map<int, int> PlayerAIOL::_scheduleCalls;
 int PlayerAIOL::_delayCounter = 0;
 int PlayerAIOL::_scheduleCounter = 0;
 
-PlayerAIOL::PlayerAIOL(PlayerTable* g, PlayerScene* s, const engine::Size& tableSize) : PlayerAI(g, s, tableSize) {
+PlayerAIOL::PlayerAIOL(PlayerTable* g, PlayerScene* s, const engine::Size& tableSize)
+    : PlayerAI(g, s, tableSize) {
     _motion.seed(engine::Random::shared().lrand48());
     setProfile(Config::opponentInfo.style, Config::opponentInfo.score);
 }
@@ -129,7 +130,8 @@ void PlayerAIOL::sortArray(double lo, double hi, double* out, int n) {
     }
     for (int i = 0; i < n; ++i) out[i] = lo + (hi - lo) * i / (n - 1);
     const double mid = (lo + hi) / 2.0;
-    std::stable_sort(out, out + n, [mid](double a, double b) { return std::fabs(a - mid) < std::fabs(b - mid); });
+    std::stable_sort(out, out + n,
+                     [mid](double a, double b) { return std::fabs(a - mid) < std::fabs(b - mid); });
 }
 
 // --- Valuation ------------------------------------------------------------------------------------
@@ -147,10 +149,18 @@ int PlayerAIOL::numberOf(const BallSprite2D* b) const {
 float PlayerAIOL::clacValue(GoodShot& g) const {
     float k = 0.0f;
     switch (g.kind) {
-        case SHOT_DIRECT: k = 1.0f; break;
-        case SHOT_COMBINATION: k = 0.4f; break;
-        case SHOT_TOUCH: k = 0.2f; break;
-        case SHOT_BANK: k = 0.05f; break;
+        case SHOT_DIRECT:
+            k = 1.0f;
+            break;
+        case SHOT_COMBINATION:
+            k = 0.4f;
+            break;
+        case SHOT_TOUCH:
+            k = 0.2f;
+            break;
+        case SHOT_BANK:
+            k = 0.05f;
+            break;
         default:
             g.value = -10.0f;
             return g.value;
@@ -181,7 +191,8 @@ float PlayerAIOL::clacValue(GoodShot& g) const {
             const double a = std::min(Calc::angle(Qo - Q, P - Q) * 4.5, kPi);
             t3 = static_cast<float>(std::cos(a) * 0.5 - (g.cutCos + 0.5) * 0.5) * w(2);
         }
-        if (_view.nineBall && (g.kind == SHOT_DIRECT || g.kind == SHOT_COMBINATION) && numberOf(g.potBall) == 9)
+        if (_view.nineBall && (g.kind == SHOT_DIRECT || g.kind == SHOT_COMBINATION) &&
+            numberOf(g.potBall) == 9)
             t5 = w(4) * 6.0f;
     }
     float t4 = (-g.cutCos - 0.3f) / 0.7f * w(3);
@@ -195,7 +206,8 @@ void PlayerAIOL::clacValue(std::vector<GoodShot>& list) const {
 }
 
 void PlayerAIOL::sortByValue(std::vector<GoodShot>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const GoodShot& a, const GoodShot& b) { return a.value > b.value; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const GoodShot& a, const GoodShot& b) { return a.value > b.value; });
 }
 
 // --- Force, tip and errors --------------------------------------------------------------------------
@@ -227,7 +239,8 @@ void PlayerAIOL::makeNoise(GoodShot* shot) {
     const bool both = shot->potBall != nullptr && shot->firstBall != nullptr;
     const Vec2 pivot = both ? nodePos(shot->firstBall) / PHYSICS_SCALE : shot->placePos / PHYSICS_SCALE;
     const int firstNumber = numberOf(shot->firstBall);
-    const float spread = (1.0f - shot->value / 100.0f) * 0.3f + p(11) * 0.2f + (1.0f - p(4)) * _experience * 0.5f;
+    const float spread =
+        (1.0f - shot->value / 100.0f) * 0.3f + p(11) * 0.2f + (1.0f - p(4)) * _experience * 0.5f;
     Vec2 aimed = shot->aimPoint;
     for (int attempt = 0; attempt < 201; ++attempt) {
         double base = 0.0;
@@ -265,7 +278,8 @@ void PlayerAIOL::reviseReflect(GoodShot* shot) const {
     int edge = -1;
     for (int i = 0; i < 4; ++i) {
         float t = 0.0f;
-        if (Calc::collisionWithLine(&t, shot->placePos, BALL_RADIUS, dir, corners[i], corners[(i + 1) % 4], nullptr) &&
+        if (Calc::collisionWithLine(&t, shot->placePos, BALL_RADIUS, dir, corners[i], corners[(i + 1) % 4],
+                                    nullptr) &&
             t < best) {
             best = t;
             edge = i;
@@ -299,7 +313,8 @@ GoodShot PlayerAIOL::placeMainBallFor89() {
     }
     const float gap = nearest - 2.0f * BALL_RADIUS;
     if (nearest >= 0.0f && gap > 0.0f) {
-        const Vec2 q = p + Calc::rotate(Vec2(0.0f, static_cast<float>(rand01()) * gap), randMinus1To1() * kPi);
+        const Vec2 q =
+            p + Calc::rotate(Vec2(0.0f, static_cast<float>(rand01()) * gap), randMinus1To1() * kPi);
         p = getCorrectPlacePos(q);
         cue.pos = p / PHYSICS_SCALE;
     }
@@ -337,8 +352,8 @@ GoodShot PlayerAIOL::openBall() {
     if (shot.firstBall != nullptr) {
         const float r = BALL_RADIUS / PHYSICS_SCALE;
         Vec2 contact;
-        if (Calc::collisionWithCircle(&contact, shot.placePos / PHYSICS_SCALE, r, nodePos(shot.firstBall) / PHYSICS_SCALE,
-                                      r, T))
+        if (Calc::collisionWithCircle(&contact, shot.placePos / PHYSICS_SCALE, r,
+                                      nodePos(shot.firstBall) / PHYSICS_SCALE, r, T))
             shot.aimPoint = contact;
     }
     shot.distance = shot.placePos.distance(shot.aimPoint * PHYSICS_SCALE) / PHYSICS_SCALE;

@@ -11,12 +11,12 @@
 #include "engine/ui/TextWidget.h"
 #include "engine/ui/Widget.h"
 #include "game/config/Config.h"
-#include "game/online/PlayerAIOL.h"
+#include "game/core/TableConstants.h"
+#include "game/match/Game.h"
 #include "game/match/GameScene.h"
+#include "game/online/PlayerAIOL.h"
 #include "game/players/PlayerScene.h"
 #include "game/services/Callbacks.h"
-#include "game/match/Game.h"
-#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 
@@ -95,7 +95,8 @@ float PlayerAIOL::getDurationTime(float min, float max, float scale) {
     return static_cast<float>(std::max(0.1, t));
 }
 
-void PlayerAIOL::at(float t, float skip, const std::function<void()>& start, const std::function<void()>& final) {
+void PlayerAIOL::at(float t, float skip, const std::function<void()>& start,
+                    const std::function<void()>& final) {
     if (t - skip <= 0.0f)
         final();
     else
@@ -162,8 +163,10 @@ void PlayerAIOL::simulate(const GoodShot& g, std::function<void()> done, float s
 
     // 4. The aim.
     {
-        const float d = getDurationTime(1.5f, 4.5f, 1.5f) + (95.0f - g.value) / 80.0f * static_cast<float>(rand01());
-        const float target = std::atan2(g.aimPoint.y * PHYSICS_SCALE - place.y, g.aimPoint.x * PHYSICS_SCALE - place.x);
+        const float d =
+            getDurationTime(1.5f, 4.5f, 1.5f) + (95.0f - g.value) / 80.0f * static_cast<float>(rand01());
+        const float target =
+            std::atan2(g.aimPoint.y * PHYSICS_SCALE - place.y, g.aimPoint.x * PHYSICS_SCALE - place.x);
         const float a = static_cast<float>(randReal(0.2, 0.4));
         const float fps = static_cast<float>(randReal(2.0, 4.0));
         const float from = startAngle;
@@ -191,7 +194,8 @@ void PlayerAIOL::simulate(const GoodShot& g, std::function<void()> done, float s
         at(
             T, skip,
             [this, s, d, a, fps, spot] {
-                simulateVec2(d * a, d * (1.0f - a), Vec2(), spot, 0.1f, fps, [s](const Vec2& p) { s->setShotPoint(p); });
+                simulateVec2(d * a, d * (1.0f - a), Vec2(), spot, 0.1f, fps,
+                             [s](const Vec2& p) { s->setShotPoint(p); });
             },
             [s, spot] { s->setShotPoint(spot); });
         T += d + static_cast<float>(randReal(0.5, 1.0));
@@ -374,7 +378,8 @@ void PlayerAIOL::showDisconnectUI(bool show) {
         if (mark != nullptr) mark->setVisible(false);
         return;
     }
-    engine::TextWidget* num = mark != nullptr ? dynamic_cast<engine::TextWidget*>(mark->getChildByName("num")) : nullptr;
+    engine::TextWidget* num =
+        mark != nullptr ? dynamic_cast<engine::TextWidget*>(mark->getChildByName("num")) : nullptr;
     if (mark != nullptr) {
         mark->setVisible(true);
         // Above the avatar's click area, which the panel raises to 100.
@@ -394,7 +399,8 @@ void PlayerAIOL::showDisconnectUI(bool show) {
 // --- Panel ------------------------------------------------------------------------------------------
 
 void PlayerAIOL::setPlayerNode(engine::Node* node) {
-    if (auto* old = _playerNode ? dynamic_cast<engine::Widget*>(_playerNode->getChildByName("pnl_player")) : nullptr;
+    if (auto* old =
+            _playerNode ? dynamic_cast<engine::Widget*>(_playerNode->getChildByName("pnl_player")) : nullptr;
         old != nullptr && node != _playerNode.get())
         old->addClickEventListener({});
     Player::setPlayerNode(node);

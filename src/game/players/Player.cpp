@@ -12,12 +12,12 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextWidget.h"
 #include "game/config/Config.h"
+#include "game/core/TableConstants.h"
 #include "game/players/PlayerScene.h"
 #include "game/players/PlayerTable.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/CollisionListener.h"
 #include "game/table/ShotState.h"
-#include "game/core/TableConstants.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "engine/core/Random.h"
 #include "game/config/Config.h"
+#include "game/core/TableConstants.h"
 #include "game/players/PlayerScene.h"
 #include "game/players/PlayerTable.h"
-#include "game/core/TableConstants.h"
 
 using engine::Rect;
 using engine::Size;
@@ -69,7 +69,8 @@ PlayerAI::PlayerAI(PlayerTable* g, PlayerScene* s, const Size& tableSize)
     _ghostArea = Rect(q, q, w - 2.0f * q, h - 2.0f * q);
 }
 
-PlayerAI::PlayerAI(PlayerTable* g, PlayerScene* s) : PlayerAI(g, s, s != nullptr ? s->getTableSize() : Size()) {}
+PlayerAI::PlayerAI(PlayerTable* g, PlayerScene* s)
+    : PlayerAI(g, s, s != nullptr ? s->getTableSize() : Size()) {}
 
 PlayerAI::PlayerAI(PlayerTable* g) : PlayerAI(g, g->makePlayerScene()) {}
 

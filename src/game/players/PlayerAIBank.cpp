@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/players/PlayerAI.h"
 #include "game/core/TableConstants.h"
+#include "game/players/PlayerAI.h"
 
 using engine::Vec2;
 

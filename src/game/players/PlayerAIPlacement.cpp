@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "game/core/TableConstants.h"
 #include "game/geometry/Calc.h"
 #include "game/geometry/Placement.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerScene.h"
 #include "game/players/PlayerTable.h"
-#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 

@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "game/config/Config.h"
+#include "game/core/TableConstants.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerScene.h"
-#include "game/core/TableConstants.h"
 
 using engine::Vec2;
 

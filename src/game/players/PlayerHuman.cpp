@@ -11,9 +11,9 @@
 #include "game/dialogs/MsgBoxPlayerInfo.h"
 #include "game/players/PlayerScene.h"
 #include "game/players/PlayerTable.h"
-#include "game/ui/Toast.h"
 #include "game/services/Callbacks.h"
 #include "game/table/BallSprite2D.h"
+#include "game/ui/Toast.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "game/rules/GameManager.h"
-#include "game/rules/RulesTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +10,18 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/TextWidget.h"
-#include "game/geometry/Placement.h"
 #include "game/config/Config.h"
+#include "game/core/TableConstants.h"
+#include "game/geometry/Placement.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/PlayerHuman.h"
 #include "game/players/PlayerScene.h"
 #include "game/rules/Rack.h"
+#include "game/rules/RulesTable.h"
+#include "game/table/BallSprite2D.h"
 #include "game/ui/EventLog.h"
 #include "game/ui/Toast.h"
-#include "game/table/BallSprite2D.h"
-#include "game/core/TableConstants.h"
 
 GameManager::GameManager(RulesTable* game, int ballCount)
     : _game(game), _ballCount(ballCount == 10 ? 10 : 16) {
@@ -422,7 +422,8 @@ void GameManager::judged(Judgement::Outcome outcome, const char* foul, Player* w
                                      {"mode", Config::gMode},
                                      {"online", Config::bOnlineMode},
                                      {"winner", side},
-                                     {"winner_name", side ? EventLog::Value(playerName(winner)) : EventLog::Value(nullptr)}});
+                                     {"winner_name", side ? EventLog::Value(playerName(winner))
+                                                          : EventLog::Value(nullptr)}});
     }
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/Vec2.h"
-#include "game/rules/MatchSetup.h"
 #include "game/rules/Judgement.h"
+#include "game/rules/MatchSetup.h"
 #include "game/table/ShotState.h"
 
 namespace engine {

@@ -1,5 +1,4 @@
 #include "game/rules/GameManagerEight.h"
-#include "game/rules/RulesTable.h"
 
 #include "engine/core/Node.h"
 #include "engine/render/Sprite.h"
@@ -7,8 +6,9 @@
 #include "engine/ui/TextWidget.h"
 #include "game/config/Config.h"
 #include "game/players/Player.h"
-#include "game/ui/Toast.h"
+#include "game/rules/RulesTable.h"
 #include "game/table/BallSprite2D.h"
+#include "game/ui/Toast.h"
 
 GameManagerEight::GameManagerEight(RulesTable* game) : GameManager(game, 16) {}
 

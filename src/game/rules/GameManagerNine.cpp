@@ -1,5 +1,4 @@
 #include "game/rules/GameManagerNine.h"
-#include "game/rules/RulesTable.h"
 
 #include "engine/core/Node.h"
 #include "engine/render/Sprite.h"
@@ -7,6 +6,7 @@
 #include "engine/ui/TextWidget.h"
 #include "game/config/Config.h"
 #include "game/players/Player.h"
+#include "game/rules/RulesTable.h"
 #include "game/table/BallSprite2D.h"
 
 GameManagerNine::GameManagerNine(RulesTable* game) : GameManager(game, 10) {}

@@ -1,6 +1,5 @@
 #include "game/scenes/Level.h"
 
-#include "game/ui/EventLog.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +33,7 @@
 #include "game/dialogs/ConfigMsgBox.h"
 #include "game/match/Game.h"
 #include "game/scenes/Main.h"
+#include "game/ui/EventLog.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "game/config/Config.h"
-#include "game/ui/EventLog.h"
 #include "game/dialogs/ConfigMsgBox.h"
 #include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/MsgBoxTutorial.h"
@@ -33,6 +32,7 @@
 #include "game/services/DesktopBridge.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 
 bool Main::splashTimeElapsed = false;
 
@@ -51,7 +51,8 @@ engine::SpriteFrame* fileFrame(const std::string& file) {
     engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(file);
     if (!texture) return nullptr;
     return engine::SpriteFrame::createWithTexture(
-        texture, engine::Rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh())));
+        texture, engine::Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+                              static_cast<float>(texture->getPixelsHigh())));
 }
 
 PlayerInfo savedProfile() {
@@ -102,20 +103,23 @@ bool Main::init() {
     scheduleOnce(
         [](float) {
             splashTimeElapsed = true;
-            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(Config::kEventTextureLoaded);
+            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+                Config::kEventTextureLoaded);
         },
         kSplashTime, kDelayKey);
-    engine::EventListenerCustom* loaded = engine::EventListenerCustom::create(Config::kEventTextureLoaded, [this](engine::EventCustom*) {
-        if (_menuShown || !Config::isAllTextureLoaded() || !splashTimeElapsed) return;
-        if (_loadingBack) {
-            _loadingBack->removeFromParent();
-            _loadingBack = nullptr;
-        }
-        showTransition(this);
-        showMenu();
-        Tool::showAd();
-    });
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(loaded, this);
+    engine::EventListenerCustom* loaded =
+        engine::EventListenerCustom::create(Config::kEventTextureLoaded, [this](engine::EventCustom*) {
+            if (_menuShown || !Config::isAllTextureLoaded() || !splashTimeElapsed) return;
+            if (_loadingBack) {
+                _loadingBack->removeFromParent();
+                _loadingBack = nullptr;
+            }
+            showTransition(this);
+            showMenu();
+            Tool::showAd();
+        });
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(loaded,
+                                                                                                  this);
     return true;
 }
 
@@ -129,7 +133,9 @@ void Main::buildLoadingScreen() {
     back->setScale(std::max(1.0f, visible.height / kReferenceHeight));
     addChild(back, -2);
     _loadingBack = back;
-    auto inBack = [&](float x, float y) { return back->convertToNodeSpace(engine::Vec2(origin.x + x, origin.y + y)); };
+    auto inBack = [&](float x, float y) {
+        return back->convertToNodeSpace(engine::Vec2(origin.x + x, origin.y + y));
+    };
     if (engine::Sprite* title = engine::Sprite::create("pic/main/main_title.png")) {
         title->setPosition(inBack(0.5f * visible.width, 0.78f * visible.height));
         back->addChild(title);
@@ -179,7 +185,8 @@ void Main::showTransition(engine::Node* node) {
     black->setBackGroundColor(engine::Color3B(0, 0, 0));
     black->setBackGroundColorOpacity(255);
     node->addChild(black, kFadeZOrder);
-    black->runAction(engine::Sequence::create(engine::FadeOut::create(kFadeTime), engine::RemoveSelf::create()));
+    black->runAction(
+        engine::Sequence::create(engine::FadeOut::create(kFadeTime), engine::RemoveSelf::create()));
 }
 
 // --- The menu -------------------------------------------------------------------------------
@@ -240,7 +247,8 @@ void Main::addGiftButton() {
         if (engine::Sprite* badge = engine::Sprite::createWithSpriteFrameName("gavtrel_unread_bg.png")) {
             badge->setPosition(engine::Vec2(130, 130));
             engine::Text* number = engine::Text::create(std::to_string(count), "ui/Arial.ttf", 28);
-            number->setPosition(engine::Vec2(badge->getContentSize().width / 2, badge->getContentSize().height / 2));
+            number->setPosition(
+                engine::Vec2(badge->getContentSize().width / 2, badge->getContentSize().height / 2));
             badge->addChild(number);
             gift->addChild(badge);
         }
@@ -285,8 +293,10 @@ void Main::onPlayComputer() {
     RuleMsgBox89Switch* box = getRuleMsgBoxSwitch();
     if (!box) return;
     box->setMode(RuleMsgBox89Switch::MODE_SINGLE);
-    if (box->isClosed()) box->open();
-    else box->close();
+    if (box->isClosed())
+        box->open();
+    else
+        box->close();
 }
 
 void Main::onPlayOnline(std::function<void()> startMatching) {
@@ -295,8 +305,10 @@ void Main::onPlayOnline(std::function<void()> startMatching) {
     if (!box) return;
     box->afterOnlineChoice = std::move(startMatching);
     box->setMode(RuleMsgBox89Switch::MODE_ONLINE);
-    if (box->isClosed()) box->open();
-    else box->close();
+    if (box->isClosed())
+        box->open();
+    else
+        box->close();
 }
 
 void Main::onRewards(int total, int consumed) {
@@ -357,8 +369,10 @@ void Main::btnConfigCallback() {
         _configBox->setBlurSrc(_blurSource);
         addChild(_configBox);
     }
-    if (_configBox->isClosed()) _configBox->open();
-    else _configBox->close();
+    if (_configBox->isClosed())
+        _configBox->open();
+    else
+        _configBox->close();
 }
 
 RuleMsgBox89Switch* Main::getRuleMsgBoxSwitch() {
@@ -418,7 +432,8 @@ void Main::showTutorial(engine::Node* node) {
 void Main::bindExitEvent() {
     engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::KeyCode key, engine::Event*) {
-        if (key == engine::KeyCode::ESCAPE || key == engine::KeyCode::BACKSPACE || key == engine::KeyCode::ENTER)
+        if (key == engine::KeyCode::ESCAPE || key == engine::KeyCode::BACKSPACE ||
+            key == engine::KeyCode::ENTER)
             onBackKey();
     };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);

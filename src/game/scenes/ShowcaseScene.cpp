@@ -1,6 +1,5 @@
 #include "game/scenes/ShowcaseScene.h"
 
-#include "game/ui/EventLog.h"
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -27,6 +26,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
 #include "game/table/BallSprite2D.h"
+#include "game/ui/EventLog.h"
 
 using engine::Vec2;
 

@@ -23,8 +23,7 @@ LobbyCover* LobbyCover::open(engine::Node* node, Action closeFunc) {
     if (LobbyCover* old = openCover()) {
         // A copy: the close action clears the slot it lives in.
         const Action close = openCloseFunc();
-        if (close)
-            close();
+        if (close) close();
         // A close action that left its cover up (or none at all): the cover goes anyway.
         if (openCover() == old) remove();
     }
@@ -41,9 +40,13 @@ LobbyCover* LobbyCover::open(engine::Node* node, Action closeFunc) {
     return cover;
 }
 
-LobbyCover* LobbyCover::current() { return openCover(); }
+LobbyCover* LobbyCover::current() {
+    return openCover();
+}
 
-const LobbyCover::Action& LobbyCover::closeFunc() { return openCloseFunc(); }
+const LobbyCover::Action& LobbyCover::closeFunc() {
+    return openCloseFunc();
+}
 
 void LobbyCover::remove() {
     LobbyCover* cover = openCover();

@@ -5,9 +5,9 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/SystemServices.h"
 #include "game/core/DisplayText.h"
-#include "game/ui/Toast.h"
 #include "game/services/DesktopBridge.h"
 #include "game/services/PlatformBridge.h"
+#include "game/ui/Toast.h"
 
 std::string Tool::getSubStrForUtf8(const std::string& text, int width) {
     return DisplayText::cut(text, width);

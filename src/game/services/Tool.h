@@ -127,8 +127,8 @@ public:
     // Builds the menu screen from "ui/7.csb" under parent: the top bar from me, the side buttons
     // and the play buttons wired to actions (copied into the buttons). With autoMatch the
     // opponent search starts at once. Returns the lobby node, or null when the file is missing.
-    static engine::Node* addMain89WithoutEndless(engine::Node* parent, const PlayerInfo& me, LobbyActions actions,
-                                                 bool autoMatch);
+    static engine::Node* addMain89WithoutEndless(engine::Node* parent, const PlayerInfo& me,
+                                                 LobbyActions actions, bool autoMatch);
     // Opens the full-screen cover under a lobby panel (LobbyCover::open): at most one at a time.
     static void createHuimian(engine::Node* node, std::function<void()> closeFunc);
     // 1 below 10 experience, else the number of decimal digits of exp.

@@ -50,7 +50,8 @@ PlayerInfo currentProfile(PlayerInfo me) {
 void showFlag(engine::Node* node, int icon) {
     auto* sprite = dynamic_cast<engine::Sprite*>(node);
     if (!sprite) return;
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(Tool::flagFrameName(icon)))
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(Tool::flagFrameName(icon)))
         sprite->setSpriteFrame(frame);
 }
 
@@ -101,20 +102,25 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
         if (icon) icon->setScale(kTopFlagScale);
         const int level = expToLevel(me.score);
         setText(topnode->getChildByName("level"), std::to_string(level));
-        setText(topnode->getChildByName("exp"), std::to_string(me.score) + "/" + std::to_string(levelCeiling(level)));
+        setText(topnode->getChildByName("exp"),
+                std::to_string(me.score) + "/" + std::to_string(levelCeiling(level)));
         setText(topnode->getChildByName("gold"), std::to_string(me.coins));
         // The profile and rewards panels come with the shop and ranking: until then these two
         // buttons stay inert.
     }
-    const std::pair<const char*, float> side[] = {{"set", 54.0f}, {"rank", 154.0f}, {"shop", 254.0f}, {"community", 354.0f}};
+    const std::pair<const char*, float> side[] = {
+        {"set", 54.0f}, {"rank", 154.0f}, {"shop", 254.0f}, {"community", 354.0f}};
     if (engine::Node* ask = lobby->getChildByName("ask")) ask->setPosition(engine::Vec2(54.0f, h - 54.0f));
     for (const auto& [name, drop] : side)
-        if (engine::Node* button = lobby->getChildByName(name)) button->setPosition(engine::Vec2(1226.0f, h - drop));
-    if (engine::Node* community = lobby->getChildByName("community")) community->setVisible(isShowCommunity() != 0);
+        if (engine::Node* button = lobby->getChildByName(name))
+            button->setPosition(engine::Vec2(1226.0f, h - drop));
+    if (engine::Node* community = lobby->getChildByName("community"))
+        community->setVisible(isShowCommunity() != 0);
     if (engine::Node* mark = lobby->getChildByName("new"))
-        mark->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::ScaleBy::create(1.0f, 1.25f), engine::ScaleBy::create(1.0f, 0.8f))));
-    if (engine::Node* title = lobby->getChildByName("main_title_1")) title->setPosition(engine::Vec2(615.0f, 0.78f * h));
+        mark->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::ScaleBy::create(1.0f, 1.25f), engine::ScaleBy::create(1.0f, 0.8f))));
+    if (engine::Node* title = lobby->getChildByName("main_title_1"))
+        title->setPosition(engine::Vec2(615.0f, 0.78f * h));
 
     onClick(lobby->getChildByName("ask"), actions.onHelp);
     onClick(lobby->getChildByName("set"), actions.onSettings);
@@ -137,7 +143,8 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
         Tool::matchPlayer(parentRef.get(), profile, found, [showPlayButtons] { showPlayButtons(true); });
     };
     if (actions.onPlayOnline)
-        onClick(lobby->getChildByName("vs"), [play = actions.onPlayOnline, startMatching] { play(startMatching); });
+        onClick(lobby->getChildByName("vs"),
+                [play = actions.onPlayOnline, startMatching] { play(startMatching); });
 
     parent->addChild(lobby);
     if (autoMatch) startMatching();
@@ -148,7 +155,8 @@ std::string Tool::cleanNickName(const std::string& typed) {
     std::string name;
     name.reserve(typed.size());
     for (char c : typed)
-        if (c != '\r' && c != '\n' && c != '\a' && c != '\b' && c != '\f' && c != '\t' && c != '\v') name += c;
+        if (c != '\r' && c != '\n' && c != '\a' && c != '\b' && c != '\f' && c != '\t' && c != '\v')
+            name += c;
     return name;
 }
 

@@ -45,13 +45,15 @@ engine::Action* loop(const char* pattern, int first, int last, float frameTime) 
             frames.push_back(frame);
     }
     if (frames.empty()) return nullptr;
-    return engine::RepeatForever::create(engine::Animate::create(engine::Animation::create(frames, frameTime)));
+    return engine::RepeatForever::create(
+        engine::Animate::create(engine::Animation::create(frames, frameTime)));
 }
 
 void showFlag(engine::Node* node, int icon) {
     auto* sprite = dynamic_cast<engine::Sprite*>(node);
     if (!sprite) return;
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(Tool::flagFrameName(icon)))
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(Tool::flagFrameName(icon)))
         sprite->setSpriteFrame(frame);
     sprite->setScale(kPanelFlagScale);
 }
@@ -65,17 +67,26 @@ void stopAnimations(engine::Node* panel) {
         if (engine::Node* node = panel->getChildByName(name)) node->stopAllActions();
 }
 
-engine::Scene* runningScene() { return engine::Director::getInstance()->getRunningScene(); }
+engine::Scene* runningScene() {
+    return engine::Director::getInstance()->getRunningScene();
+}
 
 }  // namespace
 
-bool Tool::isMatching(int search) { return g_matchingSet.count(search) != 0; }
+bool Tool::isMatching(int search) {
+    return g_matchingSet.count(search) != 0;
+}
 
-int Tool::getMatchingIndex() { return g_matchingIndex; }
+int Tool::getMatchingIndex() {
+    return g_matchingIndex;
+}
 
-void Tool::setMatchingIndex(int index) { g_matchingIndex = index; }
+void Tool::setMatchingIndex(int index) {
+    g_matchingIndex = index;
+}
 
-int Tool::matchPlayer(engine::Node* parent, const PlayerInfo& me, OpponentFound onFound, std::function<void()> onCancel) {
+int Tool::matchPlayer(engine::Node* parent, const PlayerInfo& me, OpponentFound onFound,
+                      std::function<void()> onCancel) {
     if (!parent) return -1;
     const int search = g_matchingIndex >= kLastSearch ? 0 : g_matchingIndex + 1;
     g_matchingIndex = search;
@@ -132,7 +143,8 @@ int Tool::matchPlayer(engine::Node* parent, const PlayerInfo& me, OpponentFound 
             return;
         }
         if (answer.code != CallBack::OK) {
-            ShowToast(answer.code == CallBack::NO_OPPONENT ? "No Player Now..." : "Network Error...", kToastTime);
+            ShowToast(answer.code == CallBack::NO_OPPONENT ? "No Player Now..." : "Network Error...",
+                      kToastTime);
             stopAnimations(panel.get());
             g_matchingSet.erase(search);
             return;

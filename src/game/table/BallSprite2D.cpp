@@ -139,8 +139,8 @@ BallSprite2D* BallSprite2D::create(BallNum num, float radius, const Vec2& positi
 BallSprite2D* BallSprite2D::create(const std::string& texturePath, float radius, const Vec2& position,
                                    Game* game, const Table& table) {
     auto* ball = new BallSprite2D();
-    return keepIfInitialised(ball,
-                             ball->initWithFile(texturePath) && ball->initBall(1, radius, position, game, table, true));
+    return keepIfInitialised(
+        ball, ball->initWithFile(texturePath) && ball->initBall(1, radius, position, game, table, true));
 }
 
 bool BallSprite2D::initWithFile(const std::string& path) {

@@ -12,8 +12,8 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Touch.h"
 #include "game/config/Config.h"
-#include "game/table/BallSprite2D.h"
 #include "game/core/TableConstants.h"
+#include "game/table/BallSprite2D.h"
 
 using engine::Vec2;
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "game/config/Config.h"
-#include "game/table/TableSide.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/ShotState.h"
+#include "game/table/TableSide.h"
 #include "game/table/TableWorld.h"
 
 namespace {
@@ -127,7 +127,8 @@ void CollisionListener::recordForRule(BallSprite2D* ball) {
             break;
         case 1: {  // eight-ball: each group's balls count for their owner, once groups are set
             if (shooter->getBallType() == BALL_TYPE_NONE || num == 8) break;
-            TableSide* stripes = shooter->getBallType() == BALL_TYPE_STRIPE ? shooter : shooter->getOpponentSide();
+            TableSide* stripes =
+                shooter->getBallType() == BALL_TYPE_STRIPE ? shooter : shooter->getOpponentSide();
             TableSide* solids = stripes ? stripes->getOpponentSide() : nullptr;
             TableSide* owner = num >= 9 ? stripes : solids;
             if (!owner) break;

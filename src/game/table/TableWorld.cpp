@@ -1,8 +1,8 @@
 #include "game/table/TableWorld.h"
 
-#include "game/geometry/Calc.h"
-
 #include <cmath>
+
+#include "game/geometry/Calc.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -18,13 +18,17 @@ constexpr uint16 CUSHION_CATEGORY_MASK = 0x0002;
 constexpr float DEFAULT_TABLE_WIDTH = 1068.0f;
 constexpr float DEFAULT_TABLE_HEIGHT = 528.0f;
 
-b2Vec2 toMetres(const Vec2& p) { return b2Vec2(p.x / PHYSICS_SCALE, p.y / PHYSICS_SCALE); }
+b2Vec2 toMetres(const Vec2& p) {
+    return b2Vec2(p.x / PHYSICS_SCALE, p.y / PHYSICS_SCALE);
+}
 
 bool isUsableSize(const Size& size) {
     return std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0.0f && size.height > 0.0f;
 }
 
-uintptr_t userDataOf(TableBody* tag) { return reinterpret_cast<uintptr_t>(tag); }
+uintptr_t userDataOf(TableBody* tag) {
+    return reinterpret_cast<uintptr_t>(tag);
+}
 
 }  // namespace
 
@@ -157,15 +161,15 @@ void TableWorld::setBallFilter(b2Body* body, BallFilter filter) {
     value.categoryBits = BALL_CATEGORY;
     value.groupIndex = 0;
     switch (filter) {
-    case BallFilter::OnTable:
-        value.maskBits = 0xFFFF;
-        break;
-    case BallFilter::Sinking:
-        value.maskBits = CUSHION_CATEGORY_MASK;
-        break;
-    case BallFilter::Hidden:
-        value.maskBits = 0x0000;
-        break;
+        case BallFilter::OnTable:
+            value.maskBits = 0xFFFF;
+            break;
+        case BallFilter::Sinking:
+            value.maskBits = CUSHION_CATEGORY_MASK;
+            break;
+        case BallFilter::Hidden:
+            value.maskBits = 0x0000;
+            break;
     }
     for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
         f->SetFilterData(value);

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/core/Size.h"
-#include "engine/core/Vec2.h"
-#include "game/table/TableBody.h"
-#include "game/core/TableConstants.h"
-
 #include <box2d/box2d.h>
 
 #include <array>
 #include <memory>
+
+#include "engine/core/Size.h"
+#include "engine/core/Vec2.h"
+#include "game/core/TableConstants.h"
+#include "game/table/TableBody.h"
 
 // The physics of one pool table: a zero-gravity Box2D world with sleeping, one static body
 // carrying the closed cushion outline as a chain loop, and six static sensor circles for the

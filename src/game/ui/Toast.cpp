@@ -1,7 +1,5 @@
 #include "game/ui/Toast.h"
 
-#include "game/ui/EventLog.h"
-
 #include <algorithm>
 #include <deque>
 #include <utility>
@@ -17,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
 #include "game/config/Config.h"
+#include "game/ui/EventLog.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -151,9 +150,10 @@ engine::Widget* makeBitmapText(const std::string& text, const std::string& font)
 }
 
 // Centre and service toasts share everything but their look and their slot queue.
-engine::Layout* showFadingToast(std::deque<SlotEntry>& slots, engine::Widget* text, const std::string& picture,
-                     engine::TextureResType type, const engine::Rect& insets, const engine::Size& padding,
-                     float stay, float slotStep, int zOrder) {
+engine::Layout* showFadingToast(std::deque<SlotEntry>& slots, engine::Widget* text,
+                                const std::string& picture, engine::TextureResType type,
+                                const engine::Rect& insets, const engine::Size& padding, float stay,
+                                float slotStep, int zOrder) {
     engine::Scene* scene = runningScene();
     if (!scene) return nullptr;
     dropStale(slots);
@@ -220,8 +220,9 @@ void Toast::showToast(const std::string& text) {
     EventLog::emit("toast", {{"text", text}, {"style", "centre"}});
     engine::Widget* label = makeBitmapText(text, kToastFont);
     label->setColor(kCentreTextColour);
-    engine::Layout* box = showFadingToast(state().centreSlots, label, kMatchBox, engine::TextureResType::PLIST,
-                                          engine::Rect(15, 15, 3, 3), engine::Size(70, 35), 3.0f, 0.6f, 0);
+    engine::Layout* box =
+        showFadingToast(state().centreSlots, label, kMatchBox, engine::TextureResType::PLIST,
+                        engine::Rect(15, 15, 3, 3), engine::Size(70, 35), 3.0f, 0.6f, 0);
     if (!box) return;
     // A bitmap font draws no outline of its own: grey copies one pixel off on every side, behind
     // the text, make the band. They fade with the box.

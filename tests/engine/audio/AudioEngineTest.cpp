@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -18,21 +17,17 @@ using engine::AudioRecorder;
 
 namespace {
 
-std::vector<std::string> lines(const std::vector<AudioCall>& calls)
-{
+std::vector<std::string> lines(const std::vector<AudioCall>& calls) {
     std::vector<std::string> out;
-    for (const AudioCall& call : calls)
-        out.push_back(call.toString());
+    for (const AudioCall& call : calls) out.push_back(call.toString());
     return out;
 }
 
-int threadCount()
-{
+int threadCount() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ++count;
+            if (entry->d_name[0] != '.') ++count;
         closedir(dir);
     }
     return count;
@@ -47,10 +42,9 @@ protected:
     AudioRecorder* recorder = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(AudioEngineRecorder, RecordsEveryCallInOrderWithItsArguments)
-{
+TEST_F(AudioEngineRecorder, RecordsEveryCallInOrderWithItsArguments) {
     EXPECT_EQ(audio.getRecorder(), recorder);
     audio.preloadEffect("sound/Hit.wav");
     uint32_t hit = audio.playEffect("sound/Hit.wav", false, 1.0f, 0.0f, 1.0f);
@@ -99,8 +93,7 @@ TEST_F(AudioEngineRecorder, RecordsEveryCallInOrderWithItsArguments)
     EXPECT_EQ(audio.getDriverName(), "recorder");
 }
 
-TEST_F(AudioEngineRecorder, AnswersWhatIsPlayingLikeADevice)
-{
+TEST_F(AudioEngineRecorder, AnswersWhatIsPlayingLikeADevice) {
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
     audio.playBackgroundMusic("sound/bgm.mp3", true);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
@@ -120,8 +113,7 @@ TEST_F(AudioEngineRecorder, AnswersWhatIsPlayingLikeADevice)
     EXPECT_FALSE(audio.isEffectPlaying(0));
 }
 
-TEST_F(AudioEngineRecorder, ClampsVolumesAndEffectArguments)
-{
+TEST_F(AudioEngineRecorder, ClampsVolumesAndEffectArguments) {
     struct Case {
         float in;
         float out;
@@ -133,7 +125,7 @@ TEST_F(AudioEngineRecorder, ClampsVolumesAndEffectArguments)
         audio.setBackgroundMusicVolume(0.75f);
         audio.setEffectsVolume(c.in);
         audio.setBackgroundMusicVolume(c.in);
-        const float expected = std::isnan(c.in) ? 0.75f : c.out; // NaN leaves the volume as it was
+        const float expected = std::isnan(c.in) ? 0.75f : c.out;  // NaN leaves the volume as it was
         EXPECT_FLOAT_EQ(audio.getEffectsVolume(), expected) << c.in;
         EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), expected) << c.in;
     }
@@ -155,11 +147,9 @@ TEST_F(AudioEngineRecorder, ClampsVolumesAndEffectArguments)
     EXPECT_EQ(audio.playEffect("", false), 0u) << "an empty name plays nothing";
 }
 
-TEST_F(AudioEngineRecorder, EndDrainsTheWorkerBeforeClosingAndThenRefusesCalls)
-{
+TEST_F(AudioEngineRecorder, EndDrainsTheWorkerBeforeClosingAndThenRefusesCalls) {
     std::vector<uint32_t> ids;
-    for (int i = 0; i < 200; ++i)
-        ids.push_back(audio.playEffect("sound/Collide.mp3"));
+    for (int i = 0; i < 200; ++i) ids.push_back(audio.playEffect("sound/Collide.mp3"));
     audio.end();
     EXPECT_TRUE(audio.isEnded());
 
@@ -185,28 +175,23 @@ TEST_F(AudioEngineRecorder, EndDrainsTheWorkerBeforeClosingAndThenRefusesCalls)
     recorder = &fresh;
 }
 
-TEST_F(AudioEngineRecorder, BurstsFromManyThreadsUseOneWorkerAndUniqueIds)
-{
-    audio.playEffect("sound/btn.mp3"); // starts the worker
+TEST_F(AudioEngineRecorder, BurstsFromManyThreadsUseOneWorkerAndUniqueIds) {
+    audio.playEffect("sound/btn.mp3");  // starts the worker
     audio.flush();
     const int before = threadCount();
-    for (int i = 0; i < 100; ++i)
-        audio.playEffect("sound/Collide.mp3", false, 1.0f, 0.0f, 0.5f);
+    for (int i = 0; i < 100; ++i) audio.playEffect("sound/Collide.mp3", false, 1.0f, 0.0f, 0.5f);
     EXPECT_LE(threadCount(), before) << "a burst of effects must not start threads";
 
     std::vector<std::thread> callers;
     std::vector<std::vector<uint32_t>> ids(4);
     for (int t = 0; t < 4; ++t)
         callers.emplace_back([this, &ids, t] {
-            for (int i = 0; i < 250; ++i)
-                ids[t].push_back(audio.playEffect("sound/Pocket0.mp3"));
+            for (int i = 0; i < 250; ++i) ids[t].push_back(audio.playEffect("sound/Pocket0.mp3"));
         });
-    for (std::thread& caller : callers)
-        caller.join();
+    for (std::thread& caller : callers) caller.join();
     audio.flush();
     std::set<uint32_t> unique;
-    for (const auto& list : ids)
-        unique.insert(list.begin(), list.end());
+    for (const auto& list : ids) unique.insert(list.begin(), list.end());
     EXPECT_EQ(unique.size(), 1000u);
     EXPECT_EQ(unique.count(0), 0u);
     EXPECT_EQ(recorder->callsNamed("playEffect").size(), 1101u);
@@ -214,8 +199,7 @@ TEST_F(AudioEngineRecorder, BurstsFromManyThreadsUseOneWorkerAndUniqueIds)
 
 // A long headless run makes millions of calls: the recorder keeps counts of them all but only
 // the latest ones themselves, so its memory stays flat.
-TEST(AudioRecorderWindow, KeepsCountsOfEveryCallButOnlyTheLatestCalls)
-{
+TEST(AudioRecorderWindow, KeepsCountsOfEveryCallButOnlyTheLatestCalls) {
     AudioRecorder recorder;
     const size_t total = AudioRecorder::KEPT_CALLS * 3 + 7;
     for (size_t i = 0; i < total; ++i)

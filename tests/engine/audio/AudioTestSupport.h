@@ -7,8 +7,7 @@
 #include <vector>
 
 // Writes a mono 16-bit PCM WAV file holding a sine tone.
-inline bool writeToneWav(const std::string& path, double seconds, int rate = 22050, double hz = 440.0)
-{
+inline bool writeToneWav(const std::string& path, double seconds, int rate = 22050, double hz = 440.0) {
     const uint32_t frames = static_cast<uint32_t>(seconds * rate);
     std::vector<int16_t> samples(frames);
     for (uint32_t i = 0; i < frames; ++i)
@@ -21,8 +20,8 @@ inline bool writeToneWav(const std::string& path, double seconds, int rate = 220
     put32(out, 36 + dataBytes);
     out.write("WAVEfmt ", 8);
     put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, 1); // mono
+    put16(out, 1);  // PCM
+    put16(out, 1);  // mono
     put32(out, static_cast<uint32_t>(rate));
     put32(out, static_cast<uint32_t>(rate) * 2);
     put16(out, 2);

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/core/FileUtils.h"
 #include "engine/audio/AudioTestSupport.h"
+#include "engine/core/FileUtils.h"
 #include "support/TempDir.h"
 
 using engine::AudioEngine;
@@ -19,8 +19,7 @@ namespace {
 // in real time, so sounds start and end as on a device).
 class MixerAudio : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(dir.path().empty());
         ASSERT_TRUE(writeToneWav(dir.file("tone.wav"), 0.5));
         ASSERT_TRUE(writeToneWav(dir.file("blip.wav"), 0.05));
@@ -30,11 +29,9 @@ protected:
     void TearDown() override { audio.end(); }
 
     template <typename Predicate>
-    static bool eventually(Predicate predicate)
-    {
+    static bool eventually(Predicate predicate) {
         for (int i = 0; i < 300; ++i) {
-            if (predicate())
-                return true;
+            if (predicate()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -44,10 +41,9 @@ protected:
     AudioEngine& audio = AudioEngine::getInstance();
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(MixerAudio, OpensTheDummyDriverAndPlaysAndStopsEffects)
-{
+TEST_F(MixerAudio, OpensTheDummyDriverAndPlaysAndStopsEffects) {
     EXPECT_EQ(audio.getDriverName(), "dummy");
     uint32_t looped = audio.playEffect(dir.file("tone.wav"), true, 1.0f, -0.5f, 0.8f);
     ASSERT_NE(looped, 0u);
@@ -72,8 +68,7 @@ TEST_F(MixerAudio, OpensTheDummyDriverAndPlaysAndStopsEffects)
     EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 0.3f);
 }
 
-TEST_F(MixerAudio, PlaysPausesAndStopsBackgroundMusic)
-{
+TEST_F(MixerAudio, PlaysPausesAndStopsBackgroundMusic) {
     // Relative names go through the resource search path.
     engine::FileUtils::getInstance().setResourceRoot(dir.path());
     audio.preloadBackgroundMusic("tone.wav");
@@ -91,8 +86,7 @@ TEST_F(MixerAudio, PlaysPausesAndStopsBackgroundMusic)
         << "music that does not loop ends";
 }
 
-TEST_F(MixerAudio, MissingOrBrokenFilesLogOneLineAndPlayNothing)
-{
+TEST_F(MixerAudio, MissingOrBrokenFilesLogOneLineAndPlayNothing) {
     {
         std::ofstream broken(dir.file("broken.mp3"), std::ios::binary);
         broken << "this is not a sound";
@@ -112,8 +106,7 @@ TEST_F(MixerAudio, MissingOrBrokenFilesLogOneLineAndPlayNothing)
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
     auto count = [&log](const std::string& needle) {
         size_t n = 0;
-        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1))
-            ++n;
+        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
         return n;
     };
     EXPECT_EQ(count("sound/NoSuchSound.mp3"), 1u) << log;
@@ -126,8 +119,7 @@ TEST_F(MixerAudio, MissingOrBrokenFilesLogOneLineAndPlayNothing)
     EXPECT_TRUE(audio.isEffectPlaying(tone));
 }
 
-TEST(MixerAudioFallback, AnUnusableDriverFallsBackToDummy)
-{
+TEST(MixerAudioFallback, AnUnusableDriverFallsBackToDummy) {
     TempDir dir;
     ASSERT_TRUE(writeToneWav(dir.file("tone.wav"), 0.3));
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

@@ -135,10 +135,8 @@ TEST(FileUtilsBoundedRead, OnlyRegularFilesUpToTheCapAreRead) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {dir.path(), "is a folder, not a file"},
-        {dir.file("fifo"), "is not a regular file"},
-        {"/dev/zero", "is not a regular file"},
-        {"/dev/urandom", "is not a regular file"},
+        {dir.path(), "is a folder, not a file"},      {dir.file("fifo"), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},       {"/dev/urandom", "is not a regular file"},
         {dir.file("missing"), std::strerror(ENOENT)},
     };
     for (const Case& c : cases) {

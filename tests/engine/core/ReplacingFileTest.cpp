@@ -1,6 +1,4 @@
 // Output that appears whole or not at all, and write errors that name their cause.
-#include "engine/core/ReplacingFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/FolderLock.h"
+#include "engine/core/ReplacingFile.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -263,7 +263,8 @@ TEST(SettingsStore, OnlyARegularFileWithinTheCapIsRead) {
     TempDir dir;
     for (SettingsStore::Mode mode : {SettingsStore::Mode::ReadWrite, SettingsStore::Mode::ReadOnly}) {
         for (const char* kind : {"fifo", "zero", "folder"}) {
-            const std::string folder = dir.file(std::string(kind) + (mode == SettingsStore::Mode::ReadOnly ? "r" : "w"));
+            const std::string folder =
+                dir.file(std::string(kind) + (mode == SettingsStore::Mode::ReadOnly ? "r" : "w"));
             ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
             const std::string file = folder + "/" + SettingsStore::kFileName;
             if (std::string(kind) == "fifo")
@@ -275,7 +276,8 @@ TEST(SettingsStore, OnlyARegularFileWithinTheCapIsRead) {
             SettingsStore store;
             std::string error;
             EXPECT_FALSE(store.open(folder, &error, mode)) << kind;
-            const char* says = std::string(kind) == "folder" ? "is a folder, not a file" : "is not a regular file";
+            const char* says =
+                std::string(kind) == "folder" ? "is a folder, not a file" : "is not a regular file";
             EXPECT_NE(error.find(says), std::string::npos) << kind << ": " << error;
             EXPECT_FALSE(store.isOpen());
         }

@@ -1,11 +1,10 @@
-#include "engine/platform/SdlPlatform.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SdlGLView.h"
+#include "engine/platform/SdlPlatform.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -14,11 +13,9 @@ namespace {
 // Opens the window through the platform factory, as the game does.
 class WindowApp : public Application {
 public:
-    bool applicationDidFinishLaunching() override
-    {
+    bool applicationDidFinishLaunching() override {
         GLView* view = Platform::createView("Rackmoor test", Rect(0, 0, 1280, 720), 1.0f);
-        if (!view)
-            return false;
+        if (!view) return false;
         Director::getInstance()->setOpenGLView(view);
         view->setDesignResolutionSize(1280, 720, ResolutionPolicy::FIXED_WIDTH);
         Director::getInstance()->runWithScene(Scene::create());
@@ -28,8 +25,7 @@ public:
     void applicationWillEnterForeground() override {}
 };
 
-TEST(DisplaySdlTest, OpensAWindowRunsFramesAndCloses)
-{
+TEST(DisplaySdlTest, OpensAWindowRunsFramesAndCloses) {
     Director::getInstance()->reset();
     std::string error;
     std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(&error);
@@ -55,5 +51,5 @@ TEST(DisplaySdlTest, OpensAWindowRunsFramesAndCloses)
     Director::getInstance()->reset();
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

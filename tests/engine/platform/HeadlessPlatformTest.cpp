@@ -1,7 +1,6 @@
-#include "engine/platform/HeadlessPlatform.h"
+#include <gtest/gtest.h>
 
 #include <csignal>
-#include <gtest/gtest.h>
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -12,6 +11,7 @@
 #include "engine/core/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessGLView.h"
+#include "engine/platform/HeadlessPlatform.h"
 
 namespace engine {
 namespace {
@@ -20,8 +20,7 @@ namespace {
 // records its hooks.
 class RecordingApp : public Application {
 public:
-    bool applicationDidFinishLaunching() override
-    {
+    bool applicationDidFinishLaunching() override {
         log.push_back("launch");
         Director* director = Director::getInstance();
         if (!director->getOpenGLView())
@@ -29,13 +28,11 @@ public:
         director->runWithScene(Scene::create());
         return launchResult;
     }
-    void applicationDidEnterBackground() override
-    {
+    void applicationDidEnterBackground() override {
         log.push_back("background");
         Director::getInstance()->stopAnimation();
     }
-    void applicationWillEnterForeground() override
-    {
+    void applicationWillEnterForeground() override {
         log.push_back("foreground");
         Director::getInstance()->startAnimation();
     }
@@ -50,8 +47,7 @@ protected:
     void TearDown() override { Director::getInstance()->reset(); }
 
     // Counts frames in which the scheduler ran.
-    void countTicks()
-    {
+    void countTicks() {
         Director::getInstance()->getScheduler()->scheduleUpdate([this](float) { ++ticks; }, this, 0, false);
     }
 
@@ -60,8 +56,7 @@ protected:
     int ticks = 0;
 };
 
-TEST_F(HeadlessPlatformTest, RunsTheRequestedFramesOnAVirtualClock)
-{
+TEST_F(HeadlessPlatformTest, RunsTheRequestedFramesOnAVirtualClock) {
     Platform::RunOptions options;
     options.maxFrames = 120;
     ASSERT_TRUE(platform.launch(app, options));
@@ -76,15 +71,13 @@ TEST_F(HeadlessPlatformTest, RunsTheRequestedFramesOnAVirtualClock)
     EXPECT_EQ(app.log, std::vector<std::string>{"launch"});
 }
 
-TEST_F(HeadlessPlatformTest, RunReturnsOneWhenLaunchingFails)
-{
+TEST_F(HeadlessPlatformTest, RunReturnsOneWhenLaunchingFails) {
     app.launchResult = false;
     EXPECT_EQ(platform.run(app, Platform::RunOptions()), 1);
     EXPECT_EQ(platform.getFrameCount(), 0u);
 }
 
-TEST_F(HeadlessPlatformTest, FactoryMakesHeadlessViewsOfTheCurrentPlatform)
-{
+TEST_F(HeadlessPlatformTest, FactoryMakesHeadlessViewsOfTheCurrentPlatform) {
     EXPECT_EQ(Platform::getCurrent(), &platform);
     GLView* view = Platform::createView("KELDAR", Rect(0, 0, 1024, 768), 0.6f);
     auto* headless = dynamic_cast<HeadlessGLView*>(view);
@@ -100,8 +93,7 @@ TEST_F(HeadlessPlatformTest, FactoryMakesHeadlessViewsOfTheCurrentPlatform)
     EXPECT_EQ(Platform::getCurrent(), nullptr);
 }
 
-TEST_F(HeadlessPlatformTest, ScriptedInputArrivesAtItsFrames)
-{
+TEST_F(HeadlessPlatformTest, ScriptedInputArrivesAtItsFrames) {
     std::string error;
     Platform::RunOptions options;
     ASSERT_TRUE(options.script.parse("1 key escape\n1 key b\n3 down 100 200\n4 move 110 190\n5 up 120 180\n",
@@ -116,7 +108,9 @@ TEST_F(HeadlessPlatformTest, ScriptedInputArrivesAtItsFrames)
         seen.push_back("press " + std::to_string(static_cast<int>(code)) + " @" +
                        std::to_string(platform.getFrameCount()));
     };
-    keys->onKeyReleased = [&](KeyCode code, Event*) { seen.push_back("release " + std::to_string(static_cast<int>(code))); };
+    keys->onKeyReleased = [&](KeyCode code, Event*) {
+        seen.push_back("release " + std::to_string(static_cast<int>(code)));
+    };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
     auto* touches = EventListenerTouchOneByOne::create();
     auto where = [](Touch* t) {
@@ -131,21 +125,20 @@ TEST_F(HeadlessPlatformTest, ScriptedInputArrivesAtItsFrames)
     touches->onTouchEnded = [&](Touch* t, Event*) { seen.push_back("ended " + where(t)); };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
 
-    for (int frame = 0; frame < 7; ++frame)
-        ASSERT_TRUE(platform.stepFrame());
+    for (int frame = 0; frame < 7; ++frame) ASSERT_TRUE(platform.stepFrame());
     const int escape = static_cast<int>(KeyCode::ESCAPE);
     const int b = static_cast<int>(KeyCode::B);
-    EXPECT_EQ(seen, (std::vector<std::string>{"press " + std::to_string(escape) + " @1",
-                                              "release " + std::to_string(escape),
-                                              "press " + std::to_string(b) + " @1", "release " + std::to_string(b),
-                                              "began 100,200 @3", "moved 110,190", "ended 120,180"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "press " + std::to_string(escape) + " @1", "release " + std::to_string(escape),
+                        "press " + std::to_string(b) + " @1", "release " + std::to_string(b),
+                        "began 100,200 @3", "moved 110,190", "ended 120,180"}));
 }
 
-TEST_F(HeadlessPlatformTest, ScriptedTapsFindTheShownTouchableNodeByName)
-{
+TEST_F(HeadlessPlatformTest, ScriptedTapsFindTheShownTouchableNodeByName) {
     std::string error;
     Platform::RunOptions options;
-    ASSERT_TRUE(options.script.parse("1 tap ok\n2 text h\\x23llo\n3 tap hidden\n4 key a\n", "script.txt", error))
+    ASSERT_TRUE(
+        options.script.parse("1 tap ok\n2 text h\\x23llo\n3 tap hidden\n4 key a\n", "script.txt", error))
         << error;
     ASSERT_TRUE(platform.launch(app, options));
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -167,7 +160,8 @@ TEST_F(HeadlessPlatformTest, ScriptedTapsFindTheShownTouchableNodeByName)
                 return true;
             };
             listener->onTouchEnded = [&seen, name](Touch*, Event*) { seen.push_back(name + " ended"); };
-            Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+            Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  node);
         }
         return node;
     };
@@ -187,8 +181,7 @@ TEST_F(HeadlessPlatformTest, ScriptedTapsFindTheShownTouchableNodeByName)
         return true;
     });
 
-    for (int frame = 0; frame < 3; ++frame)
-        ASSERT_TRUE(platform.stepFrame());
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(platform.stepFrame());
     // Centre of the 100 x 40 node at (10, 20) inside the parent at (200, 300).
     EXPECT_EQ(seen, (std::vector<std::string>{"ok began 260,340", "ok ended"}));
     EXPECT_EQ(typed, std::vector<std::string>{"h#llo"});
@@ -204,8 +197,7 @@ TEST_F(HeadlessPlatformTest, ScriptedTapsFindTheShownTouchableNodeByName)
     platform.shutdown();
 }
 
-TEST_F(HeadlessPlatformTest, ARunWhoseScriptFindsNothingEndsWithStatusTwo)
-{
+TEST_F(HeadlessPlatformTest, ARunWhoseScriptFindsNothingEndsWithStatusTwo) {
     std::string error;
     Platform::RunOptions options;
     options.maxFrames = 50;
@@ -218,16 +210,14 @@ TEST_F(HeadlessPlatformTest, ARunWhoseScriptFindsNothingEndsWithStatusTwo)
     EXPECT_EQ(platform.getFrameCount(), 3u);
 }
 
-TEST_F(HeadlessPlatformTest, BackgroundStopsFramesUntilForeground)
-{
+TEST_F(HeadlessPlatformTest, BackgroundStopsFramesUntilForeground) {
     ASSERT_TRUE(platform.launch(app, Platform::RunOptions()));
     countTicks();
-    platform.enterForeground(); // already in the foreground: nothing
+    platform.enterForeground();  // already in the foreground: nothing
     platform.enterBackground();
     platform.enterBackground();
     EXPECT_TRUE(platform.isInBackground());
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(platform.stepFrame());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(platform.stepFrame());
     EXPECT_EQ(ticks, 0);
     platform.enterForeground();
     ASSERT_TRUE(platform.stepFrame());
@@ -235,8 +225,7 @@ TEST_F(HeadlessPlatformTest, BackgroundStopsFramesUntilForeground)
     EXPECT_EQ(app.log, (std::vector<std::string>{"launch", "background", "foreground"}));
 }
 
-TEST_F(HeadlessPlatformTest, EndingTheGameOrClosingTheWindowStopsTheLoop)
-{
+TEST_F(HeadlessPlatformTest, EndingTheGameOrClosingTheWindowStopsTheLoop) {
     ASSERT_TRUE(platform.launch(app, Platform::RunOptions()));
     ASSERT_TRUE(platform.stepFrame());
     static_cast<HeadlessGLView*>(Director::getInstance()->getOpenGLView())->requestClose();
@@ -251,8 +240,7 @@ TEST_F(HeadlessPlatformTest, EndingTheGameOrClosingTheWindowStopsTheLoop)
     EXPECT_FALSE(platform.stepFrame());
 }
 
-TEST_F(HeadlessPlatformTest, RunLeavesThroughTheBackgroundHookOnce)
-{
+TEST_F(HeadlessPlatformTest, RunLeavesThroughTheBackgroundHookOnce) {
     struct Case {
         const char* name;
         uint64_t maxFrames;
@@ -269,11 +257,11 @@ TEST_F(HeadlessPlatformTest, RunLeavesThroughTheBackgroundHookOnce)
         Director::getInstance()->reset();
         RecordingApp runApp;
         if (c.endGame)
-            Director::getInstance()->getScheduler()->schedule([](float) { Director::getInstance()->end(); }, this,
-                                                              0.0f, 0, 0.05f, false, "end");
+            Director::getInstance()->getScheduler()->schedule([](float) { Director::getInstance()->end(); },
+                                                              this, 0.0f, 0, 0.05f, false, "end");
         if (c.alreadyInBackground)
-            Director::getInstance()->getScheduler()->schedule([this](float) { platform.enterBackground(); }, this,
-                                                              0.0f, 0, 0.0f, false, "bg");
+            Director::getInstance()->getScheduler()->schedule([this](float) { platform.enterBackground(); },
+                                                              this, 0.0f, 0, 0.0f, false, "bg");
         Platform::RunOptions options;
         options.maxFrames = c.maxFrames;
         EXPECT_EQ(platform.run(runApp, options), 0);
@@ -282,15 +270,14 @@ TEST_F(HeadlessPlatformTest, RunLeavesThroughTheBackgroundHookOnce)
     }
 }
 
-TEST_F(HeadlessPlatformTest, TerminationSignalGoesThroughTheBackgroundHookThenEnds)
-{
-    Director::getInstance()->getScheduler()->schedule([](float) { std::raise(SIGTERM); }, this, 0.0f, 0, 0.05f,
-                                                      false, "term");
+TEST_F(HeadlessPlatformTest, TerminationSignalGoesThroughTheBackgroundHookThenEnds) {
+    Director::getInstance()->getScheduler()->schedule([](float) { std::raise(SIGTERM); }, this, 0.0f, 0,
+                                                      0.05f, false, "term");
     EXPECT_EQ(platform.run(app, Platform::RunOptions()), 0);
     EXPECT_EQ(app.log, (std::vector<std::string>{"launch", "background"}));
     EXPECT_GE(platform.getFrameCount(), 3u);
     EXPECT_LE(platform.getFrameCount(), 5u);
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

@@ -1,27 +1,27 @@
-#include "engine/platform/InputScript.h"
-
-#include <fstream>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/platform/InputScript.h"
 #include "support/TempDir.h"
 
 namespace engine {
 namespace {
 
-TEST(InputScriptTest, ParsesEveryKindWithCommentsAndBlankLines)
-{
+TEST(InputScriptTest, ParsesEveryKindWithCommentsAndBlankLines) {
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.parse("# a comment\n"
-                             "\n"
-                             "0 key escape\n"
-                             "  2 key backspace   # trailing comment\n"
-                             "2 key enter\n"
-                             "3 key q\n"
-                             "5 down 640 360.5\n"
-                             "6 move -1.5 2e1\n"
-                             "7 up 10 20\r\n",
-                             "s.txt", error))
+    ASSERT_TRUE(
+        script.parse("# a comment\n"
+                     "\n"
+                     "0 key escape\n"
+                     "  2 key backspace   # trailing comment\n"
+                     "2 key enter\n"
+                     "3 key q\n"
+                     "5 down 640 360.5\n"
+                     "6 move -1.5 2e1\n"
+                     "7 up 10 20\r\n",
+                     "s.txt", error))
         << error;
     const auto& ev = script.getEvents();
     ASSERT_EQ(ev.size(), 7u);
@@ -42,11 +42,11 @@ TEST(InputScriptTest, ParsesEveryKindWithCommentsAndBlankLines)
     EXPECT_EQ(ev[6].frame, 7u);
 }
 
-TEST(InputScriptTest, TapsNameANodeAndTextRunsToTheEndOfTheLine)
-{
+TEST(InputScriptTest, TapsNameANodeAndTextRunsToTheEndOfTheLine) {
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.parse("3 tap btn_ok\n4 text  two words \\x41\\\\ # comment\n5 text \\xC3\\xA9\n", "s.txt", error))
+    ASSERT_TRUE(script.parse("3 tap btn_ok\n4 text  two words \\x41\\\\ # comment\n5 text \\xC3\\xA9\n",
+                             "s.txt", error))
         << error;
     const auto& ev = script.getEvents();
     ASSERT_EQ(ev.size(), 3u);
@@ -61,8 +61,7 @@ TEST(InputScriptTest, TapsNameANodeAndTextRunsToTheEndOfTheLine)
     EXPECT_EQ(script.getName(), "s.txt");
 }
 
-TEST(InputScriptTest, MalformedLinesNameFileAndLine)
-{
+TEST(InputScriptTest, MalformedLinesNameFileAndLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"x key a", "in.txt:1: frame 'x' is not a whole number"},
         {"-1 key a", "in.txt:1: frame '-1' is not a whole number"},
@@ -99,8 +98,7 @@ TEST(InputScriptTest, MalformedLinesNameFileAndLine)
     }
 }
 
-TEST(InputScriptTest, LoadsFilesAndReportsUnreadableOnes)
-{
+TEST(InputScriptTest, LoadsFilesAndReportsUnreadableOnes) {
     TempDir dir;
     std::string path = dir.file("in.txt");
     std::ofstream(path) << "1 key a\n2 key\n";
@@ -118,22 +116,28 @@ TEST(InputScriptTest, LoadsFilesAndReportsUnreadableOnes)
     EXPECT_TRUE(script.empty());
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine
 
 namespace engine {
 namespace {
 
 // Binary junk, a byte-order mark and huge fields are shown as a short printable excerpt; a
 // leading byte-order mark is skipped; only regular files up to the cap are read.
-TEST(InputScriptTest, HostileFilesGiveShortPrintableMessages)
-{
+TEST(InputScriptTest, HostileFilesGiveShortPrintableMessages) {
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.parse("\xEF\xBB\xBF" "3 key a\n", "in", error)) << error;
+    ASSERT_TRUE(
+        script.parse("\xEF\xBB\xBF"
+                     "3 key a\n",
+                     "in", error))
+        << error;
     ASSERT_EQ(script.getEvents().size(), 1u);
 
-    EXPECT_FALSE(script.parse("1 key a\n\xEF\xBB\xBF" "2 key a\n", "in", error));
+    EXPECT_FALSE(
+        script.parse("1 key a\n\xEF\xBB\xBF"
+                     "2 key a\n",
+                     "in", error));
     EXPECT_EQ(error, "in:2: frame '\\xef\\xbb\\xbf2' is not a whole number");
     EXPECT_FALSE(script.parse(std::string("1 \x01\xff\x7f key\n"), "in", error));
     EXPECT_EQ(error, "in:1: unknown event '\\x01\\xff\\x7f' (key, down, move, up, tap or text)");
@@ -158,5 +162,5 @@ TEST(InputScriptTest, HostileFilesGiveShortPrintableMessages)
     EXPECT_EQ(error, dir.file("missing.txt") + ": cannot be read: No such file or directory");
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

@@ -84,23 +84,24 @@ TEST_F(AnimationTest, LoopsRestartFromTheFirstFrame) {
 }
 
 TEST_F(AnimationTest, CacheReadsBothFileLayoutsAndReportsMissingFrames) {
-    std::string plist = enginetest::writeText(dir.file("anim.plist"),
-                                              "<plist version=\"1.0\">\n"
-                                              "<dict>\n"
-                                              "<key>animations</key>\n"
-                                              "<dict>\n"
-                                              "<key>old</key>\n"
-                                              "<dict><key>delay</key><real>0.2</real>\n"
-                                              "<key>frames</key><array><string>f0.png</string><string>f1.png</string></array></dict>\n"
-                                              "<key>new</key>\n"
-                                              "<dict><key>delayPerUnit</key><real>0.05</real><key>loops</key><integer>3</integer>\n"
-                                              "<key>frames</key><array>\n"
-                                              "<dict><key>spriteframe</key><string>f2.png</string><key>delayUnits</key><real>2</real></dict>\n"
-                                              "<dict><key>spriteframe</key><string>nope.png</string></dict>\n"
-                                              "</array></dict>\n"
-                                              "</dict>\n"
-                                              "</dict>\n"
-                                              "</plist>\n");
+    std::string plist = enginetest::writeText(
+        dir.file("anim.plist"),
+        "<plist version=\"1.0\">\n"
+        "<dict>\n"
+        "<key>animations</key>\n"
+        "<dict>\n"
+        "<key>old</key>\n"
+        "<dict><key>delay</key><real>0.2</real>\n"
+        "<key>frames</key><array><string>f0.png</string><string>f1.png</string></array></dict>\n"
+        "<key>new</key>\n"
+        "<dict><key>delayPerUnit</key><real>0.05</real><key>loops</key><integer>3</integer>\n"
+        "<key>frames</key><array>\n"
+        "<dict><key>spriteframe</key><string>f2.png</string><key>delayUnits</key><real>2</real></dict>\n"
+        "<dict><key>spriteframe</key><string>nope.png</string></dict>\n"
+        "</array></dict>\n"
+        "</dict>\n"
+        "</dict>\n"
+        "</plist>\n");
     AnimationCache& cache = AnimationCache::getInstance();
     EXPECT_FALSE(cache.addAnimationsWithFile(plist));
     EXPECT_NE(cache.getLastError().find(plist + ":12: animations/new/frames/1: no sprite frame \"nope.png\""),

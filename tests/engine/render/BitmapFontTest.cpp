@@ -13,7 +13,8 @@ namespace {
 // A two-page font: a quoted face with a space in it, a space glyph, kerning, a comment-free layout
 // as font tools write it (CRLF line ends included).
 const char* kFont =
-    "info face=\"Score Digits\" size=-32 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0 spacing=1,1\r\n"
+    "info face=\"Score Digits\" size=-32 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0 "
+    "spacing=1,1\r\n"
     "common lineHeight=36 base=29 scaleW=128 scaleH=64 pages=2 packed=0\r\n"
     "page id=0 file=\"score.png\"\n"
     "page id=1 file=\"score_1.png\"\n"
@@ -25,10 +26,9 @@ const char* kFont =
     "kernings count=1\n"
     "kerning first=65 second=86 amount=-3\n";
 
-} // namespace
+}  // namespace
 
-TEST(BitmapFont, ParsesDescriptionGlyphsPagesAndKerning)
-{
+TEST(BitmapFont, ParsesDescriptionGlyphsPagesAndKerning) {
     std::string error;
     auto font = BitmapFont::createWithText(kFont, "pic/fnt/score.fnt", &error);
     ASSERT_TRUE(font) << error;
@@ -68,8 +68,7 @@ TEST(BitmapFont, ParsesDescriptionGlyphsPagesAndKerning)
     EXPECT_FLOAT_EQ(glyph.top, 5.0f);
 }
 
-TEST(BitmapFont, LoadsThroughFileUtilsAndReportsMissingFiles)
-{
+TEST(BitmapFont, LoadsThroughFileUtilsAndReportsMissingFiles) {
     TempDir dir;
     {
         std::ofstream out(dir.file("score.fnt"), std::ios::binary);
@@ -84,8 +83,7 @@ TEST(BitmapFont, LoadsThroughFileUtilsAndReportsMissingFiles)
     EXPECT_NE(error.find("none.fnt"), std::string::npos) << error;
 }
 
-TEST(BitmapFont, RefusesMalformedInputNamingFileAndLine)
-{
+TEST(BitmapFont, RefusesMalformedInputNamingFileAndLine) {
     const std::string common = "common lineHeight=20 base=16 scaleW=64 scaleH=64\n";
     const std::string page = "page id=0 file=\"f.png\"\n";
     struct Case {
@@ -94,15 +92,22 @@ TEST(BitmapFont, RefusesMalformedInputNamingFileAndLine)
     };
     const Case cases[] = {
         {"info face=\"Broken size=12\n" + common + page, "t.fnt:1: info: unterminated quoted value"},
-        {common + page + "char id=65 x=1 y=1 width=5 height=5 xadvance=six\n", "t.fnt:3: char: \"xadvance\" is not"},
+        {common + page + "char id=65 x=1 y=1 width=5 height=5 xadvance=six\n",
+         "t.fnt:3: char: \"xadvance\" is not"},
         {common + page + "char id=65 x=1 y=1 width=5 height=5\n", "t.fnt:3: char: missing \"xadvance\""},
-        {common + page + "char id=65 x=1 y=1 width=5 height=5 xadvance=6 junk\n", "t.fnt:3: char: expected key=value"},
+        {common + page + "char id=65 x=1 y=1 width=5 height=5 xadvance=6 junk\n",
+         "t.fnt:3: char: expected key=value"},
         {common + page + "char id=65 x=1 y=1 width=5 height=-5 xadvance=6\n", "t.fnt:3: char 65: negative"},
-        {common + page + "char id=65 x=60 y=1 width=5 height=5 xadvance=6\n", "t.fnt:3: char 65: rectangle outside"},
-        {common + page + "char id=65 x=1 y=1 width=5 height=5 xadvance=6 page=2\n", "t.fnt:3: char 65: no page 2"},
-        {common + page + "char id=65 x=1 y=1 width=5 height=5 xadvance=6\nchar id=65 x=1 y=1 width=5 height=5 xadvance=6\n",
+        {common + page + "char id=65 x=60 y=1 width=5 height=5 xadvance=6\n",
+         "t.fnt:3: char 65: rectangle outside"},
+        {common + page + "char id=65 x=1 y=1 width=5 height=5 xadvance=6 page=2\n",
+         "t.fnt:3: char 65: no page 2"},
+        {common + page +
+             "char id=65 x=1 y=1 width=5 height=5 xadvance=6\nchar id=65 x=1 y=1 width=5 height=5 "
+             "xadvance=6\n",
          "t.fnt:4: char 65 given twice"},
-        {common + page + "char id=99999999999 x=1 y=1 width=5 height=5 xadvance=6\n", "t.fnt:3: char: \"id\" is not"},
+        {common + page + "char id=99999999999 x=1 y=1 width=5 height=5 xadvance=6\n",
+         "t.fnt:3: char: \"id\" is not"},
         {common + page + "kerning first=65 second=86\n", "t.fnt:3: kerning: missing \"amount\""},
         {common + page + page, "t.fnt:3: page: id 0 given twice"},
         {common + "page id=1 file=\"b.png\"\n", "t.fnt:2: page 0 is missing"},
@@ -110,7 +115,8 @@ TEST(BitmapFont, RefusesMalformedInputNamingFileAndLine)
         {page + "char id=65 x=1 y=1 width=5 height=5 xadvance=6\n", "t.fnt: no \"common\" line"},
         {common, "t.fnt: no \"page\" line"},
         {"", "t.fnt: no \"common\" line"},
-        {std::string("common lineHeight=20 base=16\0 scaleW=64 scaleH=64\n", 50) + page, "t.fnt:1: unexpected NUL"},
+        {std::string("common lineHeight=20 base=16\0 scaleW=64 scaleH=64\n", 50) + page,
+         "t.fnt:1: unexpected NUL"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -18,7 +18,9 @@ GLTestContext::GLTestContext(int width, int height, bool es) {
     if (!open(width, height, es)) _error = first + "; offscreen: " + _error;
 }
 
-GLTestContext::~GLTestContext() { close(); }
+GLTestContext::~GLTestContext() {
+    close();
+}
 
 bool GLTestContext::open(int width, int height, bool es) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -15,7 +15,8 @@ namespace {
 
 const char* kHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
 
 TEST(PlistParser, ReadsEveryValueKindWithLines) {
     std::string text = std::string(kHeader) +
@@ -120,8 +121,8 @@ TEST(PlistParser, MissingFileIsAnError) {
 TEST(PlistParser, ResourcesAreFoundOnTheSearchPaths) {
     TempDir dir;
     std::filesystem::create_directories(dir.file("pic"));
-    std::ofstream(dir.file("pic/a.plist")) << kHeader
-                                            << "<plist><dict><key>n</key><integer>7</integer></dict></plist>";
+    std::ofstream(dir.file("pic/a.plist"))
+        << kHeader << "<plist><dict><key>n</key><integer>7</integer></dict></plist>";
     engine::FileUtils& files = engine::FileUtils::getInstance();
     const std::vector<std::string> saved = files.getSearchPaths();
     files.setSearchPaths({dir.path()});
@@ -152,7 +153,8 @@ TEST(PlistGeometry, ParsesPointsSizesAndRects) {
     ASSERT_TRUE(engine::PlistGeometry::parseSize("{64,32}", s));
     EXPECT_FLOAT_EQ(s.width, 64);
 
-    for (const char* bad : {"", "{1}", "{1,2,3}", "{1,2", "1,2", "{a,2}", "{1,2}x", "{nan,1}", "{{1,2},{3}}"}) {
+    for (const char* bad :
+         {"", "{1}", "{1,2,3}", "{1,2", "1,2", "{a,2}", "{1,2}x", "{nan,1}", "{{1,2},{3}}"}) {
         engine::Vec2 q(7, 7);
         EXPECT_FALSE(engine::PlistGeometry::parsePoint(bad, q)) << bad;
         EXPECT_FLOAT_EQ(q.x, 7);

@@ -94,10 +94,13 @@ TEST_F(SpriteFrameCacheTest, BadFramesAreReportedWithLineAndPathAndSkipped) {
     SpriteFrameCache& cache = SpriteFrameCache::getInstance();
     EXPECT_FALSE(cache.addSpriteFramesWithFile(plist));
     const std::string& error = cache.getLastError();
-    EXPECT_NE(error.find(plist + ":37: frames/offset.png/offset: expected {x,y}"), std::string::npos) << error;
-    EXPECT_NE(error.find(plist + ":21: frames/outside.png: region lies outside the 64x32 texture"), std::string::npos)
+    EXPECT_NE(error.find(plist + ":37: frames/offset.png/offset: expected {x,y}"), std::string::npos)
         << error;
-    EXPECT_NE(error.find(plist + ":15: frames/shape.png/frame: expected {{x,y},{w,h}}"), std::string::npos) << error;
+    EXPECT_NE(error.find(plist + ":21: frames/outside.png: region lies outside the 64x32 texture"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(plist + ":15: frames/shape.png/frame: expected {{x,y},{w,h}}"), std::string::npos)
+        << error;
     EXPECT_NE(error.find("frames/turned.png: region lies outside"), std::string::npos) << error;
     // The good frame is still there; the bad ones are not.
     EXPECT_NE(cache.getSpriteFrameByName("good.png"), nullptr);
@@ -111,7 +114,8 @@ TEST_F(SpriteFrameCacheTest, FileLevelErrors) {
     EXPECT_FALSE(cache.addSpriteFramesWithFile(dir.file("none.plist")));
     EXPECT_NE(cache.getLastError().find("file not found"), std::string::npos);
 
-    std::string broken = enginetest::writeText(dir.file("broken.plist"), "<plist>\n<dict>\n<key>frames</key>\n</plist>");
+    std::string broken =
+        enginetest::writeText(dir.file("broken.plist"), "<plist>\n<dict>\n<key>frames</key>\n</plist>");
     EXPECT_FALSE(cache.addSpriteFramesWithFile(broken));
     EXPECT_EQ(cache.getLastError().rfind(broken + ":4:", 0), 0u) << cache.getLastError();
 
@@ -120,8 +124,10 @@ TEST_F(SpriteFrameCacheTest, FileLevelErrors) {
     EXPECT_NE(cache.getLastError().find("texture"), std::string::npos) << cache.getLastError();
 
     std::string noFrames = enginetest::writeText(dir.file("empty.plist"), "<plist><dict/></plist>");
-    EXPECT_FALSE(cache.addSpriteFramesWithFile(noFrames, engine::TextureCache::getInstance().addImage(dir.file("sheet.png"))));
-    EXPECT_NE(cache.getLastError().find("missing \"frames\" dict"), std::string::npos) << cache.getLastError();
+    EXPECT_FALSE(cache.addSpriteFramesWithFile(
+        noFrames, engine::TextureCache::getInstance().addImage(dir.file("sheet.png"))));
+    EXPECT_NE(cache.getLastError().find("missing \"frames\" dict"), std::string::npos)
+        << cache.getLastError();
 }
 
 }  // namespace

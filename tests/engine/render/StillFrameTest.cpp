@@ -149,7 +149,8 @@ protected:
         for (const Vec2& p : places) {
             std::vector<Vertex> quad;
             for (int i = 0; i < 4; ++i)
-                quad.push_back(Vertex{p.x + (i % 2) * 10.0f, p.y + (i / 2) * 10.0f, 255, 255, 255, 255, 0, 0});
+                quad.push_back(
+                    Vertex{p.x + (i % 2) * 10.0f, p.y + (i / 2) * 10.0f, 255, 255, 255, 255, 0, 0});
             DrawState state;
             state.texture = reinterpret_cast<Texture2D*>(&damage);  // only compared, never used
             damage.record(state, quad, {0, 1, 2, 2, 1, 3}, {}, {}, {});

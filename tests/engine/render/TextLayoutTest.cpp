@@ -22,8 +22,7 @@ namespace {
 class GridFont : public engine::GlyphSource {
 public:
     explicit GridFont(bool hasQuestionMark = true) : _question(hasQuestionMark) {}
-    bool findGlyph(uint32_t codepoint, engine::LayoutGlyph& out) override
-    {
+    bool findGlyph(uint32_t codepoint, engine::LayoutGlyph& out) override {
         if (codepoint == 'x' || codepoint == 0xE9 || codepoint == 0xFFFD || (codepoint == '?' && !_question))
             return false;
         out = engine::LayoutGlyph{};
@@ -36,7 +35,9 @@ public:
         out.u1 = out.u0 + 0.0625f;
         return true;
     }
-    float kerning(uint32_t first, uint32_t second) override { return first == 'A' && second == 'V' ? -3.0f : 0.0f; }
+    float kerning(uint32_t first, uint32_t second) override {
+        return first == 'A' && second == 'V' ? -3.0f : 0.0f;
+    }
     float lineHeight() const override { return 20.0f; }
 
 private:
@@ -44,26 +45,21 @@ private:
 };
 
 // The text of each line, rebuilt from the quads.
-std::vector<std::string> lineTexts(const engine::TextLayoutResult& result)
-{
+std::vector<std::string> lineTexts(const engine::TextLayoutResult& result) {
     std::vector<std::string> lines(result.lineWidths.size());
-    for (const GlyphQuad& quad : result.quads)
-        lines.at(quad.line) += static_cast<char>(quad.codepoint);
+    for (const GlyphQuad& quad : result.quads) lines.at(quad.line) += static_cast<char>(quad.codepoint);
     return lines;
 }
 
-const GlyphQuad* firstOnLine(const engine::TextLayoutResult& result, int line)
-{
+const GlyphQuad* firstOnLine(const engine::TextLayoutResult& result, int line) {
     for (const GlyphQuad& quad : result.quads)
-        if (quad.line == line)
-            return &quad;
+        if (quad.line == line) return &quad;
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-TEST(TextLayout, DecodesUtf8AndReplacesEveryInvalidSequence)
-{
+TEST(TextLayout, DecodesUtf8AndReplacesEveryInvalidSequence) {
     const uint32_t bad = 0xFFFD;
     struct Case {
         std::string text;
@@ -74,22 +70,20 @@ TEST(TextLayout, DecodesUtf8AndReplacesEveryInvalidSequence)
         {"\xC3\xA9", {0xE9}},
         {"\xE4\xB8\xAD!", {0x4E2D, '!'}},
         {"\xF0\x9F\x8E\xB1", {0x1F3B1}},
-        {"a\x80z", {'a', bad, 'z'}},                 // lone continuation byte
-        {"\xC0\xAF", {bad, bad}},                    // overlong lead byte, then a lone continuation
-        {"\xE0\x80\xAF", {bad}},                     // overlong three-byte form
-        {"\xED\xA0\x80x", {bad, 'x'}},               // surrogate
-        {"\xF4\x90\x80\x80", {bad}},                 // above U+10FFFF
-        {"\xF5\x80", {bad, bad}},                    // never a lead byte
-        {"ok\xE2\x82", {'o', 'k', bad}},             // truncated at the end
-        {"\xE2\x82z", {bad, 'z'}},                   // truncated before an ASCII byte
+        {"a\x80z", {'a', bad, 'z'}},      // lone continuation byte
+        {"\xC0\xAF", {bad, bad}},         // overlong lead byte, then a lone continuation
+        {"\xE0\x80\xAF", {bad}},          // overlong three-byte form
+        {"\xED\xA0\x80x", {bad, 'x'}},    // surrogate
+        {"\xF4\x90\x80\x80", {bad}},      // above U+10FFFF
+        {"\xF5\x80", {bad, bad}},         // never a lead byte
+        {"ok\xE2\x82", {'o', 'k', bad}},  // truncated at the end
+        {"\xE2\x82z", {bad, 'z'}},        // truncated before an ASCII byte
         {std::string("a\0b", 3), {'a', 0, 'b'}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TextLayout::decodeUtf8(c.text), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(TextLayout::decodeUtf8(c.text), c.expected) << c.text;
 }
 
-TEST(TextLayout, PlacesGlyphsOnLinesWithKerning)
-{
+TEST(TextLayout, PlacesGlyphsOnLinesWithKerning) {
     GridFont font;
     engine::TextLayoutResult result = TextLayout::layout("AV b\nq", font);
     ASSERT_EQ(result.lineWidths.size(), 2u);
@@ -120,8 +114,7 @@ TEST(TextLayout, PlacesGlyphsOnLinesWithKerning)
     EXPECT_FLOAT_EQ(empty.contentSize.height, 0.0f);
 }
 
-TEST(TextLayout, WrapsAtSpacesAndInsideOverlongWords)
-{
+TEST(TextLayout, WrapsAtSpacesAndInsideOverlongWords) {
     GridFont font;
     struct Case {
         std::string text;
@@ -130,15 +123,15 @@ TEST(TextLayout, WrapsAtSpacesAndInsideOverlongWords)
     };
     const Case cases[] = {
         {"aaa bbb ccc", 75.0f, {"aaabbb", "ccc"}},
-        {"aaa bbb ccc", 70.0f, {"aaabbb", "ccc"}},           // exactly full still fits
+        {"aaa bbb ccc", 70.0f, {"aaabbb", "ccc"}},  // exactly full still fits
         {"aaa bbb ccc", 69.0f, {"aaa", "bbb", "ccc"}},
-        {"aaa    bbb", 50.0f, {"aaa", "bbb"}},                // spaces at a break vanish
-        {"abcdefghij", 35.0f, {"abc", "def", "ghi", "j"}},   // no space: break between characters
+        {"aaa    bbb", 50.0f, {"aaa", "bbb"}},              // spaces at a break vanish
+        {"abcdefghij", 35.0f, {"abc", "def", "ghi", "j"}},  // no space: break between characters
         {"ab cdefghijk", 35.0f, {"ab", "cde", "fgh", "ijk"}},
-        {"abc", 3.0f, {"a", "b", "c"}},                      // narrower than one glyph: one per line
+        {"abc", 3.0f, {"a", "b", "c"}},  // narrower than one glyph: one per line
         {"aa bb\ncc dd", 50.0f, {"aabb", "ccdd"}},
         {"aa bb\ncc dd", 25.0f, {"aa", "bb", "cc", "dd"}},
-        {"aa bb", 0.0f, {"aabb"}},                           // 0: no wrapping
+        {"aa bb", 0.0f, {"aabb"}},  // 0: no wrapping
     };
     for (const Case& c : cases) {
         TextLayoutOptions options;
@@ -155,8 +148,7 @@ TEST(TextLayout, WrapsAtSpacesAndInsideOverlongWords)
     EXPECT_FLOAT_EQ(firstOnLine(result, 1)->x, 1.0f) << "a wrapped line starts at the left edge";
 }
 
-TEST(TextLayout, AlignsLinesInTheirBox)
-{
+TEST(TextLayout, AlignsLinesInTheirBox) {
     GridFont font;
     struct Case {
         TextAlign align;
@@ -164,10 +156,10 @@ TEST(TextLayout, AlignsLinesInTheirBox)
         float expectedBox;
         float shortLineX;  // left edge of "bb" (width 20) under "aaaa" (width 40)
     };
-    for (const Case& c : {Case{TextAlign::Left, 0.0f, 40.0f, 0.0f}, Case{TextAlign::Center, 0.0f, 40.0f, 10.0f},
-                          Case{TextAlign::Right, 0.0f, 40.0f, 20.0f}, Case{TextAlign::Left, 100.0f, 100.0f, 0.0f},
-                          Case{TextAlign::Center, 100.0f, 100.0f, 40.0f},
-                          Case{TextAlign::Right, 100.0f, 100.0f, 80.0f}}) {
+    for (const Case& c :
+         {Case{TextAlign::Left, 0.0f, 40.0f, 0.0f}, Case{TextAlign::Center, 0.0f, 40.0f, 10.0f},
+          Case{TextAlign::Right, 0.0f, 40.0f, 20.0f}, Case{TextAlign::Left, 100.0f, 100.0f, 0.0f},
+          Case{TextAlign::Center, 100.0f, 100.0f, 40.0f}, Case{TextAlign::Right, 100.0f, 100.0f, 80.0f}}) {
         TextLayoutOptions options;
         options.align = c.align;
         options.boxWidth = c.boxWidth;
@@ -175,22 +167,27 @@ TEST(TextLayout, AlignsLinesInTheirBox)
         EXPECT_FLOAT_EQ(result.contentSize.width, c.expectedBox);
         ASSERT_NE(firstOnLine(result, 1), nullptr);
         EXPECT_FLOAT_EQ(firstOnLine(result, 1)->x - 1.0f, c.shortLineX) << static_cast<int>(c.align);
-        EXPECT_FLOAT_EQ(firstOnLine(result, 0)->x - 1.0f, (c.expectedBox - 40.0f) * (c.shortLineX / (c.expectedBox - 20.0f)));
+        EXPECT_FLOAT_EQ(firstOnLine(result, 0)->x - 1.0f,
+                        (c.expectedBox - 40.0f) * (c.shortLineX / (c.expectedBox - 20.0f)));
     }
 }
 
-TEST(TextLayout, MissingCharactersAndInvalidBytesFallBackWithoutCrashing)
-{
+TEST(TextLayout, MissingCharactersAndInvalidBytesFallBackWithoutCrashing) {
     GridFont font;
-    EXPECT_EQ(lineTexts(TextLayout::layout("a\xC3\xA9x\xFF" "b", font)), (std::vector<std::string>{"a???b"}));
+    EXPECT_EQ(lineTexts(TextLayout::layout("a\xC3\xA9x\xFF"
+                                           "b",
+                                           font)),
+              (std::vector<std::string>{"a???b"}));
     GridFont bare(false);
-    EXPECT_EQ(lineTexts(TextLayout::layout("a\xC3\xA9x\xFF" "b", bare)), (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(lineTexts(TextLayout::layout("a\xC3\xA9x\xFF"
+                                           "b",
+                                           bare)),
+              (std::vector<std::string>{"ab"}));
 
     std::mt19937 random(7);
     for (int round = 0; round < 500; ++round) {
         std::string bytes(random() % 40, '\0');
-        for (char& byte : bytes)
-            byte = static_cast<char>(random() % 256);
+        for (char& byte : bytes) byte = static_cast<char>(random() % 256);
         TextLayoutOptions options;
         options.maxLineWidth = static_cast<float>(random() % 60);
         engine::TextLayoutResult result = TextLayout::layout(bytes, font, options);
@@ -200,8 +197,7 @@ TEST(TextLayout, MissingCharactersAndInvalidBytesFallBackWithoutCrashing)
     }
 }
 
-TEST(TextLayout, BitmapAndTrueTypeFontsFeedTheSameLayout)
-{
+TEST(TextLayout, BitmapAndTrueTypeFontsFeedTheSameLayout) {
     std::string error;
     auto bitmap = engine::BitmapFont::createWithText(
         "common lineHeight=30 base=24 scaleW=64 scaleH=64\npage id=0 file=\"d.png\"\n"
@@ -218,12 +214,13 @@ TEST(TextLayout, BitmapAndTrueTypeFontsFeedTheSameLayout)
     EXPECT_FLOAT_EQ(digits.quads[1].y, 30.0f - 4.0f - 20.0f);
     EXPECT_FLOAT_EQ(digits.quads[1].u0, 10.0f / 64.0f);
 
-    auto font = engine::TrueTypeFont::create("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                                             32.0f, &error);
+    auto font = engine::TrueTypeFont::create(
+        "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 32.0f, &error);
     ASSERT_TRUE(font) << error;
     engine::FontAtlas atlas(*font);
     engine::TextLayoutResult text = TextLayout::layout("AV", atlas);
-    const float expected = font->getMetrics('A').advance + font->getKerning('A', 'V') + font->getMetrics('V').advance;
+    const float expected =
+        font->getMetrics('A').advance + font->getKerning('A', 'V') + font->getMetrics('V').advance;
     EXPECT_FLOAT_EQ(text.contentSize.width, expected);
     EXPECT_FLOAT_EQ(text.contentSize.height, font->getLineHeight());
     ASSERT_EQ(text.quads.size(), 2u);

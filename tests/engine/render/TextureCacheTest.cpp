@@ -55,7 +55,8 @@ TEST_F(TextureHeadless, SizeComesFromTheHeaderWithoutGL) {
 }
 
 TEST_F(TextureHeadless, BadFilesGiveErrorsNotTextures) {
-    std::string text = enginetest::writeText(dir.file("text.png"), "not a picture at all, longer than 24 bytes");
+    std::string text =
+        enginetest::writeText(dir.file("text.png"), "not a picture at all, longer than 24 bytes");
     std::string shortFile = enginetest::writeText(dir.file("short.png"), "\x89PNG");
     for (const std::string& path : {text, shortFile, dir.file("missing.png")}) {
         std::string error;

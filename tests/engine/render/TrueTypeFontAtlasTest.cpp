@@ -13,16 +13,14 @@ namespace {
 const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 // True when two glyph rectangles overlap.
-bool overlap(const engine::AtlasGlyph& a, const engine::AtlasGlyph& b)
-{
+bool overlap(const engine::AtlasGlyph& a, const engine::AtlasGlyph& b) {
     return a.page == b.page && a.x < b.x + b.metrics.width && b.x < a.x + a.metrics.width &&
            a.y < b.y + b.metrics.height && b.y < a.y + a.metrics.height;
 }
 
-} // namespace
+}  // namespace
 
-TEST(TrueTypeFontAtlas, PacksGlyphsWithoutOverlapAndCopiesTheirCoverage)
-{
+TEST(TrueTypeFontAtlas, PacksGlyphsWithoutOverlapAndCopiesTheirCoverage) {
     std::string error;
     auto font = TrueTypeFont::create(kSans, 28.0f, &error);
     ASSERT_TRUE(font) << error;
@@ -62,8 +60,7 @@ TEST(TrueTypeFontAtlas, PacksGlyphsWithoutOverlapAndCopiesTheirCoverage)
     }
 }
 
-TEST(TrueTypeFontAtlas, CountsPageChangesAndHandlesOddGlyphs)
-{
+TEST(TrueTypeFontAtlas, CountsPageChangesAndHandlesOddGlyphs) {
     std::string error;
     auto font = TrueTypeFont::create(kSans, 40.0f, &error);
     ASSERT_TRUE(font) << error;

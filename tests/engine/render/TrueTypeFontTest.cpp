@@ -17,18 +17,16 @@ namespace {
 
 const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
-std::unique_ptr<TrueTypeFont> sans(float size)
-{
+std::unique_ptr<TrueTypeFont> sans(float size) {
     std::string error;
     auto font = TrueTypeFont::create(kSans, size, &error);
     EXPECT_TRUE(font) << error;
     return font;
 }
 
-} // namespace
+}  // namespace
 
-TEST(TrueTypeFont, LineMetricsFollowTheFontsDesign)
-{
+TEST(TrueTypeFont, LineMetricsFollowTheFontsDesign) {
     auto font = sans(32.0f);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->getFamilyName(), "Liberation Sans");
@@ -43,8 +41,7 @@ TEST(TrueTypeFont, LineMetricsFollowTheFontsDesign)
     EXPECT_NEAR(big->getLineHeight(), 2.0f * font->getLineHeight(), 2.0f);
 }
 
-TEST(TrueTypeFont, GlyphMetricsMatchTheirBitmaps)
-{
+TEST(TrueTypeFont, GlyphMetricsMatchTheirBitmaps) {
     auto font = sans(32.0f);
     ASSERT_TRUE(font);
     for (uint32_t codepoint : {uint32_t{'A'}, uint32_t{'g'}, uint32_t{'W'}, uint32_t{'i'}, uint32_t{0xE9}}) {
@@ -76,8 +73,7 @@ TEST(TrueTypeFont, GlyphMetricsMatchTheirBitmaps)
     EXPECT_EQ(font->getMetrics(0x4E2D).glyphIndex, 0u);
 }
 
-TEST(TrueTypeFont, KerningComesFromTheFont)
-{
+TEST(TrueTypeFont, KerningComesFromTheFont) {
     auto font = sans(32.0f);
     ASSERT_TRUE(font);
     EXPECT_LT(font->getKerning('A', 'V'), 0.0f);
@@ -86,8 +82,7 @@ TEST(TrueTypeFont, KerningComesFromTheFont)
     EXPECT_FLOAT_EQ(font->getKerning('A', 0x4E2D), 0.0f);
 }
 
-TEST(TrueTypeFont, OpensResourceNamesAndRefusesBadInput)
-{
+TEST(TrueTypeFont, OpensResourceNamesAndRefusesBadInput) {
     TempDir dir;
     std::filesystem::create_directories(dir.file("ui"));
     std::filesystem::copy_file(kSans, dir.file("ui/Arial.ttf"));

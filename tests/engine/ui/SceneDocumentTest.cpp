@@ -13,23 +13,25 @@ namespace {
 
 // Wraps the lines of children into a file whose root starts on line 3; child i is on line 4 + i.
 std::string fileWithChildren(const std::vector<std::string>& children) {
-    std::string text = "{\n\"version\": 1,\n\"root\": {\"type\": \"Node\", \"name\": \"root\", \"children\": [\n";
+    std::string text =
+        "{\n\"version\": 1,\n\"root\": {\"type\": \"Node\", \"name\": \"root\", \"children\": [\n";
     for (size_t i = 0; i < children.size(); ++i)
         text += children[i] + (i + 1 < children.size() ? ",\n" : "\n");
     return text + "]}\n}\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST(SceneDocument, ReadsCommonFieldsPropertiesAndKindDefaults) {
     SceneDocument doc;
-    ASSERT_TRUE(doc.parse(fileWithChildren({
-                              R"({"type": "Button", "name": "btn_ok", "position": [10, 20.5], "size": [100, 40],)"
-                              R"( "z": 3, "tag": 1997, "scale": [2, 3], "rotation": 45, "visible": false,)"
-                              R"( "opacity": 128, "color": [1, 2, 3], "properties": {"normal": "a.png", "zoomScale": 0.2}})",
-                              R"({"type": "Panel", "name": "pnl_a"})",
-                          }),
-                          "t.json"));
+    ASSERT_TRUE(doc.parse(
+        fileWithChildren({
+            R"({"type": "Button", "name": "btn_ok", "position": [10, 20.5], "size": [100, 40],)"
+            R"( "z": 3, "tag": 1997, "scale": [2, 3], "rotation": 45, "visible": false,)"
+            R"( "opacity": 128, "color": [1, 2, 3], "properties": {"normal": "a.png", "zoomScale": 0.2}})",
+            R"({"type": "Panel", "name": "pnl_a"})",
+        }),
+        "t.json"));
     EXPECT_TRUE(doc.getErrors().empty());
     const SceneNodeDesc* root = doc.getRoot();
     ASSERT_NE(root, nullptr);
@@ -63,14 +65,20 @@ TEST(SceneDocument, ReportsEachBadNodeWithLineAndPathAndKeepsItsSiblings) {
     const std::vector<Case> cases = {
         {R"({"type": "Buton", "name": "btn_a"})", "root/btn_a: unknown node type \"Buton\""},
         {R"({"name": "nothing"})", "root/nothing: missing \"type\""},
-        {R"({"type": "Panel", "name": "p", "properties": {"clipping": 3}})", "root/p: property \"clipping\" must be true or false"},
-        {R"({"type": "LoadingBar", "name": "bar", "properties": {"percent": 120}})", "root/bar: property \"percent\" must be a number 0..100"},
-        {R"({"type": "LoadingBar", "name": "bar", "properties": {"direction": "up"}})", "root/bar: property \"direction\" must be one of left,right"},
-        {R"({"type": "Sprite", "name": "s", "properties": {"normal": "x.png"}})", "root/s: unknown property \"normal\" for Sprite"},
+        {R"({"type": "Panel", "name": "p", "properties": {"clipping": 3}})",
+         "root/p: property \"clipping\" must be true or false"},
+        {R"({"type": "LoadingBar", "name": "bar", "properties": {"percent": 120}})",
+         "root/bar: property \"percent\" must be a number 0..100"},
+        {R"({"type": "LoadingBar", "name": "bar", "properties": {"direction": "up"}})",
+         "root/bar: property \"direction\" must be one of left,right"},
+        {R"({"type": "Sprite", "name": "s", "properties": {"normal": "x.png"}})",
+         "root/s: unknown property \"normal\" for Sprite"},
         {R"({"type": "Node", "name": "n", "positon": [1, 2]})", "root/n: unknown key \"positon\""},
         {R"({"type": "Node", "name": "n", "position": [1]})", "root/n: \"position\" must be [x, y]"},
-        {R"({"type": "Node", "name": "n", "opacity": 300})", "root/n: \"opacity\" must be a whole number 0..255"},
-        {R"({"type": "Node", "name": "n", "size": [-1, 2]})", "root/n: \"size\" must be [width, height] with values >= 0"},
+        {R"({"type": "Node", "name": "n", "opacity": 300})",
+         "root/n: \"opacity\" must be a whole number 0..255"},
+        {R"({"type": "Node", "name": "n", "size": [-1, 2]})",
+         "root/n: \"size\" must be [width, height] with values >= 0"},
         {R"({"type": "Node", "name": "n", "z": 1.5})", "root/n: \"z\" must be a whole number"},
         {R"({"type": "Node", "name": "a/b"})", "\"name\" must be a string without '/'"},
         {R"({"type": "Node", "name": "n", "z": 1, "z": 2})", "root/n: \"z\" is given twice"},
@@ -96,20 +104,23 @@ TEST(SceneDocument, ReportsEachBadNodeWithLineAndPathAndKeepsItsSiblings) {
 }
 
 TEST(SceneDocument, BadNodeDropsItsSubtreeButStillReportsProblemsInside) {
-    const std::string text = "{\"version\": 1, \"root\": {\"type\": \"Node\", \"name\": \"root\", \"children\": [\n"
-                             "  {\"type\": \"Panel\", \"name\": \"pnl_bad\", \"opacity\": -1, \"children\": [\n"
-                             "    {\"type\": \"Nope\", \"name\": \"inner\"},\n"
-                             "    {\"type\": \"Node\", \"name\": \"fine\"}]},\n"
-                             "  {\"type\": \"Panel\", \"name\": \"pnl_good\", \"children\": [\n"
-                             "    {\"type\": \"Node\", \"name\": \"dup\"},\n"
-                             "    {\"type\": \"Node\", \"name\": \"dup\"}]}\n"
-                             "]}}\n";
+    const std::string text =
+        "{\"version\": 1, \"root\": {\"type\": \"Node\", \"name\": \"root\", \"children\": [\n"
+        "  {\"type\": \"Panel\", \"name\": \"pnl_bad\", \"opacity\": -1, \"children\": [\n"
+        "    {\"type\": \"Nope\", \"name\": \"inner\"},\n"
+        "    {\"type\": \"Node\", \"name\": \"fine\"}]},\n"
+        "  {\"type\": \"Panel\", \"name\": \"pnl_good\", \"children\": [\n"
+        "    {\"type\": \"Node\", \"name\": \"dup\"},\n"
+        "    {\"type\": \"Node\", \"name\": \"dup\"}]}\n"
+        "]}}\n";
     SceneDocument doc;
     ASSERT_TRUE(doc.parse(text, "f.json"));
     ASSERT_EQ(doc.getErrors().size(), 3u);
-    EXPECT_EQ(doc.getErrors()[0].toString(), "f.json:2: root/pnl_bad: \"opacity\" must be a whole number 0..255");
+    EXPECT_EQ(doc.getErrors()[0].toString(),
+              "f.json:2: root/pnl_bad: \"opacity\" must be a whole number 0..255");
     EXPECT_EQ(doc.getErrors()[1].toString(), "f.json:3: root/pnl_bad/inner: unknown node type \"Nope\"");
-    EXPECT_EQ(doc.getErrors()[2].toString(), "f.json:7: root/pnl_good/dup: a sibling already has the name \"dup\"");
+    EXPECT_EQ(doc.getErrors()[2].toString(),
+              "f.json:7: root/pnl_good/dup: a sibling already has the name \"dup\"");
     const SceneNodeDesc* root = doc.getRoot();
     ASSERT_EQ(root->children.size(), 1u);
     EXPECT_EQ(root->children[0].name, "pnl_good");

@@ -23,8 +23,7 @@ protected:
     }
     // Runs frames of 1/60 s for the given time.
     static void run(float seconds) {
-        for (float t = 0; t < seconds; t += 1.0f / 60)
-            director()->mainLoop(1.0f / 60);
+        for (float t = 0; t < seconds; t += 1.0f / 60) director()->mainLoop(1.0f / 60);
     }
 };
 

@@ -1,7 +1,6 @@
 // Widget touch behaviour through the real event dispatcher: press and release inside and
 // outside, disabled and hidden widgets, swallowing, hit tests under transforms and clipping.
 #include "UiTestSupport.h"
-
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 
@@ -22,7 +21,7 @@ Widget* box(float x, float y) {
     return w;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(UiTest, PressAndReleaseInsideIsAClickOutsideIsCanceled) {
     Widget* w = box(200, 200);

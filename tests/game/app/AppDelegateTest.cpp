@@ -1,7 +1,6 @@
-#include "game/app/AppDelegate.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <gtest/gtest.h>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioRecorder.h"
@@ -15,6 +14,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/TextureCache.h"
+#include "game/app/AppDelegate.h"
 #include "game/config/Config.h"
 #include "game/persistence/Save.h"
 #include "support/TempDir.h"
@@ -26,14 +26,12 @@ using engine::Director;
 // A headless platform, a fresh Director and a settings store in a temporary folder.
 class AppDelegateTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Director::getInstance()->reset();
         ASSERT_TRUE(engine::SettingsStore::getInstance().open(_dir.path()));
         app.setStepListener([this](const std::string& step) { steps.push_back(step); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         platform.shutdown();
         Save::drain();
         // The shared textures of the launch may still be loading: drop them with the test.
@@ -46,19 +44,18 @@ protected:
     bool launch() { return platform.launch(app, engine::Platform::RunOptions()); }
     static engine::AudioRecorder& recorder() { return *engine::AudioEngine::getInstance().getRecorder(); }
     // The music calls recorded since the last look.
-    std::vector<std::string> musicCalls()
-    {
+    std::vector<std::string> musicCalls() {
         engine::AudioEngine::getInstance().flush();
         std::vector<std::string> out;
         for (const engine::AudioCall& call : recorder().calls())
-            if (call.name.find("BackgroundMusic") != std::string::npos && call.name != "preloadBackgroundMusic" &&
-                call.name != "setBackgroundMusicVolume" && call.name != "isBackgroundMusicPlaying")
+            if (call.name.find("BackgroundMusic") != std::string::npos &&
+                call.name != "preloadBackgroundMusic" && call.name != "setBackgroundMusicVolume" &&
+                call.name != "isBackgroundMusicPlaying")
                 out.push_back(call.toString());
         recorder().clear();
         return out;
     }
-    size_t indexOf(const std::string& step) const
-    {
+    size_t indexOf(const std::string& step) const {
         return static_cast<size_t>(std::find(steps.begin(), steps.end(), step) - steps.begin());
     }
 
@@ -68,8 +65,7 @@ protected:
     std::vector<std::string> steps;
 };
 
-TEST_F(AppDelegateTest, LaunchRunsTheStepsInOrderAndMakesTheView)
-{
+TEST_F(AppDelegateTest, LaunchRunsTheStepsInOrderAndMakesTheView) {
     // State seen at each step, so that the order is checked by effect and not only by name.
     app.setStepListener([&](const std::string& step) {
         steps.push_back(step);
@@ -95,8 +91,8 @@ TEST_F(AppDelegateTest, LaunchRunsTheStepsInOrderAndMakesTheView)
     });
     ASSERT_TRUE(launch());
     const std::vector<std::string> expected = {
-        "view",         "designResolution", "frameInterval", "searchPath",   "loadRecords", "loadLevels",
-        "loadPrograms", "preloadSounds", "scheduleMusic", "loadTextures", "resetProgram", "firstScene"};
+        "view",         "designResolution", "frameInterval", "searchPath",   "loadRecords",  "loadLevels",
+        "loadPrograms", "preloadSounds",    "scheduleMusic", "loadTextures", "resetProgram", "firstScene"};
     EXPECT_EQ(steps, expected);
 
     Director* director = Director::getInstance();
@@ -118,9 +114,9 @@ TEST_F(AppDelegateTest, LaunchRunsTheStepsInOrderAndMakesTheView)
     EXPECT_TRUE(engine::SettingsStore::getInstance().hasKey("IapmgB1"));
 }
 
-TEST_F(AppDelegateTest, APlatformSuppliedViewIsKept)
-{
-    engine::HeadlessGLView* supplied = engine::HeadlessGLView::create("phone", engine::Rect(0, 0, 800, 1200), 1.0f);
+TEST_F(AppDelegateTest, APlatformSuppliedViewIsKept) {
+    engine::HeadlessGLView* supplied =
+        engine::HeadlessGLView::create("phone", engine::Rect(0, 0, 800, 1200), 1.0f);
     Director::getInstance()->setOpenGLView(supplied);
     Director::getInstance()->setAnimationInterval(0.5f);
     ASSERT_TRUE(launch());
@@ -135,30 +131,27 @@ TEST_F(AppDelegateTest, APlatformSuppliedViewIsKept)
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f);
 }
 
-TEST_F(AppDelegateTest, MusicStartsOnceAfterOneSecond)
-{
+TEST_F(AppDelegateTest, MusicStartsOnceAfterOneSecond) {
     ASSERT_TRUE(launch());
     steps.clear();
-    for (int frame = 0; frame < 59; ++frame)
-        ASSERT_TRUE(platform.stepFrame());
+    for (int frame = 0; frame < 59; ++frame) ASSERT_TRUE(platform.stepFrame());
     EXPECT_EQ(indexOf("startMusic"), steps.size()) << "not before 1.0 s";
     ASSERT_TRUE(platform.stepFrame());
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "startMusic"), 1);
     EXPECT_FALSE(Director::getInstance()->getScheduler()->isScheduled("BGM", &app));
-    for (int frame = 0; frame < 120; ++frame)
-        platform.stepFrame();
+    for (int frame = 0; frame < 120; ++frame) platform.stepFrame();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "startMusic"), 1);
 }
 
-TEST_F(AppDelegateTest, BackgroundStopsFramesSavesEveryTimeAndBroadcastsInOrder)
-{
+TEST_F(AppDelegateTest, BackgroundStopsFramesSavesEveryTimeAndBroadcastsInOrder) {
     ASSERT_TRUE(launch());
     Director* director = Director::getInstance();
     std::vector<std::string> events;
     director->getEventDispatcher()->addCustomEventListener("CE_ENTER_BACKGROUND", [&](engine::EventCustom*) {
         events.push_back("background");
         EXPECT_FALSE(director->isAnimating()) << "frame loop stopped before the event";
-        EXPECT_GT(Save::pendingTasks() + (engine::SettingsStore::getInstance().hasKey("IapmgB1") ? 1 : 0), 0u);
+        EXPECT_GT(Save::pendingTasks() + (engine::SettingsStore::getInstance().hasKey("IapmgB1") ? 1 : 0),
+                  0u);
     });
     director->getEventDispatcher()->addCustomEventListener("CE_ENTER_FOREGROUND", [&](engine::EventCustom*) {
         events.push_back("foreground");
@@ -172,12 +165,11 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesSavesEveryTimeAndBroadcastsInOrder)
         steps.clear();
         Config::gameSaveData.eightWins = 100 + round;
         platform.enterBackground();
-        platform.enterBackground(); // a second notice changes nothing
-        EXPECT_EQ(steps,
-                  (std::vector<std::string>{"stopFrameLoop", "saveRecords", "eventBackground", "pauseMusic"}));
+        platform.enterBackground();  // a second notice changes nothing
+        EXPECT_EQ(steps, (std::vector<std::string>{"stopFrameLoop", "saveRecords", "eventBackground",
+                                                   "pauseMusic"}));
         int before = ticks;
-        for (int frame = 0; frame < 10; ++frame)
-            ASSERT_TRUE(platform.stepFrame());
+        for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(platform.stepFrame());
         EXPECT_EQ(ticks, before) << "no frame callbacks in the background";
 
         // The records were saved with the value of this round.
@@ -197,8 +189,7 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesSavesEveryTimeAndBroadcastsInOrder)
     director->getScheduler()->unscheduleUpdate(&ticks);
 }
 
-TEST_F(AppDelegateTest, TheOnlineTimersStopWithTheApplication)
-{
+TEST_F(AppDelegateTest, TheOnlineTimersStopWithTheApplication) {
     {
         AppDelegate other;
         Config::timerAiDisconnect.schedule([](double) {}, 0.0, 1.0, 0.0);
@@ -211,8 +202,7 @@ TEST_F(AppDelegateTest, TheOnlineTimersStopWithTheApplication)
 
 // The saved music switch decides the delayed start and the foreground resume; the background
 // pause is requested either way.
-TEST_F(AppDelegateTest, MusicFollowsTheSavedSwitch)
-{
+TEST_F(AppDelegateTest, MusicFollowsTheSavedSwitch) {
     for (bool musicOn : {true, false}) {
         SCOPED_TRACE(musicOn);
         Config::gameSaveData = GameSaveData();
@@ -222,8 +212,7 @@ TEST_F(AppDelegateTest, MusicFollowsTheSavedSwitch)
         Config::gameSaveData = GameSaveData();
         ASSERT_TRUE(launch());
         EXPECT_EQ(Config::gameSaveData.musicOn, musicOn ? 1 : 0) << "loaded from the store";
-        for (int frame = 0; frame < 70; ++frame)
-            ASSERT_TRUE(platform.stepFrame());
+        for (int frame = 0; frame < 70; ++frame) ASSERT_TRUE(platform.stepFrame());
         EXPECT_EQ(musicCalls(), musicOn ? std::vector<std::string>{"playBackgroundMusic(sound/bgm.mp3, true)"}
                                         : std::vector<std::string>{});
         platform.enterBackground();
@@ -238,4 +227,4 @@ TEST_F(AppDelegateTest, MusicFollowsTheSavedSwitch)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,24 +1,21 @@
-#include "game/app/CommandLine.h"
-
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <gtest/gtest.h>
+
+#include "game/app/CommandLine.h"
 
 namespace {
 
-CommandLineResult parseArgs(std::vector<std::string> args)
-{
+CommandLineResult parseArgs(std::vector<std::string> args) {
     return CommandLine::parse(args);
 }
 
-TEST(CommandLineTest, EveryOptionIsStored)
-{
-    CommandLineResult r = parseArgs({"--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
-                                     "--server", "http://127.0.0.1:8080", "--screenshot", "s.png",
-                                     "--rule", "2", "--opponent", "hard", "--input", "in.txt", "--window",
-                                     "1600x600"});
+TEST(CommandLineTest, EveryOptionIsStored) {
+    CommandLineResult r = parseArgs({"--frames", "120", "--seed=7", "--data-dir", "/tmp/d", "--server",
+                                     "http://127.0.0.1:8080", "--screenshot", "s.png", "--rule", "2",
+                                     "--opponent", "hard", "--input", "in.txt", "--window", "1600x600"});
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_EQ(r.exitCode, 0);
     const LaunchOptions& o = r.options;
@@ -37,8 +34,7 @@ TEST(CommandLineTest, EveryOptionIsStored)
     EXPECT_FALSE(o.records);
 }
 
-TEST(CommandLineTest, ALevelIsAChallengeMatchAndLevelsOpensTheSelection)
-{
+TEST(CommandLineTest, ALevelIsAChallengeMatchAndLevelsOpensTheSelection) {
     CommandLineResult level = parseArgs({"--level", "12"});
     ASSERT_TRUE(level.run) << level.err;
     EXPECT_EQ(level.options.rule, 4);
@@ -49,8 +45,7 @@ TEST(CommandLineTest, ALevelIsAChallengeMatchAndLevelsOpensTheSelection)
     EXPECT_EQ(selection.options.rule, 0);
 }
 
-TEST(CommandLineTest, FlagsAndRecords)
-{
+TEST(CommandLineTest, FlagsAndRecords) {
     CommandLineResult r = parseArgs({"--headless", "--records"});
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_TRUE(r.options.headless);
@@ -62,15 +57,16 @@ TEST(CommandLineTest, FlagsAndRecords)
     EXPECT_EQ(probe.options.server, "http://127.0.0.1:9");
     EXPECT_FALSE(parseArgs({}).options.probe);
 
-    CommandLineResult set = parseArgs({"--setting", "server_base=https://a.example/", "--setting=share_link_base="});
+    CommandLineResult set =
+        parseArgs({"--setting", "server_base=https://a.example/", "--setting=share_link_base="});
     ASSERT_TRUE(set.run) << set.err;
     ASSERT_EQ(set.options.settings.size(), 2u);
-    EXPECT_EQ(set.options.settings[0], std::make_pair(std::string("server_base"), std::string("https://a.example/")));
+    EXPECT_EQ(set.options.settings[0],
+              std::make_pair(std::string("server_base"), std::string("https://a.example/")));
     EXPECT_EQ(set.options.settings[1], std::make_pair(std::string("share_link_base"), std::string()));
 }
 
-TEST(CommandLineTest, DefaultsWithoutOptions)
-{
+TEST(CommandLineTest, DefaultsWithoutOptions) {
     CommandLineResult r = parseArgs({});
     ASSERT_TRUE(r.run);
     EXPECT_FALSE(r.options.headless);
@@ -79,8 +75,7 @@ TEST(CommandLineTest, DefaultsWithoutOptions)
     EXPECT_EQ(r.options.dataDir, CommandLine::defaultDataDir());
 }
 
-TEST(CommandLineTest, DefaultDataDirFollowsXdg)
-{
+TEST(CommandLineTest, DefaultDataDirFollowsXdg) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     std::string saved = oldXdg ? oldXdg : "";
     setenv("XDG_DATA_HOME", "/srv/xdg", 1);
@@ -100,14 +95,14 @@ TEST(CommandLineTest, DefaultDataDirFollowsXdg)
         unsetenv("XDG_DATA_HOME");
 }
 
-TEST(CommandLineTest, HelpAndVersionExitZero)
-{
+TEST(CommandLineTest, HelpAndVersionExitZero) {
     CommandLineResult help = parseArgs({"--frames", "3", "--help"});
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: rackmoor"), std::string::npos);
-    for (const char* name : {"--headless", "--frames", "--seed", "--data-dir", "--server", "--screenshot",
-                             "--rule", "--level", "--opponent", "--records", "--input", "--version", "--probe"})
+    for (const char* name :
+         {"--headless", "--frames", "--seed", "--data-dir", "--server", "--screenshot", "--rule", "--level",
+          "--opponent", "--records", "--input", "--version", "--probe"})
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
 
     CommandLineResult version = parseArgs({"--version"});
@@ -121,8 +116,7 @@ struct BadCase {
     std::string message;
 };
 
-TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
-{
+TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp) {
     const std::vector<BadCase> cases = {
         {{"--bogus"}, "rackmoor: unknown option '--bogus'"},
         {{"-x"}, "rackmoor: unexpected argument '-x'"},
@@ -149,7 +143,8 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
         {{"--screenshot", "a.png", "--headless"}, "rackmoor: '--screenshot' needs the window"},
         {{"--probe", "--records"}, "rackmoor: '--probe' runs on its own"},
         {{"--probe=1"}, "rackmoor: option '--probe' takes no value"},
-        {{"--rule", "1", "--level", "3"}, "rackmoor: '--level' starts a challenge level: it needs '--rule 4'"},
+        {{"--rule", "1", "--level", "3"},
+         "rackmoor: '--level' starts a challenge level: it needs '--rule 4'"},
         {{"--mode", "menu"}, "rackmoor: bad value 'menu' for '--mode'"},
         {{"--mode", "levels", "--level", "2"}, "rackmoor: '--mode levels' opens the level selection"},
         {{"--rule", "1", "--trace", "t.jsonl"}, "rackmoor: '--trace' needs '--shots' or '--bots'"},
@@ -162,29 +157,38 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
          "rackmoor: '--input' cannot be used with '--bots' or '--shots'"},
         {{"--headless", "--rule", "2", "--bots", "0,1", "--frames", "10"},
          "rackmoor: '--frames' cannot be used with '--bots' or '--shots'"},
-        {{"--shots", "s.txt", "--frames", "10"}, "rackmoor: '--frames' cannot be used with '--bots' or '--shots'"},
-        {{"--shots", "s.txt", "--showcase"}, "rackmoor: '--showcase' cannot be used with '--bots' or '--shots'"},
+        {{"--shots", "s.txt", "--frames", "10"},
+         "rackmoor: '--frames' cannot be used with '--bots' or '--shots'"},
+        {{"--shots", "s.txt", "--showcase"},
+         "rackmoor: '--showcase' cannot be used with '--bots' or '--shots'"},
         {{"--shots", "s.txt", "--opponent", "hard"},
          "rackmoor: '--opponent' cannot be used with '--bots' or '--shots'"},
         {{"--headless", "--rule", "1", "--bots", "0,1", "--opponent", "easy"},
          "rackmoor: '--opponent' cannot be used with '--bots' or '--shots'"},
-        {{"--records", "--frames", "5"}, "rackmoor: '--records' only reads the records: it cannot be used with '--frames'"},
-        {{"--records", "--shots", "s.txt"}, "rackmoor: '--records' only reads the records: it cannot be used with '--shots'"},
+        {{"--records", "--frames", "5"},
+         "rackmoor: '--records' only reads the records: it cannot be used with '--frames'"},
+        {{"--records", "--shots", "s.txt"},
+         "rackmoor: '--records' only reads the records: it cannot be used with '--shots'"},
         {{"--records", "--opponent", "easy"},
          "rackmoor: '--records' only reads the records: it cannot be used with '--opponent'"},
-        {{"--records", "--seed", "4"}, "rackmoor: '--records' only reads the records: it cannot be used with '--seed'"},
+        {{"--records", "--seed", "4"},
+         "rackmoor: '--records' only reads the records: it cannot be used with '--seed'"},
         {{"--shots", "s.txt", "--screenshot", "a.png"},
          "rackmoor: '--screenshot' cannot be used with '--bots' or '--shots'"},
         {{"--showcase", "--rule", "2"}, "rackmoor: '--showcase' opens the renderer showcase"},
         {{"--showcase", "--opponent", "easy"}, "rackmoor: '--showcase' opens the renderer showcase"},
         // Messages show a short, printable excerpt of what was given.
-        {{"--frames", std::string("\xEF\xBB\xBF" "12")}, "rackmoor: bad value '\\xef\\xbb\\xbf12' for '--frames'"},
+        {{"--frames", std::string("\xEF\xBB\xBF"
+                                  "12")},
+         "rackmoor: bad value '\\xef\\xbb\\xbf12' for '--frames'"},
         {{"--" + std::string(100000, 'z')}, "rackmoor: unknown option '--" + std::string(40, 'z') + "...'"},
         {{"--probe", "--records"}, "rackmoor: '--probe' runs on its own"},
         {{"--probe=1"}, "rackmoor: option '--probe' takes no value"},
-        {{"--setting", "server_base"}, "rackmoor: bad value 'server_base' for '--setting': expects KEY=VALUE"},
+        {{"--setting", "server_base"},
+         "rackmoor: bad value 'server_base' for '--setting': expects KEY=VALUE"},
         {{"--setting", "server_base=ftp://x"}, "rackmoor: bad value 'server_base=ftp://x' for '--setting'"},
-        {{"--setting", "server_constants=a,b,c"}, "rackmoor: bad value 'server_constants=a,b,c' for '--setting'"},
+        {{"--setting", "server_constants=a,b,c"},
+         "rackmoor: bad value 'server_constants=a,b,c' for '--setting'"},
         {{"--setting", "volume=3"}, "rackmoor: bad value 'volume=3' for '--setting': unknown setting"},
         {{"--setting", "server_base=", "--probe"}, "rackmoor: '--setting' runs on its own"},
     };
@@ -202,13 +206,12 @@ TEST(CommandLineTest, BadCommandLinesExitTwoWithOneLineAndAPointerToHelp)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // Without HOME the records go to the home folder the password database gives.
-TEST(CommandLineTest, DefaultDataDirWithoutHomeComesFromThePasswordDatabase)
-{
+TEST(CommandLineTest, DefaultDataDirWithoutHomeComesFromThePasswordDatabase) {
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
@@ -216,8 +219,9 @@ TEST(CommandLineTest, DefaultDataDirWithoutHomeComesFromThePasswordDatabase)
     unsetenv("HOME");
     unsetenv("XDG_DATA_HOME");
     const passwd* entry = ::getpwuid(::getuid());
-    const std::string expected =
-        entry && entry->pw_dir && entry->pw_dir[0] == '/' ? std::string(entry->pw_dir) + "/.local/share/rackmoor" : "";
+    const std::string expected = entry && entry->pw_dir && entry->pw_dir[0] == '/'
+                                     ? std::string(entry->pw_dir) + "/.local/share/rackmoor"
+                                     : "";
     EXPECT_EQ(CommandLine::defaultDataDir(), expected);
     setenv("HOME", "", 1);
     EXPECT_EQ(CommandLine::defaultDataDir(), expected) << "an empty HOME is no home";
@@ -228,4 +232,4 @@ TEST(CommandLineTest, DefaultDataDirWithoutHomeComesFromThePasswordDatabase)
     if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
 }
 
-} // namespace
+}  // namespace

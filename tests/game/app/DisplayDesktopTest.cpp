@@ -23,9 +23,10 @@ std::string readFile(const std::string& path) {
 TEST(DisplayDesktop, AWindowedRunSaysOneLineAboutSoundAndSavesAReadableScreenshot) {
     TempDir dir;
     // The real sound library, as a player runs the game (the test environment turns it off).
-    const std::string command = std::string("env -u RACKMOOR_AUDIO " RACKMOOR_BINARY_DIR "/rackmoor --frames 5 --data-dir ") +
-                                dir.file("data") + " --screenshot " + dir.file("shot.png") + " >" +
-                                dir.file("out") + " 2>" + dir.file("err");
+    const std::string command =
+        std::string("env -u RACKMOOR_AUDIO " RACKMOOR_BINARY_DIR "/rackmoor --frames 5 --data-dir ") +
+        dir.file("data") + " --screenshot " + dir.file("shot.png") + " >" + dir.file("out") + " 2>" +
+        dir.file("err");
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     ASSERT_EQ(WEXITSTATUS(raw), 0) << readFile(dir.file("err"));

@@ -1,8 +1,8 @@
 // `rackmoor` as a hostile or unlucky user meets it: signals at any moment, two games on one data
 // folder, no display, damaged or endless inputs, full disks. Each case runs the real binary.
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 #include <pwd.h>
+#include <rapidjson/document.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -106,7 +106,8 @@ TEST(HardeningCommandTest, BotsRunStopsAtTheEndOfAShotOnSigterm) {
     const pid_t child = spawnRackmoor(dir, {"--headless", "--rule", "1", "--bots", "0,0", "--games", "100000",
                                             "--seed", "5", "--trace", trace, "--data-dir", dir.file("data")});
     ASSERT_GT(child, 0);
-    ASSERT_TRUE(waitUntil([&] { return hasLine(pendingTrace(dir.path(), trace)); })) << readFile(dir.file("err"));
+    ASSERT_TRUE(waitUntil([&] { return hasLine(pendingTrace(dir.path(), trace)); }))
+        << readFile(dir.file("err"));
     ::kill(child, SIGTERM);
     const int raw = waitForExit(child);
     ASSERT_TRUE(WIFEXITED(raw));
@@ -141,10 +142,12 @@ TEST(HardeningCommandTest, ShotsRunStopsAtTheEndOfAShotOnSigint) {
     }
     const std::string trace = dir.file("shots.trace");
     std::ofstream(trace) << "earlier\n";
-    const pid_t child = spawnRackmoor(dir, {"--headless", "--rule", "1", "--seed", "3", "--shots",
-                                            dir.file("long.txt"), "--trace", trace, "--data-dir", dir.file("data")});
+    const pid_t child =
+        spawnRackmoor(dir, {"--headless", "--rule", "1", "--seed", "3", "--shots", dir.file("long.txt"),
+                            "--trace", trace, "--data-dir", dir.file("data")});
     ASSERT_GT(child, 0);
-    ASSERT_TRUE(waitUntil([&] { return hasLine(pendingTrace(dir.path(), trace)); })) << readFile(dir.file("err"));
+    ASSERT_TRUE(waitUntil([&] { return hasLine(pendingTrace(dir.path(), trace)); }))
+        << readFile(dir.file("err"));
     EXPECT_EQ(readFile(trace), "earlier\n") << "the trace is replaced only at the end";
     ::kill(child, SIGINT);
     const int raw = waitForExit(child);
@@ -188,7 +191,8 @@ TEST(HardeningCommandTest, OneGamePerDataFolder) {
 // Without a display the window cannot open: one line and exit 1, not an invisible game.
 TEST(HardeningCommandTest, NoDisplayIsAClearFailure) {
     TempDir dir;
-    for (const std::string& extra : {std::string("--frames 3"), "--frames 3 --screenshot " + dir.file("s.png")}) {
+    for (const std::string& extra :
+         {std::string("--frames 3"), "--frames 3 --screenshot " + dir.file("s.png")}) {
         const Outcome run = runRackmoor(dir, extra + " --data-dir " + dir.file("data"),
                                         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
         EXPECT_EQ(run.status, 1) << extra;
@@ -210,10 +214,13 @@ TEST(HardeningCommandTest, SpecialFilesAreRefusedWithoutHangingOrExhaustingMemor
         std::string start;
     };
     const std::vector<Case> cases = {
-        {"--headless --shots /dev/zero", 2, "/dev/zero: cannot read the shot script: it is not a regular file"},
-        {"--headless --frames 5 --input /dev/urandom", 2, "/dev/urandom: cannot be read: it is not a regular file"},
+        {"--headless --shots /dev/zero", 2,
+         "/dev/zero: cannot read the shot script: it is not a regular file"},
+        {"--headless --frames 5 --input /dev/urandom", 2,
+         "/dev/urandom: cannot be read: it is not a regular file"},
         {"--headless --shots " + dir.path(), 2, dir.path() + ": cannot read the shot script: it is a folder"},
-        {"--headless --frames 5 --input " + dir.file("fifo"), 2, dir.file("fifo") + ": cannot be read: it is not"},
+        {"--headless --frames 5 --input " + dir.file("fifo"), 2,
+         dir.file("fifo") + ": cannot be read: it is not"},
     };
     for (const Case& c : cases) {
         const Outcome run = runRackmoor(dir, c.args + " --data-dir " + dir.file("data"));
@@ -295,8 +302,8 @@ TEST(HardeningCommandTest, WriteErrorsAreReportedAndFailedRunsKeepTheEarlierTrac
         EXPECT_TRUE(pendingTrace(dir.path(), trace).empty()) << f.args;
     }
     // A run that succeeds replaces it.
-    const Outcome good = runRackmoor(dir, "--headless --rule 1 --seed 1 --shots " + dir.file("one.txt") +
-                                              " --trace " + trace + data);
+    const Outcome good = runRackmoor(
+        dir, "--headless --rule 1 --seed 1 --shots " + dir.file("one.txt") + " --trace " + trace + data);
     ASSERT_EQ(good.status, 0) << good.err;
     EXPECT_EQ(linesOf(readFile(trace)).size(), 1u);
     EXPECT_EQ(readFile(trace).rfind("{\"shot\":0,", 0), 0u);
@@ -311,8 +318,9 @@ TEST(HardeningCommandTest, HugeShotAnglesPlayLikeTheirReducedAngle) {
     std::ofstream(dir.file("small.txt")) << reduced << " 40 0 0\n";
     std::vector<std::string> traces;
     for (const char* name : {"huge.txt", "small.txt"}) {
-        const Outcome run = runRackmoor(dir, std::string("--headless --rule 1 --seed 9 --shots ") + dir.file(name) +
-                                                 " --data-dir " + dir.file(name + std::string(".data")));
+        const Outcome run =
+            runRackmoor(dir, std::string("--headless --rule 1 --seed 9 --shots ") + dir.file(name) +
+                                 " --data-dir " + dir.file(name + std::string(".data")));
         ASSERT_EQ(run.status, 0) << run.err;
         traces.push_back(run.out);
     }
@@ -406,7 +414,8 @@ TEST(HardeningCommandTest, ALostDisplaySavesAndExitsCleanly) {
     const int raw = waitForExit(game);
     ASSERT_TRUE(WIFEXITED(raw)) << readFile(dir.file("err"));
     EXPECT_EQ(WEXITSTATUS(raw), 0);
-    EXPECT_NE(readFile(dir.file("err")).find("rackmoor: the connection to the display was lost; the records are saved\n"),
+    EXPECT_NE(readFile(dir.file("err"))
+                  .find("rackmoor: the connection to the display was lost; the records are saved\n"),
               std::string::npos)
         << readFile(dir.file("err"));
     EXPECT_EQ(savedAiLevel(data), 2);

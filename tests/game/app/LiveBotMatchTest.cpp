@@ -14,12 +14,12 @@
 #include "engine/render/TextureCache.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/BotMatchRunner.h"
-#include "game/config/Config.h"
 #include "game/app/LiveBotMatch.h"
+#include "game/config/Config.h"
+#include "game/match/Game.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
 #include "support/TempDir.h"
 
 namespace {

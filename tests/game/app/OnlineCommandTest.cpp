@@ -32,12 +32,14 @@ TEST(OnlineCommandTest, OptionsAreStoredAndBadCombinationsExitTwo) {
         {{"--headless", "--rule", "1", "--bots-online", "8"}, "rackmoor: bad value '8' for '--bots-online'"},
         {{"--rule", "1", "--bots-online", "2"}, "rackmoor: '--bots-online' needs '--headless'"},
         {{"--headless", "--bots-online", "2"}, "rackmoor: '--bots-online' needs '--headless'"},
-        {{"--headless", "--rule", "1", "--bots-online", "2", "--bots", "0,1"}, "rackmoor: '--bots-online' runs on its own"},
+        {{"--headless", "--rule", "1", "--bots-online", "2", "--bots", "0,1"},
+         "rackmoor: '--bots-online' runs on its own"},
         {{"--rule", "1", "--style", "3"}, "rackmoor: '--style' needs '--opponent online'"},
         {{"--rule", "1", "--opponent", "online", "--style", "-1"}, "rackmoor: bad value '-1' for '--style'"},
         {{"--opponent", "online"}, "rackmoor: '--opponent online' needs '--rule 1' or '--rule 2'"},
         {{"--rule", "1", "--opponent-score", "10"}, "rackmoor: '--opponent-score' needs"},
-        {{"--rule", "1", "--opponent", "online", "--opponent-score", "-5"}, "rackmoor: bad value '-5' for '--opponent-score'"},
+        {{"--rule", "1", "--opponent", "online", "--opponent-score", "-5"},
+         "rackmoor: bad value '-5' for '--opponent-score'"},
     };
     for (const Case& c : cases) {
         const CommandLineResult r = CommandLine::parse(c.args);
@@ -49,8 +51,8 @@ TEST(OnlineCommandTest, OptionsAreStoredAndBadCombinationsExitTwo) {
 
 TEST(OnlineCommandTest, MeasuredRunPrintsOneSummaryPerStyleWhoseFiguresAddUp) {
     TempDir dir;
-    const Outcome run = runRackmoor(dir, "--headless --rule 1 --bots-online 5 --games 3 --seed 9 --data-dir " +
-                                             dir.file("data"));
+    const Outcome run = runRackmoor(
+        dir, "--headless --rule 1 --bots-online 5 --games 3 --seed 9 --data-dir " + dir.file("data"));
     ASSERT_EQ(run.status, 0) << run.err;
     rapidjson::Document doc;
     doc.Parse(run.out.c_str());
@@ -72,8 +74,8 @@ TEST(OnlineCommandTest, MeasuredRunPrintsOneSummaryPerStyleWhoseFiguresAddUp) {
     EXPECT_EQ(p["opponentPoints"].GetInt(), 10 * p["ownLosses"].GetInt());
 
     // All eight styles: eight lines.
-    const Outcome all = runRackmoor(dir, "--headless --rule 2 --bots-online all --games 1 --seed 3 --data-dir " +
-                                             dir.file("data2"));
+    const Outcome all = runRackmoor(
+        dir, "--headless --rule 2 --bots-online all --games 1 --seed 3 --data-dir " + dir.file("data2"));
     ASSERT_EQ(all.status, 0) << all.err;
     std::istringstream lines(all.out);
     std::string line;
@@ -89,8 +91,11 @@ TEST(OnlineCommandTest, MeasuredRunPrintsOneSummaryPerStyleWhoseFiguresAddUp) {
 
 TEST(OnlineCommandTest, HeadlessOnlineMatchPlaysUnattendedAndRecordsItsResult) {
     TempDir dir;
-    const Outcome run = runRackmoor(dir, "--headless --rule 1 --opponent online --style 2 --frames 120000 --seed 5 "
-                                         "--data-dir " + dir.file("data"));
+    const Outcome run =
+        runRackmoor(dir,
+                    "--headless --rule 1 --opponent online --style 2 --frames 120000 --seed 5 "
+                    "--data-dir " +
+                        dir.file("data"));
     ASSERT_EQ(run.status, 0) << run.err;
     const Outcome records = runRackmoor(dir, "--records --data-dir " + dir.file("data"));
     ASSERT_EQ(records.status, 0) << records.err;

@@ -1,5 +1,8 @@
 // Runs the built `rackmoor` binary as a user would.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -7,11 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-#include <rapidjson/document.h>
 
 #include "engine/render/Image.h"
 #include "game/app/RackmoorRun.h"
@@ -23,8 +22,7 @@ using rackmoor_run::Outcome;
 using rackmoor_run::readFile;
 using rackmoor_run::runRackmoor;
 
-TEST(RackmoorCommandTest, HeadlessRunOfFramesExitsZeroAndStoresTheRecords)
-{
+TEST(RackmoorCommandTest, HeadlessRunOfFramesExitsZeroAndStoresTheRecords) {
     TempDir dir;
     Outcome run = runRackmoor(dir, "--headless --frames 120 --data-dir " + dir.file("data"));
     EXPECT_EQ(run.status, 0) << run.err;
@@ -52,13 +50,13 @@ TEST(RackmoorCommandTest, HeadlessRunOfFramesExitsZeroAndStoresTheRecords)
     EXPECT_EQ(runRackmoor(dir, "--records --data-dir " + dir.file("data")).out, records.out);
 }
 
-TEST(RackmoorCommandTest, TheSameSeedGivesTheSameRunAndSeedsMatter)
-{
+TEST(RackmoorCommandTest, TheSameSeedGivesTheSameRunAndSeedsMatter) {
     TempDir dir;
     std::vector<std::string> dumps;
     for (const char* seed : {"7", "7", "1", "2", "3", "4"}) {
         std::string data = dir.file(std::string("data") + std::to_string(dumps.size()));
-        Outcome run = runRackmoor(dir, std::string("--headless --frames 30 --seed ") + seed + " --data-dir " + data);
+        Outcome run =
+            runRackmoor(dir, std::string("--headless --frames 30 --seed ") + seed + " --data-dir " + data);
         ASSERT_EQ(run.status, 0) << run.err;
         Outcome records = runRackmoor(dir, "--records --data-dir " + data);
         ASSERT_EQ(records.status, 0) << records.err;
@@ -66,13 +64,11 @@ TEST(RackmoorCommandTest, TheSameSeedGivesTheSameRunAndSeedsMatter)
     }
     EXPECT_EQ(dumps[0], dumps[1]);
     bool anyDifferent = false;
-    for (size_t i = 3; i < dumps.size(); ++i)
-        anyDifferent = anyDifferent || dumps[i] != dumps[2];
+    for (size_t i = 3; i < dumps.size(); ++i) anyDifferent = anyDifferent || dumps[i] != dumps[2];
     EXPECT_TRUE(anyDifferent) << "the seed changes nothing";
 }
 
-TEST(RackmoorCommandTest, StartFailuresExitWithClearMessages)
-{
+TEST(RackmoorCommandTest, StartFailuresExitWithClearMessages) {
     TempDir dir;
     // Bad options: one line, a pointer to the help, and exit 2.
     Outcome bad = runRackmoor(dir, "--frames ten");
@@ -82,8 +78,8 @@ TEST(RackmoorCommandTest, StartFailuresExitWithClearMessages)
 
     // A bad input script: FILE:LINE and exit 2, before anything is written.
     std::ofstream(dir.file("in.txt")) << "# ok\n3 key escape\n4 hop\n";
-    Outcome script = runRackmoor(dir, "--headless --frames 5 --input " + dir.file("in.txt") + " --data-dir " +
-                                          dir.file("d1"));
+    Outcome script = runRackmoor(
+        dir, "--headless --frames 5 --input " + dir.file("in.txt") + " --data-dir " + dir.file("d1"));
     EXPECT_EQ(script.status, 2);
     EXPECT_EQ(script.err.rfind(dir.file("in.txt") + ":3: unknown event 'hop'", 0), 0u) << script.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("d1")));
@@ -104,22 +100,20 @@ TEST(RackmoorCommandTest, StartFailuresExitWithClearMessages)
     EXPECT_EQ(readFile(dir.file("blocker")), "x");
 }
 
-TEST(RackmoorCommandTest, ScriptedInputRunsHeadless)
-{
+TEST(RackmoorCommandTest, ScriptedInputRunsHeadless) {
     TempDir dir;
     std::ofstream(dir.file("in.txt")) << "0 down 640 360\n1 move 650 350\n2 up 650 350\n3 key escape\n";
-    Outcome run = runRackmoor(dir, "--headless --frames 10 --input " + dir.file("in.txt") + " --data-dir " +
-                                       dir.file("data"));
+    Outcome run = runRackmoor(
+        dir, "--headless --frames 10 --input " + dir.file("in.txt") + " --data-dir " + dir.file("data"));
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
-TEST(DisplayRackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheLastFrame)
-{
+TEST(DisplayRackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheLastFrame) {
     TempDir dir;
     // Without a display, SDL's offscreen driver still gives a GL context.
     std::string env = std::getenv("DISPLAY") ? "" : "SDL_VIDEODRIVER=offscreen";
-    Outcome run = runRackmoor(dir, "--frames 3 --screenshot " + dir.file("shot.png") + " --data-dir " + dir.file("data"),
-                              env);
+    Outcome run = runRackmoor(
+        dir, "--frames 3 --screenshot " + dir.file("shot.png") + " --data-dir " + dir.file("data"), env);
     ASSERT_EQ(run.status, 0) << run.err;
     engine::Image image;
     std::string error;
@@ -129,7 +123,9 @@ TEST(DisplayRackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheL
 
     // A file that cannot be written is an error, not a silent success.
     Outcome unwritable = runRackmoor(
-        dir, "--frames 3 --screenshot " + dir.file("no/such/folder/shot.png") + " --data-dir " + dir.file("data"), env);
+        dir,
+        "--frames 3 --screenshot " + dir.file("no/such/folder/shot.png") + " --data-dir " + dir.file("data"),
+        env);
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("cannot write the screenshot"), std::string::npos) << unwritable.err;
 }
@@ -137,16 +133,15 @@ TEST(DisplayRackmoorCommandTest, ScreenshotIsAPictureOfTheWindowWrittenAfterTheL
 // The strength given with --opponent is a saved setting changed after start-up (once the records
 // are read); only the way out saves it. SIGTERM must save it and end cleanly; a process killed
 // outright keeps the stored default, which shows the value is not saved on its own before.
-TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly)
-{
+TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly) {
     TempDir dir;
     auto runUntil = [&](const std::string& data, int signal) {
         pid_t child = fork();
         EXPECT_GE(child, 0);
         if (child == 0) {
             std::string binary = RACKMOOR_BINARY_DIR "/rackmoor";
-            execl(binary.c_str(), binary.c_str(), "--headless", "--opponent", "hard", "--data-dir", data.c_str(),
-                  static_cast<char*>(nullptr));
+            execl(binary.c_str(), binary.c_str(), "--headless", "--opponent", "hard", "--data-dir",
+                  data.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         // Without --frames the headless game runs until it is told to stop.
@@ -175,8 +170,7 @@ TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly)
     EXPECT_EQ(savedLevel(killed), "1") << "the strength was saved before the way out";
 }
 
-TEST(RackmoorCommandTest, APlainStartShowsTheMenuAfterTheLoadingScreenAndARuleStartsAMatch)
-{
+TEST(RackmoorCommandTest, APlainStartShowsTheMenuAfterTheLoadingScreenAndARuleStartsAMatch) {
     // The menu's first show offers the tutorial and clears its flag: it shows at 2.5 s (150
     // frames of 1/60 s), not before; a rule on the command line opens a match instead.
     TempDir dir;
@@ -184,8 +178,10 @@ TEST(RackmoorCommandTest, APlainStartShowsTheMenuAfterTheLoadingScreenAndARuleSt
         const char* args;
         int tutorialPending;
     };
-    for (const Case& c : {Case{"--frames 140", 1}, Case{"--frames 160", 0}, Case{"--frames 200 --rule 1 --opponent easy", 1}}) {
-        const std::string data = dir.file(std::string("data") + std::to_string(c.tutorialPending) + std::to_string(std::strlen(c.args)));
+    for (const Case& c : {Case{"--frames 140", 1}, Case{"--frames 160", 0},
+                          Case{"--frames 200 --rule 1 --opponent easy", 1}}) {
+        const std::string data = dir.file(std::string("data") + std::to_string(c.tutorialPending) +
+                                          std::to_string(std::strlen(c.args)));
         Outcome run = runRackmoor(dir, std::string("--headless ") + c.args + " --data-dir " + data);
         ASSERT_EQ(run.status, 0) << c.args << ": " << run.err;
         Outcome records = runRackmoor(dir, "--records --data-dir " + data);
@@ -197,4 +193,4 @@ TEST(RackmoorCommandTest, APlainStartShowsTheMenuAfterTheLoadingScreenAndARuleSt
     }
 }
 
-} // namespace
+}  // namespace

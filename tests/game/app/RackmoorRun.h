@@ -83,7 +83,8 @@ inline pid_t spawnRackmoor(const TempDir& scratch, const std::vector<std::string
 
 // Polls until done() holds; false when it did not within the timeout (generous: the machine may
 // be loaded).
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(60)) {
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::seconds timeout = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

@@ -243,9 +243,13 @@ TEST_F(OtherDialogsTest, ThePlayerCardShowsCountsAndRatesFromTheStatistics) {
     const struct {
         int wins, losses;
         const char* rate;
-    } rates[] = {{3, 1, "75.0%"}, {0, 5, "0.0%"}, {0, 0, "0.0%"}, {1, 2, "33.3%"}, {7, 0, "100.0%"},
-                  // Saturated counters: the sum does not overflow.
-                  {2147483647, 2147483647, "50.0%"}};
+    } rates[] = {{3, 1, "75.0%"},
+                 {0, 5, "0.0%"},
+                 {0, 0, "0.0%"},
+                 {1, 2, "33.3%"},
+                 {7, 0, "100.0%"},
+                 // Saturated counters: the sum does not overflow.
+                 {2147483647, 2147483647, "50.0%"}};
     for (const auto& r : rates) EXPECT_EQ(MsgBoxPlayerInfo::rateText(r.wins, r.losses), r.rate);
 
     Config::gameSaveData.eightWins = 3;

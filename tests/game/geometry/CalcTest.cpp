@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "game/geometry/Calc.h"
 #include "game/core/TableConstants.h"
+#include "game/geometry/Calc.h"
 
 using engine::Vec2;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "game/geometry/Placement.h"
 #include "game/core/TableConstants.h"
+#include "game/geometry/Placement.h"
 
 using engine::Size;
 using engine::Vec2;

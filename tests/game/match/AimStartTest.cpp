@@ -2,9 +2,9 @@
 // points at the asked table point and shows the ball it meets, and nothing is shot.
 #include "GameFixture.h"
 #include "game/match/ShotControls.h"
+#include "game/match/ShotRunner.h"
 #include "game/match/SightView.h"
 #include "game/players/Player.h"
-#include "game/match/ShotRunner.h"
 
 namespace {
 

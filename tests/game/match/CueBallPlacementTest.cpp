@@ -6,11 +6,11 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/SceneReader.h"
-#include "game/match/CueBallPlacement.h"
 #include "game/aiming/LineNode.h"
+#include "game/match/CueBallPlacement.h"
+#include "game/match/GameFixture.h"
 #include "game/match/ShotControls.h"
 #include "game/match/SightView.h"
-#include "game/match/GameFixture.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
-#include "engine/core/GLView.h"
 #include "engine/platform/SdlGLView.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/ProgressTimer.h"
@@ -27,11 +27,11 @@
 #include "engine/ui/SceneReader.h"
 #include "game/app/AppDelegate.h"
 #include "game/config/Config.h"
-#include "game/persistence/Save.h"
-#include "game/rules/GameManager.h"
 #include "game/match/Game.h"
 #include "game/online/OnlineMatch.h"
+#include "game/persistence/Save.h"
 #include "game/players/Player.h"
+#include "game/rules/GameManager.h"
 #include "game/table/Basket.h"
 #include "game/ui/Toast.h"
 #include "support/TempDir.h"
@@ -71,13 +71,14 @@ Rect drawnArea(engine::Node* node, Rect area = Rect()) {
 
 bool overlap(const Rect& a, const Rect& b) {
     const float eps = 0.5f;  // touching edges are fine
-    return a.getMinX() + eps < b.getMaxX() && b.getMinX() + eps < a.getMaxX() && a.getMinY() + eps < b.getMaxY() &&
-           b.getMinY() + eps < a.getMaxY();
+    return a.getMinX() + eps < b.getMaxX() && b.getMinX() + eps < a.getMaxX() &&
+           a.getMinY() + eps < b.getMaxY() && b.getMinY() + eps < a.getMaxY();
 }
 
 std::string text(const Rect& r) {
-    return "(" + std::to_string(static_cast<int>(r.getMinX())) + ", " + std::to_string(static_cast<int>(r.getMinY())) +
-           ")-(" + std::to_string(static_cast<int>(r.getMaxX())) + ", " +
+    return "(" + std::to_string(static_cast<int>(r.getMinX())) + ", " +
+           std::to_string(static_cast<int>(r.getMinY())) + ")-(" +
+           std::to_string(static_cast<int>(r.getMaxX())) + ", " +
            std::to_string(static_cast<int>(r.getMaxY())) + ")";
 }
 
@@ -114,7 +115,8 @@ protected:
 
 TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
     const auto [width, height] = GetParam();
-    for (const auto& [rule, online] : {std::pair{1, false}, std::pair{2, false}, std::pair{1, true}, std::pair{2, true}}) {
+    for (const auto& [rule, online] :
+         {std::pair{1, false}, std::pair{2, false}, std::pair{1, true}, std::pair{2, true}}) {
         SCOPED_TRACE("rule " + std::to_string(rule) + (online ? " online" : " offline"));
         Config::gRule = rule;
         Config::bOnlineMode = online;
@@ -155,7 +157,8 @@ TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
                 ASSERT_NE(p->getProgressLight(), nullptr);
             }
             const char* side = rule == 1 ? "player_right" : "pnl_right";
-            engine::Node* mark = engine::SceneReader::findNodeByPath(game->getHeader(), std::string(side) + "/disconnected");
+            engine::Node* mark =
+                engine::SceneReader::findNodeByPath(game->getHeader(), std::string(side) + "/disconnected");
             ASSERT_NE(mark, nullptr);
             ASSERT_NE(mark->getChildByName("num"), nullptr);
             mark->setVisible(true);
@@ -188,8 +191,8 @@ TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
                         a.getMinY() >= screen.getMinY() - 0.5f && a.getMaxY() <= screen.getMaxY() + 0.5f)
                 << parts[i].name << " " << text(a) << " is cut by the screen " << text(screen);
             for (size_t j = i + 1; j < parts.size(); ++j)
-                EXPECT_FALSE(overlap(a, parts[j].area))
-                    << parts[i].name << " " << text(a) << " covers " << parts[j].name << " " << text(parts[j].area);
+                EXPECT_FALSE(overlap(a, parts[j].area)) << parts[i].name << " " << text(a) << " covers "
+                                                        << parts[j].name << " " << text(parts[j].area);
         }
 
         // The basket never hides behind the table's frame: the drawer slides over the frame, so
@@ -200,7 +203,8 @@ TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
         ASSERT_TRUE(basket && frame && tray);
         ASSERT_EQ(tray->getParent(), frame->getParent());
         if (basket->isDrawerMode()) {
-            EXPECT_GT(tray->getLocalZOrder(), frame->getLocalZOrder()) << "the drawer is drawn under the frame";
+            EXPECT_GT(tray->getLocalZOrder(), frame->getLocalZOrder())
+                << "the drawer is drawn under the frame";
             tray->setPosition(basket->getUpPosition());
             EXPECT_TRUE(overlap(onScreen(tray), onScreen(frame))) << "the drawer, up, lies over the frame";
         } else {
@@ -222,7 +226,8 @@ TEST_P(DisplayMatchLayoutTest, HeaderSideControlsAndTableKeepApart) {
             toasts.push_back(scene->getChildByName(Toast::centreToastName(slot)));
         }
         for (engine::Node* child : root->getChildren())
-            if (child->getLocalZOrder() == Toast::kZOrder && child->getContentSize().width > 0) toasts.push_back(child);
+            if (child->getLocalZOrder() == Toast::kZOrder && child->getContentSize().width > 0)
+                toasts.push_back(child);
         ASSERT_EQ(toasts.size(), 5u) << "four toasts and the banner";
         for (engine::Node* toast : toasts) {
             ASSERT_NE(toast, nullptr);

@@ -16,10 +16,10 @@
 #include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/OptionMsgBox.h"
 #include "game/dialogs/WinMsgBox.h"
+#include "game/match/GameFixture.h"
 #include "game/persistence/GameSaveData.h"
 #include "game/players/Player.h"
 #include "game/services/Tool.h"
-#include "game/match/GameFixture.h"
 
 namespace {
 
@@ -359,7 +359,8 @@ TEST_F(GameDialogsTest, TheQuitQuestionOverTheResultPutsItsButtonsAway) {
     frames(30);
     ASSERT_NE(game->getExitMsgBox(), nullptr);
     ASSERT_FALSE(game->getExitMsgBox()->isClosed());
-    for (const char* name : {"btn_return", "btn_retry", "btn_next"}) EXPECT_FALSE(boxChild(result, name)->isVisible()) << name;
+    for (const char* name : {"btn_return", "btn_retry", "btn_next"})
+        EXPECT_FALSE(boxChild(result, name)->isVisible()) << name;
     tap(boxChild(game->getExitMsgBox(), "btn_no"));
     frames(30);
     EXPECT_TRUE(boxChild(result, "btn_return")->isVisible());

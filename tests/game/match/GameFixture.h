@@ -15,10 +15,10 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/HeadlessGLView.h"
 #include "game/config/Config.h"
+#include "game/match/Game.h"
 #include "game/persistence/Save.h"
 #include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
-#include "game/match/Game.h"
 #include "game/table/TableWorld.h"
 #include "support/TempDir.h"
 

@@ -8,10 +8,10 @@
 #include "engine/core/Random.h"
 #include "engine/core/RefPtr.h"
 #include "game/geometry/Calc.h"
+#include "game/match/GameFixture.h"
 #include "game/persistence/GameSaveData.h"
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
-#include "game/match/GameFixture.h"
 #include "game/table/ShotState.h"
 #include "game/table/TableWorld.h"
 

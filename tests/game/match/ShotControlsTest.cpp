@@ -17,8 +17,8 @@
 #include "engine/ui/SceneReader.h"
 #include "game/aiming/Cue.h"
 #include "game/aiming/CueSprite.h"
-#include "game/match/ShotControls.h"
 #include "game/match/GameFixture.h"
+#include "game/match/ShotControls.h"
 
 namespace {
 

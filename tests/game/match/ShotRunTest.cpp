@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/match/ShotTrace.h"
 #include "game/core/TableConstants.h"
+#include "game/match/ShotTrace.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -242,8 +242,9 @@ TEST(ShotScriptTest, TheJudgementRidesOnTheTraceLineAndBrokenOnesAreRejected) {
     shot.winner = 1;
     shot.nextGame = true;
     const std::string line = ShotTrace::formatLine(shot);
-    EXPECT_TRUE(line.ends_with(",\"shooter\":2,\"foul\":\"Say \\\"no\\\"\",\"groups\":[\"stripes\",\"solids\"],"
-                               "\"outcome\":\"result\",\"winner\":1,\"nextGame\":true}"))
+    EXPECT_TRUE(
+        line.ends_with(",\"shooter\":2,\"foul\":\"Say \\\"no\\\"\",\"groups\":[\"stripes\",\"solids\"],"
+                       "\"outcome\":\"result\",\"winner\":1,\"nextGame\":true}"))
         << line;
     TracedShot back;
     std::string error;
@@ -269,11 +270,14 @@ TEST(ShotScriptTest, TheJudgementRidesOnTheTraceLineAndBrokenOnesAreRejected) {
     } cases[] = {
         {",\"shooter\":1,\"foul\":null,\"groups\":[null,null],\"outcome\":\"won\"}",
          "\"outcome\" is not continue, pass, ballInHand, rerack or result"},
-        {",\"shooter\":3,\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\"}", "\"shooter\" is not 1 or 2"},
-        {",\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\"}", "\"shooter\" is missing or not an integer"},
+        {",\"shooter\":3,\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\"}",
+         "\"shooter\" is not 1 or 2"},
+        {",\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\"}",
+         "\"shooter\" is missing or not an integer"},
         {",\"shooter\":1,\"foul\":\"\",\"groups\":[null,null],\"outcome\":\"pass\"}",
          "\"foul\" is missing or not a text or null"},
-        {",\"shooter\":1,\"foul\":null,\"groups\":[null],\"outcome\":\"pass\"}", "\"groups\" is not a list of two"},
+        {",\"shooter\":1,\"foul\":null,\"groups\":[null],\"outcome\":\"pass\"}",
+         "\"groups\" is not a list of two"},
         {",\"shooter\":1,\"foul\":null,\"groups\":[\"reds\",null],\"outcome\":\"pass\"}",
          "\"groups\" holds something that is not \"solids\", \"stripes\" or null"},
         {",\"shooter\":1,\"foul\":null,\"groups\":[null,null],\"outcome\":\"pass\",\"winner\":1}",
@@ -299,14 +303,21 @@ TEST(ShotScriptTest, AnglesAreReducedToOneTurn) {
         double degrees;
     };
     const std::vector<Case> cases = {
-        {"90", 90.0}, {"-30", -30.0}, {"359.5", 359.5}, {"720.25", 0.25}, {"-1080.5", -0.5},
-        {"3.6e7", std::fmod(3.6e7, 360.0)}, {"3.5e38", std::fmod(3.5e38, 360.0)},
-        {"1e300", std::fmod(1e300, 360.0)}, {"1e-400", 0.0},
+        {"90", 90.0},
+        {"-30", -30.0},
+        {"359.5", 359.5},
+        {"720.25", 0.25},
+        {"-1080.5", -0.5},
+        {"3.6e7", std::fmod(3.6e7, 360.0)},
+        {"3.5e38", std::fmod(3.5e38, 360.0)},
+        {"1e300", std::fmod(1e300, 360.0)},
+        {"1e-400", 0.0},
     };
     for (const Case& c : cases) {
         ShotScript script;
         std::string error;
-        ASSERT_TRUE(script.parse(std::string(c.angle) + " 20 0 0\n", "s.txt", error)) << c.angle << ": " << error;
+        ASSERT_TRUE(script.parse(std::string(c.angle) + " 20 0 0\n", "s.txt", error))
+            << c.angle << ": " << error;
         ASSERT_EQ(script.getShots().size(), 1u);
         const float got = script.getShots()[0].angleDegrees;
         EXPECT_TRUE(std::isfinite(got)) << c.angle;
@@ -326,7 +337,11 @@ TEST(ShotScriptTest, AnglesAreReducedToOneTurn) {
 TEST(ShotScriptTest, HostileFilesGiveShortPrintableMessages) {
     ShotScript script;
     std::string error;
-    ASSERT_TRUE(script.parse("\xEF\xBB\xBF" "90 20 0 0\n", "s.txt", error)) << error;
+    ASSERT_TRUE(
+        script.parse("\xEF\xBB\xBF"
+                     "90 20 0 0\n",
+                     "s.txt", error))
+        << error;
     EXPECT_EQ(script.getShots().size(), 1u);
     EXPECT_FALSE(script.parse("90 \x01\xff 0 0\n", "s.txt", error));
     EXPECT_EQ(error, "s.txt:1: force '\\x01\\xff' is not a finite number");

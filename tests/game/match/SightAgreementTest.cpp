@@ -8,9 +8,9 @@
 
 #include "GameFixture.h"
 #include "game/match/ShotControls.h"
+#include "game/match/ShotRunner.h"
 #include "game/match/SightView.h"
 #include "game/players/Player.h"
-#include "game/match/ShotRunner.h"
 #include "game/table/ShotState.h"
 
 namespace {

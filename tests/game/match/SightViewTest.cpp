@@ -3,8 +3,6 @@
 // checked against the pure sight prediction fed from the scene's balls.
 #include <gtest/gtest.h>
 
-#include "game/match/SightView.h"
-
 #include <cmath>
 #include <numbers>
 
@@ -12,10 +10,10 @@
 #include "game/aiming/Cue.h"
 #include "game/aiming/LineNode.h"
 #include "game/geometry/SightPrediction.h"
-#include "game/players/Player.h"
 #include "game/match/GameFixture.h"
 #include "game/match/ShotControls.h"
 #include "game/match/SightView.h"
+#include "game/players/Player.h"
 
 namespace {
 
@@ -116,7 +114,8 @@ TEST_F(SightViewTest, TheGhostSitsAtTheFirstBallOrCushionThePredictionFinds) {
             for (BallSprite2D* b : game->getBalls()) {
                 const Vec2 m = b->getPosition() - r.objectPath.from;
                 const float along = m.dot(u), across = std::abs(m.cross(u));
-                if (b != hit && b != game->getMainBall() && b->isInTable() && along > 0.0f && across < BALL_RADIUS)
+                if (b != hit && b != game->getMainBall() && b->isInTable() && along > 0.0f &&
+                    across < BALL_RADIUS)
                     end = std::min(end, along - std::sqrt(BALL_RADIUS * BALL_RADIUS - across * across));
             }
             if (end - BALL_RADIUS >= 1.0f) ++paths;

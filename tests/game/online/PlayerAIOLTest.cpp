@@ -9,13 +9,13 @@
 #include <numbers>
 #include <vector>
 
+#include "../players/AiFixture.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "game/config/Config.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/players/PlayerScene.h"
-#include "../players/AiFixture.h"
 
 using aifixture::B;
 using aifixture::makeView;
@@ -90,8 +90,9 @@ protected:
 
     // An open table: cue ball and a few balls with easy pots and some harder ones.
     static SearchView openTable(bool nineBall = false) {
-        return makeView({{0, 267, 264}, {1, 700, 300}, {2, 820, 120}, {3, 500, 420}, {4, 900, 400}, {9, 160, 100}},
-                        {1, 2, 3, 4, 9}, nineBall);
+        return makeView(
+            {{0, 267, 264}, {1, 700, 300}, {2, 820, 120}, {3, 500, 420}, {4, 900, 400}, {9, 160, 100}},
+            {1, 2, 3, 4, 9}, nineBall);
     }
 };
 
@@ -210,7 +211,8 @@ TEST_F(PlayerAIOLTest, AnimatedTurnShootsOnceAtTheEndOfItsTimeline) {
     step(0.4f);
     EXPECT_EQ(scene.shots, 1);
     EXPECT_TRUE(ai.attackDone);
-    EXPECT_NEAR(scene.force, ai.getLastShot().force, 1e-4) << "the force bar ends exactly on the shot's force";
+    EXPECT_NEAR(scene.force, ai.getLastShot().force, 1e-4)
+        << "the force bar ends exactly on the shot's force";
     step(1.5f);
     EXPECT_EQ(ai.pendingSteps(), 0u);
     EXPECT_EQ(PlayerAIOL::scheduleTableSize(), 0u);
@@ -324,7 +326,8 @@ TEST_F(PlayerAIOLTest, StylesDifferInSpeedAndSteadinessAsTheirTablesSay) {
                 GoodShot g = shot;
                 ai.makeNoise(&g);
                 const Vec2 d = g.aimPoint * PHYSICS_SCALE - g.placePos;
-                errors.push_back(std::fabs(std::remainder(std::atan2(d.y, d.x) - chosen, 2.0 * std::numbers::pi)));
+                errors.push_back(
+                    std::fabs(std::remainder(std::atan2(d.y, d.x) - chosen, 2.0 * std::numbers::pi)));
             }
             (score == 0 ? steady : erratic)[static_cast<size_t>(style)] = median(errors);
         }
@@ -341,5 +344,6 @@ TEST_F(PlayerAIOLTest, StylesDifferInSpeedAndSteadinessAsTheirTablesSay) {
         }
     }
     const double least = std::min({erratic[3], erratic[4], erratic[7]});
-    for (size_t s : {0u, 1u, 2u, 5u, 6u}) EXPECT_GT(least, erratic[s]) << "3, 4 and 7 most erratic, not " << s;
+    for (size_t s : {0u, 1u, 2u, 5u, 6u})
+        EXPECT_GT(least, erratic[s]) << "3, 4 and 7 most erratic, not " << s;
 }

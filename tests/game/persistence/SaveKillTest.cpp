@@ -77,8 +77,8 @@ TEST_F(SaveKill, KilledSaverLeavesTheOldOrNewStateOfEachRecord) {
     std::mt19937 rng(77);
     int confirmed = 0, previousLoaded = 0;
     for (int round = 0; round < 15; ++round) {
-        const KilledChild run =
-            runAndKill([&](int reportFd) { saveLoop(dir.path(), reportFd); }, std::chrono::milliseconds(5 + rng() % 50));
+        const KilledChild run = runAndKill([&](int reportFd) { saveLoop(dir.path(), reportFd); },
+                                           std::chrono::milliseconds(5 + rng() % 50));
         ASSERT_TRUE(run.failure.empty()) << "saver: " << run.failure;
         confirmed = run.lastReport.value_or(confirmed);
 

@@ -93,7 +93,7 @@ TEST_F(SaveQueue, AppendsRacingTheWorkerLoseNothingAndNeverRunTwoWorkers) {
 TEST_F(SaveQueue, CompressionFailureDropsOnlyThatSaveAfterOneRetry) {
     struct Case {
         int failures;
-        int32_t expectedFirst;  // what the first save leaves under its key
+        int32_t expectedFirst;       // what the first save leaves under its key
     } cases[] = {{1, 11}, {2, -1}};  // the retry saves it; the try and the retry both fail
     Save::setCompressFunction(&failingCompress);
     for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
-#include "game/players/SearchView.h"
 #include "game/core/TableConstants.h"
+#include "game/players/SearchView.h"
 
 class BallSprite2D;
 

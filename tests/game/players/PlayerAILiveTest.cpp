@@ -7,16 +7,16 @@
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/ui/SceneReader.h"
+#include "engine/ui/TextWidget.h"
 #include "game/aiming/Cue.h"
 #include "game/aiming/LineNode.h"
+#include "game/match/GameFixture.h"
 #include "game/match/GameScene.h"
 #include "game/match/ShotControls.h"
 #include "game/match/SightView.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerAI.h"
 #include "game/ui/Toast.h"
-#include "engine/ui/TextWidget.h"
-#include "game/match/GameFixture.h"
 
 using engine::Vec2;
 
@@ -120,7 +120,8 @@ TEST_F(PlayerAILive, TurnsArePlayedThroughTheControlsUntilTheBallsRest) {
         EXPECT_TRUE(game->isRunning()) << "the shot was started";
         const Vec2 aim = ai.getLastShot().aimPoint * PHYSICS_SCALE - game->getMainBall()->getPosition();
         if (turn > 0) {
-            EXPECT_NEAR(std::remainder(game->getSightAngle() - std::atan2(aim.y, aim.x), 2 * M_PI), 0.0, 0.02);
+            EXPECT_NEAR(std::remainder(game->getSightAngle() - std::atan2(aim.y, aim.x), 2 * M_PI), 0.0,
+                        0.02);
         }
         ASSERT_GE(runShot(), 0) << "the shot never ended";
         int after = 0;

@@ -6,10 +6,10 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/ui/SceneReader.h"
+#include "game/match/GameFixture.h"
 #include "game/players/PlayerHuman.h"
 #include "game/rules/GameManager.h"
 #include "game/table/CollisionListener.h"
-#include "game/match/GameFixture.h"
 #include "game/table/ShotState.h"
 
 namespace {

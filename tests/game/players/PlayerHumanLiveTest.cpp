@@ -3,9 +3,9 @@
 
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/TextWidget.h"
+#include "game/match/GameFixture.h"
 #include "game/players/PlayerHuman.h"
 #include "game/ui/Toast.h"
-#include "game/match/GameFixture.h"
 
 namespace {
 

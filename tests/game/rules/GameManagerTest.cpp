@@ -7,11 +7,11 @@
 #include <limits>
 #include <typeinfo>
 
+#include "game/match/GameFixture.h"
 #include "game/players/PlayerAI.h"
 #include "game/players/SearchView.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/Rack.h"
-#include "game/match/GameFixture.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/ShotState.h"
 
@@ -69,7 +69,8 @@ TEST_F(GameManagerTest, ANewRackTurnsEveryBallFaceUp) {
     game->getGameManager()->putBalls();
     for (BallSprite2D* ball : game->getBalls()) {
         SCOPED_TRACE(ball->getBallNum());
-        for (size_t i = 0; i < identity.size(); ++i) EXPECT_NEAR(ball->getOrientation()[i], identity[i], 1e-6f);
+        for (size_t i = 0; i < identity.size(); ++i)
+            EXPECT_NEAR(ball->getOrientation()[i], identity[i], 1e-6f);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include "game/rules/Rack.h"
 #include "game/core/TableConstants.h"
+#include "game/rules/Rack.h"
 
 namespace {
 

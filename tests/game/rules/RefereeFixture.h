@@ -11,10 +11,10 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/TextWidget.h"
+#include "game/match/GameFixture.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/ui/Toast.h"
-#include "game/match/GameFixture.h"
 
 // A player that never shoots; only its kind matters to the referee.
 class TestPlayer : public Player {

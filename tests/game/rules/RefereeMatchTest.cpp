@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "game/dialogs/WinMsgBox.h"
+#include "game/match/GameFixture.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManagerNine.h"
-#include "game/match/GameFixture.h"
 
 namespace {
 

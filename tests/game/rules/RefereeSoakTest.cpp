@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "game/match/GameFixture.h"
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/table/Basket.h"
-#include "game/match/GameFixture.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ protected:
                 EXPECT_TRUE(inBasket || b->isSinking()) << where << ": ball " << n << " is nowhere";
             }
         }
-        EXPECT_LE(game->getBasket()->getBallCount(), off) << where << ": the basket holds a ball of the table";
+        EXPECT_LE(game->getBasket()->getBallCount(), off)
+            << where << ": the basket holds a ball of the table";
     }
 };
 
@@ -120,8 +121,8 @@ TEST_F(RefereeSoakTest, RandomShotsAlwaysReachANextShotOrTheResult) {
                 } else {
                     EXPECT_EQ(results, 0) << where << ": only a result outcome ends the match";
                     Player* next = judged.outcome == Judgement::Outcome::Continue ? a : a->getOpponent();
-                    EXPECT_EQ(m->getAttacker(), next) << where << ": outcome "
-                                                      << Judgement::outcomeName(judged.outcome);
+                    EXPECT_EQ(m->getAttacker(), next)
+                        << where << ": outcome " << Judgement::outcomeName(judged.outcome);
                     if (fouled) {
                         EXPECT_TRUE(game->isPlacing()) << where << ": the cue ball is in hand";
                     }
@@ -164,14 +165,16 @@ TEST_F(RefereeSoakTest, RandomShotsAlwaysReachANextShotOrTheResult) {
             restart();
         }
         const GameSaveData& atEnd = Config::gameSaveData;
-        const int recorded = rule == 1 ? (atEnd.eightWins + atEnd.eightLosses) - (atStart.eightWins + atStart.eightLosses)
-                                       : (atEnd.nineWins + atEnd.nineLosses) - (atStart.nineWins + atStart.nineLosses);
+        const int recorded =
+            rule == 1 ? (atEnd.eightWins + atEnd.eightLosses) - (atStart.eightWins + atStart.eightLosses)
+                      : (atEnd.nineWins + atEnd.nineLosses) - (atStart.nineWins + atStart.nineLosses);
         EXPECT_EQ(recorded, finished[rule - 1]) << "wins + losses = matches finished, rule " << rule;
         const int* o = outcomes[rule - 1];
         std::cout << "[ soak     ] rule " << rule << ": " << finished[rule - 1] << " of " << kMatches
                   << " matches ended within " << kMaxShots << " shots, " << shotsTotal[rule - 1]
-                  << " shots (continue " << o[1] << ", pass " << o[2] << ", ball in hand " << o[3] << ", rerack "
-                  << o[4] << ", result " << o[5] << "), " << recorded << " wins + losses recorded\n";
+                  << " shots (continue " << o[1] << ", pass " << o[2] << ", ball in hand " << o[3]
+                  << ", rerack " << o[4] << ", result " << o[5] << "), " << recorded
+                  << " wins + losses recorded\n";
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/KeyCode.h"
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/platform/SystemServices.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -22,7 +23,6 @@
 #include "game/match/GameFixture.h"
 #include "game/scenes/Level.h"
 #include "game/scenes/Main.h"
-#include "engine/platform/SystemServices.h"
 #include "game/services/DesktopBridge.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
@@ -148,8 +148,8 @@ TEST_F(MainTest, TheTopBarShowsTheProfileAndTheLevelIsComputedInSixtyFourBits) {
         int level;
         int64_t ceiling;
     };
-    for (const Case& c : {Case{0, 1, 10}, Case{9, 1, 10}, Case{10, 2, 100}, Case{57, 2, 100}, Case{99, 2, 100},
-                          Case{100, 3, 1000}, Case{2147483647, 10, 10000000000}}) {
+    for (const Case& c : {Case{0, 1, 10}, Case{9, 1, 10}, Case{10, 2, 100}, Case{57, 2, 100},
+                          Case{99, 2, 100}, Case{100, 3, 1000}, Case{2147483647, 10, 10000000000}}) {
         EXPECT_EQ(Tool::expToLevel(c.exp), c.level) << c.exp;
         EXPECT_EQ(Tool::levelCeiling(Tool::expToLevel(c.exp)), c.ceiling) << c.exp;
     }

@@ -126,7 +126,8 @@ TEST_F(MatchingTest, AFoundOpponentIsShownAfterTwoSecondsAndTheOnlineMatchStarts
     // The "vs" button's way: the lobby's search as afterOnlineChoice.
     auto* vs = dynamic_cast<engine::Widget*>(findDeep(main, "vs"));
     ASSERT_NE(vs, nullptr);
-    const engine::Vec2 at = vs->convertToWorldSpace(engine::Vec2(vs->getContentSize().width / 2, vs->getContentSize().height / 2));
+    const engine::Vec2 at = vs->convertToWorldSpace(
+        engine::Vec2(vs->getContentSize().width / 2, vs->getContentSize().height / 2));
     engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
     events->dispatchTouch(engine::TouchPhase::BEGAN, at);
     events->dispatchTouch(engine::TouchPhase::ENDED, at);
@@ -167,7 +168,8 @@ TEST_F(MatchingTest, CancelAtAnyMomentStartsNothingAndBringsTheButtonsBack) {
         main->onPlayOnline({});
         main->getRuleBox()->afterOnlineChoice = nullptr;
         int found = 0, cancelled = 0;
-        Tool::matchPlayer(main, PlayerInfo{}, [&](const PlayerInfo&, int, int) { ++found; }, [&] { ++cancelled; });
+        Tool::matchPlayer(
+            main, PlayerInfo{}, [&](const PlayerInfo&, int, int) { ++found; }, [&] { ++cancelled; });
         const int search = Tool::getMatchingIndex();
         if (moment >= 1) pumpUntil([] { return scene()->isScheduled("matchsuccess"); });
         if (moment == 2) pumpUntil([] { return scene()->isScheduled("matchsuccess_1"); });
@@ -212,7 +214,9 @@ TEST_F(MatchingTest, FailuresShowTheirToastAndLeaveThePanelWithItsCancel) {
         const char* toast;
     };
     const Case cases[] = {
-        {"nobody to play", [](FakeHttpServer& s) { s.setAnswer(200, protocol::buildResOnlyAnswer(protocol::kResNoOpponent)); }, "No Player Now..."},
+        {"nobody to play",
+         [](FakeHttpServer& s) { s.setAnswer(200, protocol::buildResOnlyAnswer(protocol::kResNoOpponent)); },
+         "No Player Now..."},
         {"garbage", [](FakeHttpServer& s) { s.setAnswer(200, "{\"res\": 12"); }, "Network Error..."},
         {"server error", [](FakeHttpServer& s) { s.setAnswer(500, "oops"); }, "Network Error..."},
     };
@@ -222,8 +226,9 @@ TEST_F(MatchingTest, FailuresShowTheirToastAndLeaveThePanelWithItsCancel) {
         Main* main = menu();
         ASSERT_NE(main, nullptr);
         bool restored = false;
-        Tool::matchPlayer(main, PlayerInfo{}, [](const PlayerInfo&, int, int) { FAIL() << "no match after a failure"; },
-                          [&] { restored = true; });
+        Tool::matchPlayer(
+            main, PlayerInfo{}, [](const PlayerInfo&, int, int) { FAIL() << "no match after a failure"; },
+            [&] { restored = true; });
         const int search = Tool::getMatchingIndex();
         pumpUntil([&] { return !Tool::isMatching(search); });
         EXPECT_FALSE(Tool::isMatching(search));

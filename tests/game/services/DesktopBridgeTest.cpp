@@ -5,8 +5,8 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/SystemServices.h"
 #include "game/services/DesktopBridge.h"
-#include "protocol/ShareId.h"
 #include "game/services/Tool.h"
+#include "protocol/ShareId.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "game/config/Config.h"
+#include "game/core/TableConstants.h"
 #include "game/table/BallSprite2D.h"
 #include "game/table/Basket.h"
-#include "game/core/TableConstants.h"
 #include "support/TempDir.h"
 
 using engine::Director;

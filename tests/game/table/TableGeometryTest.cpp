@@ -1,10 +1,10 @@
 // Pocket mouths, pocket centres and the cushion outline of the 1068 x 528 table.
-#include "game/geometry/Calc.h"
-#include "game/core/TableConstants.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "game/core/TableConstants.h"
+#include "game/geometry/Calc.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -33,12 +33,8 @@ TEST(TableGeometry, PocketMouths) {
     PocketMouth m[6];
     Calc::getPocketCrood(m, Size(W, H), POCKET_CORNER_WIDTH, POCKET_MIDDLE_WIDTH);
     const float expected[6][4] = {
-        {0, L, L, 0},
-        {W / 2 - 34.018f, 0, W / 2 + 34.018f, 0},
-        {W - L, 0, W, L},
-        {W, H - L, W - L, H},
-        {W / 2 + 34.018f, H, W / 2 - 34.018f, H},
-        {L, H, 0, H - L},
+        {0, L, L, 0},         {W / 2 - 34.018f, 0, W / 2 + 34.018f, 0}, {W - L, 0, W, L},
+        {W, H - L, W - L, H}, {W / 2 + 34.018f, H, W / 2 - 34.018f, H}, {L, H, 0, H - L},
     };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);

@@ -1,7 +1,5 @@
 // The table's physics: world settings, the cushion chain and pocket sensors, ball bodies and
 // their filters, and full-force shots that must stay on the table or reach a pocket.
-#include "game/table/TableWorld.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "game/geometry/Calc.h"
+#include "game/table/TableWorld.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -68,14 +67,16 @@ struct ShotResult {
 };
 
 // Shoots one ball from start (table units) along angle at full force and follows it to rest.
-ShotResult shoot(const Vec2& start, float angle, TableWorld::BallFilter filter = TableWorld::BallFilter::OnTable) {
+ShotResult shoot(const Vec2& start, float angle,
+                 TableWorld::BallFilter filter = TableWorld::BallFilter::OnTable) {
     TableWorld table(Size(W, H));
     PocketRecorder recorder(table);
     table.setContactListener(&recorder);
     TableBody tag(BODY_BALL);
     b2Body* ball = table.createBallBody(start, BALL_RADIUS, &tag);
     TableWorld::setBallFilter(ball, filter);
-    ball->ApplyLinearImpulseToCenter(b2Vec2(FULL_FORCE * std::cos(angle), FULL_FORCE * std::sin(angle)), true);
+    ball->ApplyLinearImpulseToCenter(b2Vec2(FULL_FORCE * std::cos(angle), FULL_FORCE * std::sin(angle)),
+                                     true);
 
     ShotResult result;
     for (int frame = 0; frame < MAX_FRAMES; ++frame) {
@@ -88,7 +89,8 @@ ShotResult shoot(const Vec2& start, float angle, TableWorld::BallFilter filter =
         if (!Calc::isInsideOutline(p, table.getOutline())) {
             result.stayedInside = false;
         }
-        result.closestToOutline = std::fmin(result.closestToOutline, distanceToOutline(p, table.getOutline()));
+        result.closestToOutline =
+            std::fmin(result.closestToOutline, distanceToOutline(p, table.getOutline()));
         if (!table.hasAwakeBall()) {
             result.cameToRest = true;
             break;

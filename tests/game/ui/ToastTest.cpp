@@ -6,15 +6,15 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioRecorder.h"
 #include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
-#include "engine/core/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/TextWidget.h"
 #include "game/config/Config.h"
-#include "game/ui/Toast.h"
 #include "game/services/Tool.h"
+#include "game/ui/Toast.h"
 
 namespace {
 
@@ -115,8 +115,9 @@ TEST_F(ToastTest, ASecondSideToastNeverCrossesTheFirst) {
     for (int i = 0; i < 200 && first->getParent() && second->getParent(); ++i) {
         SCOPED_TRACE(i);
         const engine::Rect a = first->getBoundingBox(), b = second->getBoundingBox();
-        EXPECT_FALSE(a.intersectsRect(b) && a.getMaxY() > b.getMinY() + 0.5f && b.getMaxY() > a.getMinY() + 0.5f &&
-                     a.getMaxX() > b.getMinX() + 0.5f && b.getMaxX() > a.getMinX() + 0.5f);
+        EXPECT_FALSE(a.intersectsRect(b) && a.getMaxY() > b.getMinY() + 0.5f &&
+                     b.getMaxY() > a.getMinY() + 0.5f && a.getMaxX() > b.getMinX() + 0.5f &&
+                     b.getMaxX() > a.getMinX() + 0.5f);
         if (i == 30) {
             EXPECT_GE(b.getMinX(), 0.0f);
             EXPECT_LE(b.getMaxY(), visible.height);
