@@ -140,14 +140,24 @@ TEST(RackmoorCommandTest, SigtermSavesAndExitsCleanly) {
         EXPECT_GE(child, 0);
         if (child == 0) {
             std::string binary = RACKMOOR_BINARY_DIR "/rackmoor";
+            const std::string events = data + ".events";
             execl(binary.c_str(), binary.c_str(), "--headless", "--opponent", "hard", "--data-dir",
-                  data.c_str(), static_cast<char*>(nullptr));
+                  data.c_str(), "--events", events.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Without --frames the headless game runs until it is told to stop.
-        for (int i = 0; i < 100 && !std::filesystem::exists(data + "/settings.dat"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Without --frames the headless game runs until it is told to stop. The signal goes once
+        // its first scene is entered (start-up done, the strength chosen), however slow the
+        // machine; a fixed delay was too short under load.
+        auto started = [&] {
+            std::ifstream in(data + ".events");
+            std::string line;
+            while (std::getline(in, line))
+                if (line.find("\"event\":\"scene\"") != std::string::npos) return true;
+            return false;
+        };
+        for (int i = 0; i < 1000 && !started(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(started()) << "the game never entered its first scene";
         kill(child, signal);
         int raw = 0;
         EXPECT_EQ(waitpid(child, &raw, 0), child);
