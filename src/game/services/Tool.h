@@ -137,6 +137,8 @@ public:
     static int64_t levelCeiling(int level);
     // The sprite-frame name of flag icon; outside 0 ... 254 the neutral flag.
     static std::string flagFrameName(int icon);
+    // Shows flag icon (flagFrameName) on node when it is a sprite; anything else is left alone.
+    static void showFlag(engine::Node* node, int icon);
     // Runs one opponent search: the matching panel on a cover under parent, the server asked
     // for an opponent of me; onFound(opponent, id1, id2) 3 s after the answer (the opponent is
     // shown after 2 s), onCancel when the player cancels (the panel's button, the back key).

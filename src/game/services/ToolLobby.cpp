@@ -47,14 +47,6 @@ PlayerInfo currentProfile(PlayerInfo me) {
     return me;
 }
 
-void showFlag(engine::Node* node, int icon) {
-    auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    if (!sprite) return;
-    if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(Tool::flagFrameName(icon)))
-        sprite->setSpriteFrame(frame);
-}
-
 }  // namespace
 
 int Tool::expToLevel(int64_t exp) {
@@ -66,6 +58,14 @@ int64_t Tool::levelCeiling(int level) {
     int64_t value = 1;
     for (int i = 0; i < level && value <= INT64_MAX / 10; ++i) value *= 10;
     return value;
+}
+
+void Tool::showFlag(engine::Node* node, int icon) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    if (!sprite) return;
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(flagFrameName(icon)))
+        sprite->setSpriteFrame(frame);
 }
 
 std::string Tool::flagFrameName(int icon) {
@@ -97,8 +97,8 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     if (top) top->setPosition(engine::Vec2(640.0f, h));
     if (topnode) {
         engine::Node* icon = topnode->getChildByName("icon");
-        // Before a flag is chosen the scene file's neutral picture stays.
-        if (currentProfile(me).icon != -1) showFlag(icon, currentProfile(me).icon);
+        // Before a flag is chosen (icon -1) the neutral flag shows.
+        showFlag(icon, currentProfile(me).icon);
         if (icon) icon->setScale(kTopFlagScale);
         const int level = expToLevel(me.score);
         setText(topnode->getChildByName("level"), std::to_string(level));

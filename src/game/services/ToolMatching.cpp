@@ -49,13 +49,10 @@ engine::Action* loop(const char* pattern, int first, int last, float frameTime) 
         engine::Animate::create(engine::Animation::create(frames, frameTime)));
 }
 
-void showFlag(engine::Node* node, int icon) {
-    auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    if (!sprite) return;
-    if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(Tool::flagFrameName(icon)))
-        sprite->setSpriteFrame(frame);
-    sprite->setScale(kPanelFlagScale);
+// The flag at the matching panel's size.
+void showPanelFlag(engine::Node* node, int icon) {
+    Tool::showFlag(node, icon);
+    if (dynamic_cast<engine::Sprite*>(node)) node->setScale(kPanelFlagScale);
 }
 
 void setText(engine::Node* node, const std::string& text) {
@@ -104,7 +101,7 @@ int Tool::matchPlayer(engine::Node* parent, const PlayerInfo& me, OpponentFound 
     panel->setPosition(engine::Vec2(origin.x + 0.5f * visible.width, origin.y + visible.height));
     if (engine::Node* dots = panel->getChildByName("dots"))
         if (engine::Action* a = loop("ui/1%d.png", 0, 2, kDotsFrameTime)) dots->runAction(a);
-    showFlag(panel->getChildByName("icon1"), me.icon);
+    showPanelFlag(panel->getChildByName("icon1"), me.icon);
     setText(panel->getChildByName("name1"), getSubStrForUtf8(me.nickname, kNameWidth));
     setText(panel->getChildByName("name2"), "Unknow");
     if (engine::Node* carousel = panel->getChildByName("icon2"))
@@ -157,7 +154,7 @@ int Tool::matchPlayer(engine::Node* parent, const PlayerInfo& me, OpponentFound 
             [search, panel, live, onFound, opponent, id1, id2](float) {
                 if (!live()) return;
                 stopAnimations(panel.get());
-                showFlag(panel->getChildByName("icon2"), opponent.icon);
+                showPanelFlag(panel->getChildByName("icon2"), opponent.icon);
                 setText(panel->getChildByName("name2"), getSubStrForUtf8(opponent.nickname, kNameWidth));
                 engine::Scene* now = runningScene();
                 if (!now) return;
