@@ -17,6 +17,7 @@
 namespace engine {
 class Node;
 class Ref;
+class ShaderProgram;
 class Sprite;
 }  // namespace engine
 class BallSprite2D;
@@ -108,6 +109,9 @@ public:
     // renderer's "event_renderer_recreated": it rebuilds each cached program of programInfos that
     // is not linked, then broadcasts kEventResetProgram so that nodes set their uniforms again.
     static void resetProgram();
+    // The program cached under key (one of programInfos' names), compiled from fragment and
+    // cached when start-up has not loaded it; owned by the program cache.
+    static engine::ShaderProgram* cachedProgram(const char* key, const char* fragment);
     // Gives sprite (not null) the cached "Ball_THUMB" program, compiling it if missing, with the
     // highlight texture "pic/ball/thumb_high_light.png" as "u_texture1".
     static void setBallThumbProgram(engine::Sprite* sprite);

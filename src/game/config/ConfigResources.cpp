@@ -139,15 +139,18 @@ void Config::resetProgram() {
     dispatcher()->addEventListenerWithFixedPriority(_rendererRecreatedListener.get(), 1);
 }
 
+engine::ShaderProgram* Config::cachedProgram(const char* key, const char* fragment) {
+    engine::ProgramCache& cache = engine::ProgramCache::getInstance();
+    if (engine::ShaderProgram* program = cache.getProgram(key)) return program;
+    bool failed = false;
+    engine::ShaderProgram* program = compileProgram({key, fragment}, failed);
+    if (program) cache.addProgram(program, key);
+    return program;
+}
+
 void Config::setBallThumbProgram(engine::Sprite* sprite) {
     if (!sprite) return;
-    engine::ProgramCache& cache = engine::ProgramCache::getInstance();
-    engine::ShaderProgram* program = cache.getProgram(engine::EffectShaders::kBallThumb);
-    if (!program) {
-        bool failed = false;
-        program = compileProgram({engine::EffectShaders::kBallThumb, ball_thumb_fsh}, failed);
-        cache.addProgram(program, engine::EffectShaders::kBallThumb);
-    }
+    engine::ShaderProgram* program = cachedProgram(engine::EffectShaders::kBallThumb, ball_thumb_fsh);
     engine::ProgramState* state = engine::ProgramState::create(program);
     state->setUniformTexture("u_texture1", engine::TextureCache::getInstance().addImage(kThumbHighlight));
     sprite->setProgramState(state);

@@ -43,15 +43,6 @@ constexpr float kOvershoot = 40.0f;
 constexpr float kBlurStep = 0.032f;
 constexpr float kBlurRead = 0.1f;
 
-engine::ShaderProgram* blurProgram() {
-    engine::ProgramCache& cache = engine::ProgramCache::getInstance();
-    if (engine::ShaderProgram* program = cache.getProgram(engine::EffectShaders::kBlur)) return program;
-    engine::ShaderProgram* program = engine::ShaderProgram::createWithSources(
-        engine::StandardShaders::positionTextureColorVert, Config::blur_fsh);
-    cache.addProgram(program, engine::EffectShaders::kBlur);
-    return program;
-}
-
 }  // namespace
 
 // --- Registry ------------------------------------------------------------------------------
@@ -356,7 +347,7 @@ void MsgBox::createBlurBack(float radius, bool recapture, bool final) {
         _snapshot->end();
         _acrossSprite.reset();
     }
-    engine::ShaderProgram* program = blurProgram();
+    engine::ShaderProgram* program = Config::cachedProgram(engine::EffectShaders::kBlur, Config::blur_fsh);
     if (!_passAcross) _passAcross = engine::RenderTexture::create(sw, sh);
     if (!_passDown) _passDown = engine::RenderTexture::create(sw, sh);
     if (!_passAcross || !_passDown) return;

@@ -44,15 +44,6 @@ constexpr float kPageViewY = 337.392f;
 constexpr float kPageHeightShare = 0.5555556f;
 constexpr int kNewMarkTag = 77;
 
-engine::ShaderProgram* blurPlusProgram() {
-    engine::ProgramCache& cache = engine::ProgramCache::getInstance();
-    if (engine::ShaderProgram* program = cache.getProgram(engine::EffectShaders::kBlurPlus)) return program;
-    engine::ShaderProgram* program = engine::ShaderProgram::createWithSources(
-        engine::StandardShaders::positionTextureColorVert, Config::blur_plus_fsh);
-    if (program) cache.addProgram(program, engine::EffectShaders::kBlurPlus);
-    return program;
-}
-
 template <typename T>
 void retainInto(T*& slot, T* value) {
     if (value) value->retain();
@@ -368,7 +359,8 @@ void Level::createBlurBack(float radius, bool useCache) {
     const engine::Size size = _background->getContentSize();
     const int sw = std::max(1, static_cast<int>(size.width / 8.0f));
     const int sh = std::max(1, static_cast<int>(size.height / 8.0f));
-    engine::ShaderProgram* program = blurPlusProgram();
+    engine::ShaderProgram* program =
+        Config::cachedProgram(engine::EffectShaders::kBlurPlus, Config::blur_plus_fsh);
     if (!_passAcross) retainInto(_passAcross, engine::RenderTexture::create(sw, sh));
     if (!_passDown) retainInto(_passDown, engine::RenderTexture::create(sw, sh));
     if (!program || !_passAcross || !_passDown) return;
