@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "protocol/CountryTable.h"
 #include "protocol/Validation.h"
 
 namespace server {
@@ -129,9 +130,14 @@ std::string nickname(std::mt19937_64& random) {
 }  // namespace
 
 const std::vector<int>& ProfileSeeder::countryFlags() {
-    static const std::vector<int> flags = {
-#include "server/SeedFlags.inc"
-    };
+    // The generated opponents carry real flag numbers: those of the country table.
+    static const std::vector<int> flags = [] {
+        std::vector<int> used;
+        const auto& codes = protocol::CountryTable::Countrys();
+        for (int i = 0; i < protocol::CountryTable::kFlagCount; ++i)
+            if (codes[static_cast<std::size_t>(i)] != protocol::CountryTable::kUnused) used.push_back(i);
+        return used;
+    }();
     return flags;
 }
 
