@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "game/ui/EventLog.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ LobbyCover* LobbyCover::open(engine::Node* node, Action closeFunc) {
     parent->addChild(cover, kZOrder);
     openCover() = cover;
     openCloseFunc() = std::move(closeFunc);
+    EventLog::emit("cover_open");
     return cover;
 }
 
@@ -53,6 +55,7 @@ void LobbyCover::remove() {
     if (!cover) return;
     openCover() = nullptr;
     openCloseFunc() = nullptr;
+    EventLog::emit("cover_close");
     cover->removeFromParentAndCleanup(true);
 }
 
@@ -76,6 +79,7 @@ void LobbyCover::onExit() {
     if (openCover() == this) {
         openCover() = nullptr;
         openCloseFunc() = nullptr;
+        EventLog::emit("cover_close");
     }
     Layout::onExit();
 }
