@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Director.h"
@@ -41,6 +42,16 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         return nullptr;
     }
     if (Texture2D* cached = getTextureForKey(key)) return cached;
+    Result joined;
+    if (_waiting.count(key) && join(key, joined)) {
+        Texture2D* texture = makeTexture(joined);
+        // The callbacks of the request run at the next pump, as they would have; the texture is
+        // cached by then.
+        std::lock_guard<std::mutex> lock(_mutex);
+        // (A failure was reported just now; the callbacks get null without a second report.)
+        _done.push_back(Result{key, texture != nullptr, 0, 0, Image(), ""});
+        return texture;
+    }
     std::string error;
     Texture2D* texture = Texture2D::createWithFile(key, &error);
     if (!texture) {
@@ -115,18 +126,47 @@ void TextureCache::workerLoop() {
             if (_stopping) return;
             job = std::move(_jobs.front());
             _jobs.pop_front();
+            _running.push_back(job.key);
         }
-        Result result{job.key, false, 0, 0, Image(), "", job.deferred};
-        if (job.decode) {
-            result.ok = result.image.initWithFile(job.key, &result.error);
-            result.width = result.image.getWidth();
-            result.height = result.image.getHeight();
-        } else {
-            result.ok = Image::readPngSize(job.key, result.width, result.height, &result.error);
+        Result result = run(job);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _done.push_back(std::move(result));
+            _running.erase(std::find(_running.begin(), _running.end(), job.key));
         }
-        std::lock_guard<std::mutex> lock(_mutex);
-        _done.push_back(std::move(result));
+        _finished.notify_all();
     }
+}
+
+TextureCache::Result TextureCache::run(const Job& job) {
+    Result result{job.key, false, 0, 0, Image(), "", job.deferred};
+    if (job.decode) {
+        result.ok = result.image.initWithFile(job.key, &result.error);
+        result.width = result.image.getWidth();
+        result.height = result.image.getHeight();
+    } else {
+        result.ok = Image::readPngSize(job.key, result.width, result.height, &result.error);
+    }
+    return result;
+}
+
+bool TextureCache::join(const std::string& key, Result& out) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    auto queued = std::find_if(_jobs.begin(), _jobs.end(), [&](const Job& job) { return job.key == key; });
+    if (queued != _jobs.end()) {
+        const Job job = *queued;
+        _jobs.erase(queued);
+        lock.unlock();
+        out = run(job);
+        return true;
+    }
+    _finished.wait(lock, [&] { return std::find(_running.begin(), _running.end(), key) == _running.end(); });
+    auto done =
+        std::find_if(_done.begin(), _done.end(), [&](const Result& result) { return result.key == key; });
+    if (done == _done.end()) return false;
+    out = std::move(*done);
+    _done.erase(done);
+    return true;
 }
 
 void TextureCache::pump() {
@@ -141,9 +181,9 @@ void TextureCache::pump() {
     if (!done.empty() && getPendingCount() == 0) malloc_trim(0);
 }
 
-void TextureCache::finish(Result& result) {
-    Texture2D* texture = getTextureForKey(result.key);
-    if (!texture && result.ok) {
+Texture2D* TextureCache::makeTexture(Result& result) {
+    Texture2D* texture = nullptr;
+    if (result.ok) {
         // Made in the state the device is in now: a decode finished headless-to-GL still uploads.
         texture = result.image.getWidth() > 0 ? Texture2D::createWithFileImage(result.image, result.key)
                   : result.deferred           ? Texture2D::createDeferred(result.key, &result.error)
@@ -154,6 +194,14 @@ void TextureCache::finish(Result& result) {
         }
     }
     if (!texture) std::fprintf(stderr, "TextureCache: %s\n", result.error.c_str());
+    return texture;
+}
+
+void TextureCache::finish(Result& result) {
+    Texture2D* texture = getTextureForKey(result.key);
+    if (!texture && result.ok) texture = makeTexture(result);
+    if (!texture && !result.ok && !result.error.empty())
+        std::fprintf(stderr, "TextureCache: %s\n", result.error.c_str());
     auto it = _waiting.find(result.key);
     if (it == _waiting.end()) return;
     std::vector<Callback> callbacks = std::move(it->second);
@@ -230,6 +278,7 @@ void TextureCache::shutdown() {
     for (std::thread& worker : _workers) worker.join();
     _workers.clear();
     std::lock_guard<std::mutex> lock(_mutex);
+    _running.clear();
     _done.clear();
     _waiting.clear();
     _stopping = false;

@@ -20,7 +20,10 @@ class Texture2D;
 // Names are resolved through FileUtils and cached by full path, so "pic/a.png" and its full path
 // are the same entry. Background loads decode on worker threads (headless: read only the header)
 // and finish on the main thread when pump() runs: the texture is created and cached there and the
-// callbacks run there, in whatever order the workers finish. While requests are pending the cache
+// callbacks run there, in whatever order the workers finish. A synchronous addImage of a file
+// whose background load is under way joins it instead of decoding the file a second time: it
+// takes over a request no worker has started (a deferred one stays deferred) or waits for the
+// worker decoding it; the callbacks still run in a later pump(). While requests are pending the cache
 // pumps itself once per frame through the Director's scheduler; calling pump() directly (tests,
 // loading screens) is also fine. The cache retains its textures.
 // All members except the workers' own are main-thread only.
@@ -33,6 +36,7 @@ public:
     static TextureCache& getInstance();
 
     // Synchronous loading: the cached texture, or null (and a logged error) when it cannot be read.
+    // A file requested in the background comes from that request (see above).
     Texture2D* addImage(const std::string& name);
     // Caches a texture made from a picture in memory under key (kept for a rebuild).
     Texture2D* addImage(const Image& image, const std::string& key);
@@ -89,6 +93,12 @@ private:
     void startWorkers();
     void schedulePump();
     void workerLoop();
+    static Result run(const Job& job);
+    // The background request for key, done now (taken from the queue or waited for); false when
+    // there is none. Main thread.
+    bool join(const std::string& key, Result& out);
+    // The texture of a completed request, cached; null (and logged) when it failed.
+    Texture2D* makeTexture(Result& result);
     void finish(Result& result);
 
     std::map<std::string, Texture2D*> _textures;
@@ -97,7 +107,11 @@ private:
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;
+    // Signalled whenever a worker finishes a job.
+    std::condition_variable _finished;
     std::deque<Job> _jobs;
+    // Keys of the jobs the workers are running now.
+    std::vector<std::string> _running;
     std::deque<Result> _done;
     std::vector<std::thread> _workers;
     bool _stopping = false;

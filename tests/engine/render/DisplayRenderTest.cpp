@@ -2,8 +2,10 @@
 // back, draw-call counts, the rebuild after a lost context, render textures saved as PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
@@ -157,6 +159,46 @@ TEST_F(DisplayRender, DrawnSpriteAppearsUprightAtItsPosition) {
     image = frame(scene);
     expectPixel(image, 18, kSize - 33, 0x800000ff);
     expectPixel(image, 18, kSize - 23, 0x000000ff);
+}
+
+// A picture asked for at once while its background load is under way comes from that load: a
+// deferred request stays deferred (its pixels are read when first drawn), a decoding one is not
+// decoded a second time, and the load's callbacks still run once, at the next pump.
+TEST_F(DisplayRender, ASynchronousRequestJoinsTheBackgroundLoad) {
+    TextureCache& cache = TextureCache::getInstance();
+    const std::string later = enginetest::writeSolidPng(dir.file("later.png"), 8, 8, 0x00ff00ff);
+    const std::string now = enginetest::writeSolidPng(dir.file("now.png"), 8, 8, 0xff0000ff);
+    std::vector<Texture2D*> called;
+    cache.addImageAsync(now, [&](Texture2D* t) { called.push_back(t); });
+    cache.addImageAsync(
+        later, [&](Texture2D* t) { called.push_back(t); }, true);
+
+    Texture2D* deferred = cache.addImage(later);
+    Texture2D* decoded = cache.addImage(now);
+    ASSERT_NE(deferred, nullptr);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_TRUE(deferred->isDeferred()) << "the deferred request was decoded at once";
+    EXPECT_EQ(deferred->getPixelsWide(), 8);
+    EXPECT_FALSE(decoded->isDeferred());
+    EXPECT_TRUE(called.empty()) << "callbacks run only inside pump";
+    cache.pump();
+    ASSERT_EQ(called.size(), 2u);
+    EXPECT_NE(std::find(called.begin(), called.end(), deferred), called.end());
+    EXPECT_NE(std::find(called.begin(), called.end(), decoded), called.end());
+    EXPECT_EQ(cache.getPendingCount(), 0);
+
+    Node* scene = Node::create();
+    for (Texture2D* texture : {deferred, decoded}) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(Vec2(texture == deferred ? 10.0f : 30.0f, 10.0f));
+        scene->addChild(sprite);
+    }
+    Image image = frame(scene);
+    EXPECT_FALSE(deferred->isDeferred());
+    expectPixel(image, 14, kSize - 14, 0x00ff00ff);
+    expectPixel(image, 34, kSize - 14, 0xff0000ff);
+    cache.shutdown();
 }
 
 TEST_F(DisplayRender, RepeatingTextureRollsThePictureRoundItsEdge) {
