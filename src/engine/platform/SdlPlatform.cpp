@@ -1,6 +1,7 @@
 #include "engine/platform/SdlPlatform.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,22 @@ bool isSet(const char* name) {
     return value && *value;
 }
 
+// The heap's policy for a windowed run, set before any worker or rasteriser thread exists. A
+// window holds a few large blocks (decoded pictures on their way to the device, the software
+// rasteriser's textures) among many small ones; left to itself the allocator raises its
+// threshold for mapping blocks of their own to the largest block freed so far, after which
+// every later picture is carved out of the heap and leaves a resident hole when it is freed.
+void setHeapPolicy() {
+    // 1 MB and up: mapped on its own, handed back to the system the moment it is freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // A moving frame takes and frees some 4 MB of the rasteriser's bins: that much stays at the
+    // top of the heap rather than going back to the system and being faulted in every frame.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    // A few dozen threads (rasteriser, loaders, audio, network) that seldom allocate: two
+    // arenas instead of one per thread, each with its own resident pages.
+    mallopt(M_ARENA_MAX, 2);
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> Platform::createWindowed(std::string* error) {
@@ -51,6 +68,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
                 "with SDL_VIDEODRIVER)";
         return nullptr;
     }
+    setHeapPolicy();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
