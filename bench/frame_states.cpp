@@ -3,9 +3,14 @@
 // whole process (every thread, the rasteriser's included), frames per second, the longest gap
 // between frames, frames actually rasterised, draw calls, the pixels the rasteriser was asked to
 // cover (and how many full screens that is), programs used, heap allocations and file-system
-// calls per frame in our code, resident memory, and the time from start to the first frame.
+// calls per frame in our code, resident memory, and the time from start to the first frame of
+// the state's scene (the loading screen for the menu).
 //
-//   frame_states STATE [FRAMES]     STATE: idle, break, pause, result, showcase
+//   frame_states STATE [FRAMES]     STATE: idle, break, pause, result, showcase, menu
+//
+// menu: the game as it opens with nothing asked for (loading screen, then the menu), with every
+// dialog the menu opens shown once and closed again before the frames are measured. FRAME_STATES_STEPS=1
+// prints the time and resident memory after each launch step.
 //
 // bench/frame_states.sh runs every state several times under Xvfb and prints the medians.
 // Unlike the other programs here this is not a Google Benchmark: each state needs a fresh
@@ -22,8 +27,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -41,6 +48,7 @@
 #include "game/players/Player.h"
 #include "game/rules/GameManager.h"
 #include "game/rules/MatchSetup.h"
+#include "game/scenes/Main.h"
 #include "game/scenes/ShowcaseScene.h"
 
 // The replaced operator new below allocates with malloc, so its delete frees with free; GCC cannot
@@ -113,15 +121,20 @@ Game* runningGame() {
     return Game::fromScene(engine::Director::getInstance()->getRunningScene());
 }
 
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 struct Run {
     engine::Platform* platform = nullptr;
     Clock::time_point start;
     double firstFrameMs = -1.0;
+    bool menu = false;
 
     bool step() {
         const bool ok = platform->stepFrame();
-        if (ok && firstFrameMs < 0 && runningGame())
-            firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (ok && firstFrameMs < 0 && (menu ? Main::running() != nullptr : runningGame() != nullptr))
+            firstFrameMs = msSince(start);
         return ok;
     }
     // Steps until done() or limit frames; false when the limit was hit or the loop ended.
@@ -132,6 +145,12 @@ struct Run {
             if (!step()) return false;
         }
         return done();
+    }
+    // Steps n frames; false when the loop ended before.
+    bool stepFor(int n) {
+        for (int i = 0; i < n; ++i)
+            if (!step()) return false;
+        return true;
     }
 };
 
@@ -164,8 +183,9 @@ int main(int argc, char** argv) {
     const std::string state = argc > 1 ? argv[1] : "";
     const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
     const bool showcase = state == "showcase";
-    if (state != "idle" && state != "break" && state != "pause" && state != "result" && !showcase) {
-        std::fprintf(stderr, "usage: frame_states idle|break|pause|result|showcase [FRAMES]\n");
+    const bool menu = state == "menu";
+    if (state != "idle" && state != "break" && state != "pause" && state != "result" && !showcase && !menu) {
+        std::fprintf(stderr, "usage: frame_states idle|break|pause|result|showcase|menu [FRAMES]\n");
         return 2;
     }
 
@@ -198,22 +218,46 @@ int main(int argc, char** argv) {
     setup.fixedSeed = true;
     // Nobody shoots on their own: the bench strikes every shot itself.
     setup.twoHumans = true;
-    app.setStepListener([showcase, setup](const std::string& step) {
-        if (std::getenv("FRAME_STATES_STEPS"))
-            std::fprintf(stderr, "frame_states: after %s: VmRSS %.1f MB\n", step.c_str(),
-                         statusKb("VmRSS") / 1024.0);
+    const bool steps = std::getenv("FRAME_STATES_STEPS") != nullptr;
+    app.setStepListener([showcase, menu, setup, start, steps](const std::string& step) {
+        if (steps)
+            std::fprintf(stderr, "frame_states: after %s: %.1f ms, VmRSS %.1f MB\n", step.c_str(),
+                         msSince(start), statusKb("VmRSS") / 1024.0);
+        // The menu of a player past the first-run prompts (the tutorial offer, the nickname).
+        if (step == "loadRecords" && menu) {
+            Config::gameSaveData.tutorialPending = 0;
+            Config::playerInfoSaveData.nicknamePending = 0;
+        }
         if (step != "firstScene") return;
         if (showcase)
             ShowcaseScene::show();
+        else if (menu)
+            engine::Director::getInstance()->replaceScene(Main::createScene());
         else
             engine::Director::getInstance()->replaceScene(Game::createScene(setup));
+        if (steps) std::fprintf(stderr, "frame_states: scene made: %.1f ms\n", msSince(start));
     });
     Run run{platform.get(), start};
+    run.menu = menu;
     if (!platform->launch(app, engine::Platform::RunOptions())) return 1;
 
     bool reached = true;
     if (showcase) {
         reached = run.stepUntil([] { return false; }, 60) || true;
+    } else if (menu) {
+        reached = run.stepUntil([] { return Main::running() && Main::running()->isMenuShown(); }, 600);
+        // Each opened, shown for a second and closed with the back key.
+        const std::vector<std::function<void(Main*)>> openers = {
+            [](Main* main) { main->onSettings(); },
+            [](Main* main) { main->onPlayComputer(); },
+            [](Main* main) { main->askQuit(); },
+        };
+        for (size_t i = 0; reached && i < openers.size(); ++i) {
+            openers[i](Main::running());
+            reached = run.stepFor(60);
+            platform->keyPress('\x1b');
+            reached = reached && run.stepFor(60) && Main::running();
+        }
     } else {
         reached = run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200);
         if (reached && state == "idle") reached = run.stepUntil([] { return false; }, 240) || true;

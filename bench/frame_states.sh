@@ -7,7 +7,7 @@ build=${1:-build}
 runs=${2:-5}
 frames=${3:-600}
 shift 3 2>/dev/null || shift $#
-states=${*:-"idle break pause result showcase"}
+states=${*:-"idle break pause result showcase menu"}
 program="$build/bench/frame_states"
 [ -x "$program" ] || { echo "frame_states.sh: build $program first" >&2; exit 1; }
 out=$(mktemp)
