@@ -358,6 +358,10 @@ void Main::onNicknameChanged(const std::string& name) {
 void Main::onIconChanged(int icon) {
     Config::playerInfoSaveData.icon = icon;
     Config::saveData();
+    // The server's copy follows, as for a new nickname; its answer changes nothing here.
+    PlayerInfo me = savedProfile();
+    me.udid = Tool::getUDID();
+    Tool::updatePlayer(me, [](CallBack) {});
 }
 
 // --- Dialogs --------------------------------------------------------------------------------
