@@ -28,7 +28,7 @@ constexpr const char* kNicknameFile = "ui/3.csb";
 constexpr float kEmptyNameToastTime = 2.0f;
 constexpr float kReferenceHeight = 720.0f;
 constexpr float kTopFlagScale = 0.7f;
-constexpr int kTopNameWidth = 16;
+constexpr int kTopNameWidth = 12;  // as the saved nickname is shown everywhere
 constexpr int kNeutralFlag = 246;
 constexpr int kLastFlag = 254;
 
