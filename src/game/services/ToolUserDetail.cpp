@@ -11,6 +11,7 @@
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/Utf8.h"
 #include "engine/ui/Widget.h"
 #include "game/services/LobbyPanel.h"
 #include "game/services/Tool.h"
@@ -27,6 +28,7 @@ constexpr float kRowWidth = 240.0f;
 constexpr float kRowHeight = 32.0f;
 constexpr int kOtherNameWidth = 27;
 constexpr int kOwnNameWidth = 15;
+constexpr size_t kNameBytes = 64;
 constexpr float kCountryTitleSize = 18.0f;
 constexpr int kCountryNameWidth = 24;
 constexpr float kCountryTitleDrop = 44.0f;
@@ -65,7 +67,9 @@ void showName(Card& card) {
 // cut text the field was given and left as it was, keeps the nickname the player has.
 void takeName(Card& card) {
     if (!card.field) return;
-    const std::string name = Tool::cleanNickName(card.field->getString());
+    std::string name = Tool::cleanNickName(card.field->getString());
+    // Whatever the field allows, a nickname is at most 64 bytes, cut between characters.
+    while (name.size() > kNameBytes) engine::Utf8::popBack(name);
     card.field->detachWithIME();
     if (name.empty() || name == card.shown) {
         showName(card);

@@ -219,6 +219,7 @@ TEST_F(RankAndCardTest, RankingsOfEverySizeAndFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange(*this);
+        ASSERT_FALSE(toastShown("Network Error..."));
         const int before = server.requests();
         engine::Node* panel = Tool::showRank(scene, requester());
         ASSERT_NE(panel, nullptr);
@@ -249,7 +250,7 @@ TEST_F(RankAndCardTest, RankingsOfEverySizeAndFailures) {
         EXPECT_EQ(LobbyCover::current(), nullptr);
         frames(30);
         EXPECT_EQ(kept->getItems().size(), atClose);
-        for (int i = 0; i < 200; ++i) frame();  // the toasts run out
+        frames(300);  // the toast runs out
     }
 }
 
@@ -372,6 +373,12 @@ TEST_F(RankAndCardTest, TheOwnCardRenamesWithTheCleanedNameAndKeepsTheOldOneOnEm
     EXPECT_EQ(names[1], Tool::getSubStrForUtf8(kWideName, 1000).substr(0, 15 * 3))
         << "the field keeps 15 characters";
     EXPECT_EQ(field->getString(), Tool::getSubStrForUtf8(names[1], 15).substr(0, 15 * 3));
+    // A field without its limit still gives at most 64 bytes, cut between characters.
+    field->setMaxLengthEnabled(false);
+    field->setString(kWideName + kWideName);
+    press();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[2], kWideName);  // 21 characters, 63 bytes
 }
 
 TEST_F(RankAndCardTest, TheCountryListFillsOneRowPerFrameAndSelectsAnotherCountryOnce) {
