@@ -157,17 +157,6 @@ void BM_RankingOpeningFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RankingOpeningFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// The plain frame of the menu with nothing opened: what every row frame costs at least.
-void BM_MenuFrame(benchmark::State& state) {
-    Window& w = window();
-    if (!w.ok) {
-        state.SkipWithError("no window");
-        return;
-    }
-    for (auto _ : state) w.platform->stepFrame();
-}
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
-
 void report(benchmark::State& state, Frames frames) {
     if (frames.cpu.empty()) return;
     std::sort(frames.cpu.begin(), frames.cpu.end());
@@ -178,6 +167,19 @@ void report(benchmark::State& state, Frames frames) {
     state.counters["wall_median_ms"] = frames.wall[frames.wall.size() / 2];
     state.counters["frames"] = static_cast<double>(frames.cpu.size());
 }
+
+// The plain frame of the menu with nothing opened: what every row frame costs at least.
+void BM_MenuFrames(benchmark::State& state) {
+    Window& w = window();
+    if (!w.ok) {
+        state.SkipWithError("no window");
+        return;
+    }
+    Frames frames;
+    for (auto _ : state) frames.step(w);
+    report(state, frames);
+}
+BENCHMARK(BM_MenuFrames)->Unit(benchmark::kMillisecond)->Iterations(225);
 
 void BM_CountryListRowFrames(benchmark::State& state) {
     Window& w = window();
