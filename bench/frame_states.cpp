@@ -246,15 +246,19 @@ int main(int argc, char** argv) {
         reached = run.stepUntil([] { return false; }, 60) || true;
     } else if (menu) {
         reached = run.stepUntil([] { return Main::running() && Main::running()->isMenuShown(); }, 600);
-        // Each opened, shown for a second and closed with the back key.
-        const std::vector<std::function<void(Main*)>> openers = {
-            [](Main* main) { main->onSettings(); },
-            [](Main* main) { main->onPlayComputer(); },
-            [](Main* main) { main->askQuit(); },
+        // Each opened, shown for a second and closed with the back key. The lobby's panels open
+        // from their buttons (no game server is set: the ranking waits for one, asking nobody).
+        engine::Platform* window = platform.get();
+        const std::vector<std::function<bool(Main*)>> openers = {
+            [](Main* main) { return main->onSettings(), true; },
+            [](Main* main) { return main->onPlayComputer(), true; },
+            [](Main* main) { return main->askQuit(), true; },
+            [window](Main*) { return window->tapNode("rank"); },
+            [window](Main*) { return window->tapNode("iconClick"); },
         };
         for (size_t i = 0; reached && i < openers.size(); ++i) {
-            openers[i](Main::running());
-            reached = run.stepFor(60);
+            reached = openers[i](Main::running());
+            reached = reached && run.stepFor(60);
             platform->keyPress('\x1b');
             reached = reached && run.stepFor(60) && Main::running();
         }
