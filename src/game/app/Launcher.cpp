@@ -39,6 +39,7 @@
 #include "game/scenes/Level.h"
 #include "game/scenes/Main.h"
 #include "game/scenes/ShowcaseScene.h"
+#include "game/services/PlatformBridge.h"
 #include "game/services/ServerSettings.h"
 #include "game/services/Tool.h"
 #include "game/ui/EventLog.h"
@@ -237,6 +238,13 @@ int Launcher::run(const LaunchOptions& options) {
     runOptions.maxFrames = options.frames;
     runOptions.script = script;
     runOptions.screenshot = options.screenshot;
+    // A scripted network loss or return: the client goes offline or back, the game hears of it at
+    // once, as from a system notice of a network change, and the server is asked to confirm.
+    runOptions.networkSwitch = [](bool on) {
+        engine::HttpClient::getInstance().setOffline(!on);
+        Tool::getPlatformBridge().reportServerAnswered(on);
+        Tool::pingServer();
+    };
     // A rule, an opponent or a scripted run starts a match at once; with nothing asked for, the
     // game opens on its loading screen and menu.
     const bool online = options.opponent == "online";

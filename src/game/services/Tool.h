@@ -135,7 +135,8 @@ public:
     static int expToLevel(int64_t exp);
     // 10 to the power of level, the experience that ends it (64 bits: no overflow up to 18).
     static int64_t levelCeiling(int level);
-    // The sprite-frame name of flag icon; outside 0 ... 254 the neutral flag.
+    // The sprite-frame name of flag icon; outside 0 ... 254, or for a number without a country,
+    // the neutral flag.
     static std::string flagFrameName(int icon);
     // Shows flag icon (flagFrameName) on node when it is a sprite; anything else is left alone.
     static void showFlag(engine::Node* node, int icon);

@@ -16,6 +16,7 @@
 #include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
+#include "protocol/CountryTable.h"
 
 std::string Tool::newnickname;
 int Tool::newIcon = -1;
@@ -69,7 +70,9 @@ void Tool::showFlag(engine::Node* node, int icon) {
 }
 
 std::string Tool::flagFrameName(int icon) {
-    if (icon < 0 || icon > kLastFlag) icon = kNeutralFlag;
+    // Numbers without a country have no cell on the flag sheet (a made-up or foreign profile
+    // may carry one): they show the neutral flag.
+    if (icon < 0 || icon > kLastFlag || protocol::CountryTable::rowForFlag(icon) < 0) icon = kNeutralFlag;
     return "flag_" + std::to_string(icon) + ".png";
 }
 

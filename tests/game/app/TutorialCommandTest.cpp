@@ -15,24 +15,8 @@ using rackmoor_run::Outcome;
 using rackmoor_run::readFile;
 using rackmoor_run::runRackmoor;
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(line);
-    return out;
-}
-
-// The lines of events holding every one of the parts, in order.
-size_t find(const std::vector<std::string>& events, std::initializer_list<const char*> parts,
-            size_t from = 0) {
-    for (size_t i = from; i < events.size(); ++i) {
-        bool all = true;
-        for (const char* p : parts) all = all && events[i].find(p) != std::string::npos;
-        if (all) return i;
-    }
-    return std::string::npos;
-}
+using rackmoor_run::find;
+using rackmoor_run::lines;
 
 TEST(TutorialCommandTest, AScriptPlaysTheTutorialToItsEndByName) {
     TempDir scratch;

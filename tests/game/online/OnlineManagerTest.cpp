@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../match/GameFixture.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/TextWidget.h"
 #include "game/core/MyTimer.h"
 #include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/MsgBoxDisconnect.h"
@@ -11,6 +13,7 @@
 #include "game/online/GM9OL.h"
 #include "game/online/OnlineMatch.h"
 #include "game/online/PlayerAIOL.h"
+#include "game/services/Tool.h"
 
 namespace {
 
@@ -236,4 +239,40 @@ TEST_F(OnlineManagerTest, TheServerGoneAfterTheGameDisconnectsNobodyAndEscapeDur
     EXPECT_FALSE(game->getDisconnectMsgBox()->isCountDown(1));
     for (int i = 0; i < 5; ++i) network(-1);
     EXPECT_FALSE(Config::bLocalDisconnect) << "no disconnection over the result";
+    // Nor does the window going away over the result: no countdown opens over it.
+    game->enterBackground();
+    EXPECT_FALSE(Config::bLocalDisconnect);
+    EXPECT_TRUE(game->getDisconnectMsgBox()->isClosed());
+    EXPECT_FALSE(game->getDisconnectMsgBox()->isCountDown(0));
+    game->enterForeground();
+}
+
+TEST_F(OnlineManagerTest, TheHeaderTheEventsAndTheResultShowBothProfilesByNicknameAndFlag) {
+    Config::playerInfoSaveData.setNickName("Marlow");
+    Config::playerInfoSaveData.icon = 12;
+    Config::opponentInfo.setNickName("Rail77");
+    Config::opponentInfo.icon = 40;
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    EXPECT_EQ(m->playerName(m->getPlayer1()), "Marlow");
+    EXPECT_EQ(m->playerName(m->getPlayer2()), "Rail77");
+    auto flagOf = [](engine::Node* n) {
+        auto* image = dynamic_cast<engine::ImageView*>(n);
+        return image ? image->getTextureFile() : std::string("(no image)");
+    };
+    EXPECT_EQ(flagOf(m->getPlayer1()->getPlayerAvatar()), Tool::flagFrameName(12));
+    EXPECT_EQ(flagOf(m->getPlayer2()->getPlayerAvatar()), Tool::flagFrameName(40));
+    m->flee();
+    WinMsgBoxOL* box = game->getWinMsgBoxOL();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(flagOf(box->getBox()->findDescendantByName("avatar_left")), Tool::flagFrameName(12));
+    EXPECT_EQ(flagOf(box->getBox()->findDescendantByName("avatar_right")), Tool::flagFrameName(40));
+    EXPECT_EQ(
+        dynamic_cast<engine::TextWidget*>(box->getBox()->findDescendantByName("name_left"))->getString(),
+        "Marlow");
+    EXPECT_EQ(
+        dynamic_cast<engine::TextWidget*>(box->getBox()->findDescendantByName("name_right"))->getString(),
+        "Rail77");
+    // A flag number without a country (the sheet has no cell for it) shows the neutral flag.
+    EXPECT_EQ(Tool::flagFrameName(250), Tool::flagFrameName(-1));
 }
