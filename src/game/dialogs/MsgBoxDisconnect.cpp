@@ -180,6 +180,10 @@ void MsgBoxDisconnect::close() {
 void MsgBoxDisconnect::onEnter() {
     MsgBox::onEnter();
     // Back from elsewhere: the labels show the real time left at once.
+    showTimeLeft();
+}
+
+void MsgBoxDisconnect::showTimeLeft() {
     for (auto& [side, timer] : timers)
         if (timer) timer->runTaskOnce();
 }

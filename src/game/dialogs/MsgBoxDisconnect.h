@@ -35,6 +35,9 @@ public:
     void countDown(int side, int seconds, Callback onTimeout);
     void stopCountDown(int side);
     bool isCountDown(int side) const;
+    // Each running countdown ticks once now, so its label shows the real time left (after the
+    // app was in the background, where no frame ran); a countdown already over ends here.
+    void showTimeLeft();
     // The line of a side ("lbl<side>"), created on first use (sides other than 0 and 1: null).
     engine::Node* getLine(int side);
     // Lays a line out again (children side by side, 20 apart, the line centred in the box).

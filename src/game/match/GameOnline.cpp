@@ -82,6 +82,8 @@ void Game::enterBackground() {
 void Game::enterForeground() {
     if (!Config::bOnlineMode) return;
     if (_backgroundTimer) _backgroundTimer->unschedule();
+    // The countdowns counted the time away; their labels say so before the first frame back.
+    if (_disconnectMsgBox) _disconnectMsgBox->showTimeLeft();
     // Back after a short while, as a reconnecting device would be: the next good check of the
     // network then ends the local disconnection.
     scheduleOnce(

@@ -276,3 +276,61 @@ TEST_F(OnlineManagerTest, TheHeaderTheEventsAndTheResultShowBothProfilesByNickna
     // A flag number without a country (the sheet has no cell for it) shows the neutral flag.
     EXPECT_EQ(Tool::flagFrameName(250), Tool::flagFrameName(-1));
 }
+
+TEST_F(OnlineManagerTest, AnOpponentThatNeverComesBackLosesTheMatchWhenItsCountdownRunsOut) {
+    double now = 0.0;
+    MyTimer::setDefaultClock([&now] { return now; });
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    m->attackByPlayer(m->getPlayer1());
+    m->connectFail(m->getPlayer2());
+    m->juge();  // the local shot waits: the opponent's countdown is shown
+    MsgBoxDisconnect* box = game->getDisconnectMsgBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isCountDown(1));
+    now = 30.0;
+    for (int i = 0; i < 70; ++i) frame();
+    EXPECT_EQ(box->getTimeText(1), "30");
+    EXPECT_FALSE(m->opponentLeft());
+    now = 60.2;
+    for (int i = 0; i < 70; ++i) frame();
+    MyTimer::setDefaultClock({});
+    EXPECT_FALSE(box->isCountDown(1));
+    EXPECT_TRUE(m->opponentLeft());
+    EXPECT_FALSE(m->isRunning());
+    ASSERT_NE(game->getWinMsgBoxOL(), nullptr);
+    EXPECT_FALSE(game->getWinMsgBoxOL()->isClosed());
+    EXPECT_EQ(game->getWinMsgBoxOL()->getResult(), 1) << "the side that stayed wins";
+    EXPECT_EQ(Config::playerInfoSaveData.successtimes, 1);
+    EXPECT_EQ(Config::opponentInfo.failedtimes, 1);
+    EXPECT_TRUE(box->isClosed()) << "no countdown left over the result";
+}
+
+TEST_F(OnlineManagerTest, BackFromTheBackgroundTheCountdownShowsTheRealTimeLeftAtOnce) {
+    double now = 0.0;
+    MyTimer::setDefaultClock([&now] { return now; });
+    ASSERT_TRUE(start(1));
+    game->enterBackground();
+    MsgBoxDisconnect* box = game->getDisconnectMsgBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getTimeText(0), "60");
+    now = 12.0;  // twelve seconds away: no frame ran meanwhile
+    game->enterForeground();
+    const std::string shown = box->getTimeText(0);
+    MyTimer::setDefaultClock({});
+    EXPECT_EQ(shown, "48");
+}
+
+TEST_F(OnlineManagerTest, TheOpponentsAimStaysHiddenWhenTheLocalPlayerLosesItsConnectionDuringItsTurn) {
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    m->attackByPlayer(m->getPlayer2());
+    for (int i = 0; i < 5; ++i) frame();
+    engine::Node* sight = static_cast<AimingScene*>(game)->getAimingNodes().sightPanel;
+    ASSERT_NE(sight, nullptr);
+    ASSERT_FALSE(sight->isVisible());
+    // The local player's side goes quiet (its touches off) while the opponent aims.
+    Config::bLocalDisconnect = true;
+    m->getPlayer1()->disconnect();
+    EXPECT_FALSE(sight->isVisible());
+}
