@@ -185,3 +185,43 @@ TEST(OnlineCommandTest, AScriptedOnlineMatchGoesThroughDisconnectionsRematchNewO
         }
     EXPECT_TRUE(found) << "the own profile on the server";
 }
+
+TEST(OnlineCommandTest, ANineBallMatchLostThenWonAgainstTheSameOpponentCountsOneOfEach) {
+    TempDir dir;
+    const std::string script = RACKMOOR_SOURCE_DIR "/tests/data/input/online-nine.txt";
+    const Outcome run =
+        runRackmoor(dir,
+                    "--headless --rule 2 --opponent online --style 6 --seed 2 --frames 17500 "
+                    "--data-dir " +
+                        dir.file("data") + " --input " + script + " --events " + dir.file("events.jsonl"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> events = lines(readFile(dir.file("events.jsonl")));
+    const size_t found = find(events, {"\"opponent_found\"", "\"style\":6"});
+    ASSERT_NE(found, std::string::npos);
+    // The opponent's nickname names the winner of the game it won.
+    const std::string nick = events[found].substr(events[found].find("\"nickname\":"));
+    const std::string name = nick.substr(11, nick.find(',') - 11);
+    size_t at = found;
+    for (std::initializer_list<const char*> step :
+         {std::initializer_list<const char*>{"\"match_end\"", "\"rule\":2", "\"winner\":2"},
+          {"\"dialog_open\"", "\"result_online\""},
+          {"\"player_state\"", "\"side\":1", "\"READY\""},
+          {"\"match_end\"", "\"rule\":2", "\"winner\":1"},
+          {"\"player_state\"", "\"side\":2", "\"LEAVE\""},
+          {"\"scene\"", "\"menu\""}}) {
+        at = find(events, step, at);
+        ASSERT_NE(at, std::string::npos) << "missing " << *step.begin() << " " << *(step.begin() + 2);
+        if (events[at].find("\"winner\":2") != std::string::npos) {
+            EXPECT_NE(events[at].find("\"winner_name\":" + name), std::string::npos) << events[at];
+        }
+        ++at;
+    }
+    const Outcome records = runRackmoor(dir, "--records --data-dir " + dir.file("data"));
+    rapidjson::Document doc;
+    doc.Parse(records.out.c_str());
+    ASSERT_TRUE(doc.IsObject()) << records.out;
+    EXPECT_EQ(doc["playerInfoSaveData"]["successtimes"].GetInt(), 1);
+    EXPECT_EQ(doc["playerInfoSaveData"]["failedtimes"].GetInt(), 1);
+    EXPECT_EQ(doc["playerInfoSaveData"]["score"].GetInt(), 10);
+    EXPECT_EQ(doc["playerInfoSaveData"]["escaperate"].GetInt(), 0) << "leaving a finished match is no escape";
+}
