@@ -334,3 +334,20 @@ TEST_F(OnlineManagerTest, TheOpponentsAimStaysHiddenWhenTheLocalPlayerLosesItsCo
     m->getPlayer1()->disconnect();
     EXPECT_FALSE(sight->isVisible());
 }
+
+TEST_F(OnlineManagerTest, TheOpponentsCountdownInTheDialogAgreesWithTheMarkOnItsPanel) {
+    double now = 0.0;
+    MyTimer::setDefaultClock([&now] { return now; });
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    m->connectFail(m->getPlayer2());  // the mark on the panel starts at 60
+    now = 0.2;                        // the dialog opens a moment later
+    game->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
+    const std::string first = game->getDisconnectMsgBox()->getTimeText(1);
+    now = 10.6;
+    for (int i = 0; i < 70; ++i) frame();
+    const std::string later = game->getDisconnectMsgBox()->getTimeText(1);
+    MyTimer::setDefaultClock({});
+    EXPECT_EQ(first, "60");
+    EXPECT_EQ(later, "49");  // 60 - round(10.6), as the mark shows
+}
