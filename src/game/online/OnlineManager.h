@@ -153,14 +153,11 @@ public:
                 p1->setTxtScore(left);
             if (p2) p2->setTxtScore(right);
         }
-        if (p1) {
-            p1->setName(playerName(p1));
-            p1->setPlayerAvatar(Tool::flagFrameName(Config::playerInfoSaveData.icon));
-        }
-        if (p2) {
-            p2->setName(playerName(p2));
-            p2->setPlayerAvatar(Tool::flagFrameName(Config::opponentInfo.icon));
-        }
+        if (p1) p1->setName(playerName(p1));
+        if (p2) p2->setName(playerName(p2));
+        // Each side's avatar is its profile's flag.
+        if (p1) p1->setPlayerAvatar(Tool::flagFrameName(Config::playerInfoSaveData.icon));
+        if (p2) p2->setPlayerAvatar(Tool::flagFrameName(Config::opponentInfo.icon));
         if (PlayerAIOL* opp = opponentAI()) {
             opp->escaped = false;
             opp->fled = false;

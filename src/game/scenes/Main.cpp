@@ -55,6 +55,15 @@ engine::SpriteFrame* fileFrame(const std::string& file) {
                               static_cast<float>(texture->getPixelsHigh())));
 }
 
+// The name in the lobby's top bar under layer, or null.
+engine::Text* topBarName(engine::Node* layer) {
+    for (engine::Node* child : layer->getChildren())
+        if (engine::Node* top = child->getChildByName("MainTop"))
+            if (engine::Node* bar = top->getChildByName("topnode"))
+                return bar->getChildByName<engine::Text*>("nickname");
+    return nullptr;
+}
+
 PlayerInfo savedProfile() {
     PlayerInfo me;
     Config::playerInfoSaveData.convertToPlayerInfo(&me);
@@ -201,9 +210,11 @@ void Main::showMenu() {
         Config::gameSaveData.tutorialPending = 0;
         Config::saveData();
     } else if (Config::playerInfoSaveData.nicknamePending) {
-        Tool::setNickName(this, [](const std::string& name) {
+        Tool::setNickName(this, [this](const std::string& name) {
             Config::playerInfoSaveData.setNickName(name);
             Config::saveData();
+            if (engine::Text* shown = topBarName(this))
+                shown->setString(Config::playerInfoSaveData.getNickName());
             // The server learns the chosen name; its answer changes nothing here.
             PlayerInfo me = savedProfile();
             me.udid = Tool::getUDID();
@@ -358,6 +369,10 @@ void Main::onNicknameChanged(const std::string& name) {
 void Main::onIconChanged(int icon) {
     Config::playerInfoSaveData.icon = icon;
     Config::saveData();
+    // The server's copy follows, as for a new nickname; its answer changes nothing here.
+    PlayerInfo me = savedProfile();
+    me.udid = Tool::getUDID();
+    Tool::updatePlayer(me, [](CallBack) {});
 }
 
 // --- Dialogs --------------------------------------------------------------------------------
