@@ -258,6 +258,11 @@ void WinMsgBoxOL::open() {
     }
 }
 
+void WinMsgBoxOL::placeReturnOver(const Vec2& world) {
+    auto* ret = findChild<engine::Node>("btn_return");
+    if (ret && ret->getParent()) ret->setPosition(ret->getParent()->convertToNodeSpace(world));
+}
+
 void WinMsgBoxOL::close() {
     MsgBox::close();
     setLightAnimation(false);

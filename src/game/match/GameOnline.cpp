@@ -149,5 +149,10 @@ void Game::resultOnline(Player* winner) {
     MsgBox::closeAllAtOnce();
     Callbacks::onGameSceneOnlineModeGameOver();
     _winMsgBoxOL->open();
+    // The dialog's return button takes the place of the match's own, which the layout moves
+    // with the window's shape.
+    if (engine::Node* pause = _root ? _root->getChildByName("btn_pause") : nullptr)
+        if (engine::Node* parent = pause->getParent())
+            _winMsgBoxOL->placeReturnOver(parent->convertToWorldSpace(pause->getPosition()));
     Config::saveData();
 }

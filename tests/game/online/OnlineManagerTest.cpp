@@ -273,6 +273,15 @@ TEST_F(OnlineManagerTest, TheHeaderTheEventsAndTheResultShowBothProfilesByNickna
     EXPECT_EQ(
         dynamic_cast<engine::TextWidget*>(box->getBox()->findDescendantByName("name_right"))->getString(),
         "Rail77");
+    // Its return button stands where the match's own was.
+    engine::Node* ret = box->getBox()->findDescendantByName("btn_return");
+    engine::Node* pause = game->getRoot()->getChildByName("btn_pause");
+    ASSERT_NE(ret, nullptr);
+    ASSERT_NE(pause, nullptr);
+    const engine::Vec2 a = ret->getParent()->convertToWorldSpace(ret->getPosition());
+    const engine::Vec2 b = pause->getParent()->convertToWorldSpace(pause->getPosition());
+    EXPECT_NEAR(a.x, b.x, 0.5f);
+    EXPECT_NEAR(a.y, b.y, 0.5f);
     // A flag number without a country (the sheet has no cell for it) shows the neutral flag.
     EXPECT_EQ(Tool::flagFrameName(250), Tool::flagFrameName(-1));
 }
