@@ -1,5 +1,6 @@
 // The lobby part of Tool: the menu screen built from its scene file, the top bar, the buttons'
 // wiring and the cover under the lobby's panels.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
+#include "protocol/CountryTable.h"
 
 std::string Tool::newnickname;
 int Tool::newIcon = -1;
@@ -27,8 +29,6 @@ constexpr const char* kNicknameFile = "ui/3.csb";
 constexpr float kEmptyNameToastTime = 2.0f;
 constexpr float kReferenceHeight = 720.0f;
 constexpr float kTopFlagScale = 0.7f;
-constexpr int kNeutralFlag = 246;
-constexpr int kLastFlag = 254;
 
 void onClick(engine::Node* node, std::function<void()> action) {
     auto* button = dynamic_cast<engine::Button*>(node);
@@ -63,14 +63,18 @@ int64_t Tool::levelCeiling(int level) {
 void Tool::showFlag(engine::Node* node, int icon) {
     auto* sprite = dynamic_cast<engine::Sprite*>(node);
     if (!sprite) return;
-    if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(flagFrameName(icon)))
-        sprite->setSpriteFrame(frame);
+    if (engine::SpriteFrame* frame = getCountrySpriteFrameById(icon)) sprite->setSpriteFrame(frame);
 }
 
 std::string Tool::flagFrameName(int icon) {
-    if (icon < 0 || icon > kLastFlag) icon = kNeutralFlag;
-    return "flag_" + std::to_string(icon) + ".png";
+    return "flag_" + std::to_string(protocol::CountryTable::clampFlag(icon)) + ".png";
+}
+
+engine::SpriteFrame* Tool::getCountrySpriteFrameById(int n) {
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+    if (engine::SpriteFrame* frame = frames.getSpriteFrameByName(flagFrameName(n))) return frame;
+    // Numbers without a country have no cell of their own.
+    return frames.getSpriteFrameByName(flagFrameName(protocol::CountryTable::kNeutralFlag));
 }
 
 void Tool::createHuimian(engine::Node* node, std::function<void()> closeFunc) {
@@ -82,6 +86,7 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     if (!parent) return nullptr;
     engine::Node* lobby = engine::SceneReader::createNodeWithFile(kLobbyFile);
     if (!lobby) return nullptr;
+    hasbuygun = me.hasbuygun == 1 ? 1 : 0;
     engine::Director* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();
     const engine::Vec2 origin = director->getVisibleOrigin();
@@ -104,9 +109,8 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
         setText(topnode->getChildByName("level"), std::to_string(level));
         setText(topnode->getChildByName("exp"),
                 std::to_string(me.score) + "/" + std::to_string(levelCeiling(level)));
-        setText(topnode->getChildByName("gold"), std::to_string(me.coins));
-        // The profile and rewards panels come with the shop and ranking: until then these two
-        // buttons stay inert.
+        setText(topnode->getChildByName("gold"), std::to_string(std::max(0, me.coins)));
+        // The profile card ("iconClick") comes with the ranking: until then it stays inert.
     }
     const std::pair<const char*, float> side[] = {
         {"set", 54.0f}, {"rank", 154.0f}, {"shop", 254.0f}, {"community", 354.0f}};
@@ -127,7 +131,17 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     onClick(lobby->getChildByName("community"), [] { Tool::goCommunity(); });
     onClick(lobby->getChildByName("btn_challenge"), actions.onChallenge);
     onClick(lobby->getChildByName("btn_extremity"), actions.onPlayComputer);
-    // "rank" and "shop" open their panels once those are built; until then they stay inert.
+    // "rank" opens its panel once that is built; until then it stays inert.
+    // Raw pointers: the buttons live under the lobby, itself under parent, so both are alive
+    // whenever a button is pressed (references held here would keep the lobby alive for ever).
+    engine::Text* gold = topnode ? dynamic_cast<engine::Text*>(topnode->getChildByName("gold")) : nullptr;
+    onClick(lobby->getChildByName("shop"), [parent, gold, me, actions] {
+        showShop(parent, gold, me, actions.onBuyCue, actions.onClearEscapes, actions.onClearFailures,
+                 actions.onRewards);
+    });
+    if (topnode)
+        onClick(topnode->getChildByName("addcoins"),
+                [parent, gold, me, rewards = actions.onRewards] { showAddCoins(parent, gold, me, rewards); });
 
     // The search hides the play buttons while it runs; cancel brings them back.
     engine::RefPtr<engine::Node> lobbyRef = lobby;
