@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/core/RefPtr.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -39,6 +39,21 @@ void onClick(engine::Node* node, std::function<void()> action) {
 void setText(engine::Node* node, const std::string& text) {
     if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
 }
+
+// A mark among a node's children whose token expires when the node goes: closures kept by
+// nodes below it can tell whether it still exists without holding a reference to it.
+class LifeMark : public engine::Node {
+public:
+    static std::weak_ptr<bool> on(engine::Node* owner) {
+        auto* mark = new LifeMark();
+        mark->autorelease();
+        owner->addChild(mark);
+        return mark->_token;
+    }
+
+private:
+    std::shared_ptr<bool> _token = std::make_shared<bool>(true);
+};
 
 // The profile with this process's new nickname and flag applied.
 PlayerInfo currentProfile(PlayerInfo me) {
@@ -143,18 +158,23 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
         onClick(topnode->getChildByName("addcoins"),
                 [parent, gold, me, rewards = actions.onRewards] { showAddCoins(parent, gold, me, rewards); });
 
-    // The search hides the play buttons while it runs; cancel brings them back.
-    engine::RefPtr<engine::Node> lobbyRef = lobby;
-    engine::RefPtr<engine::Node> parentRef = parent;
-    auto showPlayButtons = [lobbyRef](bool shown) {
+    // The search hides the play buttons while it runs; cancel brings them back. These closures
+    // end up in nodes under the lobby and the menu (a button, the rule dialog, the matching
+    // panel's cover): holding references to the lobby or parent there would make cycles that
+    // keep the whole menu alive for ever, so they hold plain pointers and the lobby's life mark.
+    std::weak_ptr<bool> alive = LifeMark::on(lobby);
+    auto showPlayButtons = [lobby, alive](bool shown) {
+        if (alive.expired()) return;
         for (const char* name : {"vs", "new", "btn_extremity", "btn_challenge"})
-            if (engine::Node* node = lobbyRef->getChildByName(name)) node->setVisible(shown);
+            if (engine::Node* node = lobby->getChildByName(name)) node->setVisible(shown);
     };
-    auto startMatching = [parentRef, me, showPlayButtons, found = actions.onOpponentFound] {
+    // parent holds the lobby, so it lives while the lobby does.
+    auto startMatching = [parent, alive, me, showPlayButtons, found = actions.onOpponentFound] {
+        if (alive.expired()) return;
         PlayerInfo profile = currentProfile(me);
         profile.udid = Tool::getUDID();
         showPlayButtons(false);
-        Tool::matchPlayer(parentRef.get(), profile, found, [showPlayButtons] { showPlayButtons(true); });
+        Tool::matchPlayer(parent, profile, found, [showPlayButtons] { showPlayButtons(true); });
     };
     if (actions.onPlayOnline)
         onClick(lobby->getChildByName("vs"),

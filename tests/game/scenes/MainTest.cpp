@@ -393,6 +393,30 @@ TEST_F(MainTest, AtMostOneCoverAndNoneOutlivesItsScene) {
     EXPECT_EQ(firstClosed, 1);
 }
 
+TEST_F(MainTest, TheMenuIsFreedWhenItsSceneGoes) {
+    // A node that says when it is destroyed, put among the lobby's buttons and in the menu layer.
+    struct Probe : engine::Node {
+        explicit Probe(bool* gone) : gone(gone) {}
+        ~Probe() override { *gone = true; }
+        bool* gone;
+    };
+    Main::splashTimeElapsed = true;
+    Main* main = openMenu();
+    ASSERT_NE(main, nullptr);
+    main->onPlayOnline({});  // the rule dialog keeps the lobby's search for its online choice
+    bool lobbyGone = false, menuGone = false;
+    for (auto [at, flag] : {std::pair{findDeep(main, "vs")->getParent(), &lobbyGone},
+                            std::pair{static_cast<engine::Node*>(main), &menuGone}}) {
+        auto* probe = new Probe(flag);
+        probe->autorelease();
+        at->addChild(probe);
+    }
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    frames(3);
+    EXPECT_TRUE(lobbyGone);
+    EXPECT_TRUE(menuGone);
+}
+
 }  // namespace
 
 namespace {
