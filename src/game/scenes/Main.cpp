@@ -96,6 +96,9 @@ Main::~Main() {
 bool Main::init() {
     if (!Layer::init()) return false;
     if (Config::isAllTextureLoaded() && splashTimeElapsed) {
+        // Reported before the first-run prompts that this show may open, as a later show's
+        // scene is entered with its menu already up.
+        EventLog::emit("scene", {{"name", "menu"}});
         showMenu();
         return true;
     }
@@ -164,8 +167,9 @@ void Main::buildLoadingScreen() {
 
 void Main::onEnter() {
     Layer::onEnter();
-    // A second show has its menu at once; the first one starts on the loading screen.
-    EventLog::emit("scene", {{"name", _menuShown ? "menu" : "loading"}});
+    // A later show reported its menu while it was built; the first one starts on the loading
+    // screen.
+    if (!_menuShown) EventLog::emit("scene", {{"name", "loading"}});
     showTransition(this);
 }
 
@@ -201,9 +205,10 @@ void Main::showMenu() {
         Config::gameSaveData.tutorialPending = 0;
         Config::saveData();
     } else if (Config::playerInfoSaveData.nicknamePending) {
-        Tool::setNickName(this, [](const std::string& name) {
+        Tool::setNickName(this, [this](const std::string& name) {
             Config::playerInfoSaveData.setNickName(name);
             Config::saveData();
+            Tool::showTopName(_lobby, name);
             // The server learns the chosen name; its answer changes nothing here.
             PlayerInfo me = savedProfile();
             me.udid = Tool::getUDID();
@@ -231,7 +236,7 @@ void Main::initWithRule89OLWithoutEndless() {
     actions.onClearFailures = [this](int price) { onClearFailures(price); };
     actions.onNicknameChanged = [this](const std::string& name) { onNicknameChanged(name); };
     actions.onIconChanged = [this](int icon) { onIconChanged(icon); };
-    Tool::addMain89WithoutEndless(this, savedProfile(), std::move(actions), Config::bAutoMatch);
+    _lobby = Tool::addMain89WithoutEndless(this, savedProfile(), std::move(actions), Config::bAutoMatch);
     if (!Config::bAutoMatch) Callbacks::onMainSceneEnter();
     Config::bAutoMatch = false;
     Config::addTouchEvent(this);
@@ -349,6 +354,7 @@ void Main::onClearFailures(int price) {
 void Main::onNicknameChanged(const std::string& name) {
     Config::playerInfoSaveData.setNickName(name);
     Config::saveData();
+    Tool::showTopName(_lobby, name);
     PlayerInfo me = savedProfile();
     me.udid = Tool::getUDID();
     Tool::updatePlayer(me, [](CallBack) {});

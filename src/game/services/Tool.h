@@ -131,6 +131,8 @@ public:
                                                  LobbyActions actions, bool autoMatch);
     // Opens the full-screen cover under a lobby panel (LobbyCover::open): at most one at a time.
     static void createHuimian(engine::Node* node, std::function<void()> closeFunc);
+    // Shows nickname (cut to the top bar's width) in the top bar of a lobby built above.
+    static void showTopName(engine::Node* lobby, const std::string& nickname);
     // 1 below 10 experience, else the number of decimal digits of exp.
     static int expToLevel(int64_t exp);
     // 10 to the power of level, the experience that ends it (64 bits: no overflow up to 18).

@@ -16,6 +16,7 @@
 #include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 
 std::string Tool::newnickname;
 int Tool::newIcon = -1;
@@ -29,6 +30,8 @@ constexpr float kReferenceHeight = 720.0f;
 constexpr float kTopFlagScale = 0.7f;
 constexpr int kNeutralFlag = 246;
 constexpr int kLastFlag = 254;
+// The top bar's nickname, cut as the matching panel cuts names.
+constexpr int kTopNameWidth = 11;
 
 void onClick(engine::Node* node, std::function<void()> action) {
     auto* button = dynamic_cast<engine::Button*>(node);
@@ -46,6 +49,33 @@ PlayerInfo currentProfile(PlayerInfo me) {
     if (Tool::newIcon != -1) me.icon = Tool::newIcon;
     return me;
 }
+
+// Reports the nickname prompt's closing however it goes (its OK, another cover replacing it, its
+// scene leaving): a child of the prompt, it leaves the tree with it.
+class NicknamePromptWatch : public engine::Node {
+public:
+    static NicknamePromptWatch* create() {
+        auto* watch = new NicknamePromptWatch();
+        if (!watch->init()) {
+            watch->release();
+            return nullptr;
+        }
+        watch->autorelease();
+        return watch;
+    }
+    // Reports the closing once (the OK reports it before the cover goes).
+    void report() {
+        if (!_reported) EventLog::emit("dialog_close", {{"kind", "nickname"}});
+        _reported = true;
+    }
+    void onExit() override {
+        report();
+        engine::Node::onExit();
+    }
+
+private:
+    bool _reported = false;
+};
 
 }  // namespace
 
@@ -66,6 +96,12 @@ void Tool::showFlag(engine::Node* node, int icon) {
     if (engine::SpriteFrame* frame =
             engine::SpriteFrameCache::getInstance().getSpriteFrameByName(flagFrameName(icon)))
         sprite->setSpriteFrame(frame);
+}
+
+void Tool::showTopName(engine::Node* lobby, const std::string& nickname) {
+    engine::Node* top = lobby ? lobby->getChildByName("MainTop") : nullptr;
+    engine::Node* topnode = top ? top->getChildByName("topnode") : nullptr;
+    if (topnode) setText(topnode->getChildByName("name"), getSubStrForUtf8(nickname, kTopNameWidth));
 }
 
 std::string Tool::flagFrameName(int icon) {
@@ -105,6 +141,7 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
         setText(topnode->getChildByName("exp"),
                 std::to_string(me.score) + "/" + std::to_string(levelCeiling(level)));
         setText(topnode->getChildByName("gold"), std::to_string(me.coins));
+        showTopName(lobby, currentProfile(me).nickname);
         // The profile and rewards panels come with the shop and ranking: until then these two
         // buttons stay inert.
     }
@@ -176,8 +213,10 @@ void Tool::setNickName(engine::Node* node, std::function<void(const std::string&
     panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     panel->setPosition(engine::Vec2(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f));
     auto* field = panel->getChildByName<engine::TextField*>("iput");
+    NicknamePromptWatch* watch = NicknamePromptWatch::create();
+    if (watch) panel->addChild(watch);
     if (auto* ok = panel->getChildByName<engine::Button*>("ok"))
-        ok->addClickEventListener([field, onDone](engine::Ref*) {
+        ok->addClickEventListener([field, watch, onDone](engine::Ref*) {
             const std::string name = cleanNickName(field ? field->getString() : "");
             if (field) field->detachWithIME();
             if (name.empty()) {
@@ -188,11 +227,13 @@ void Tool::setNickName(engine::Node* node, std::function<void(const std::string&
             newnickname = name;
             // A copy: removing the cover destroys the button holding this handler.
             const std::function<void(const std::string&)> done = onDone;
+            if (watch) watch->report();
             LobbyCover::remove();
             if (done) done(name);
         });
     Config::addTouchEvent(panel);
     cover->addChild(panel);
+    EventLog::emit("dialog_open", {{"kind", "nickname"}});
     // Ready for typing at once.
     if (field) field->attachWithIME();
 }

@@ -416,6 +416,10 @@ TEST_F(MainTest, TheNicknamePromptComesOnTheShowAfterTheTutorialAndKeepsOnlyARea
     EXPECT_EQ(Config::playerInfoSaveData.getStoredNickName(), " Mira ");
     EXPECT_EQ(Config::playerInfoSaveData.nicknamePending, 0);
     EXPECT_EQ(Tool::newnickname, " Mira ");
+    // The top bar shows it at once, not only on the next show.
+    auto* name = dynamic_cast<engine::Text*>(findDeep(findDeep(main, "topnode"), "name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), " Mira ");
     Tool::newnickname.clear();
     // The next show asks no more.
     openMenu();
