@@ -468,6 +468,15 @@ void Main::onBackKey() {
         _ruleBox->close();
         return;
     }
+    // The help's tutorial prompt (a child of the scene) is put away like the other dialogs
+    // rather than leaving the leave question over it.
+    engine::Node* scene = getParent();
+    auto* prompt = scene ? scene->getChildByName<MsgBoxTutorial*>(kTutorialName) : nullptr;
+    if (!prompt) prompt = getChildByName<MsgBoxTutorial*>(kTutorialName);
+    if (prompt && !prompt->isClosed()) {
+        prompt->close();
+        return;
+    }
     Tool::rateGame();
 }
 

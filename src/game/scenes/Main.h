@@ -60,7 +60,7 @@ public:
     // The rule-choice dialog, made and wired on first call.
     RuleMsgBox89Switch* getRuleMsgBoxSwitch();
     // The back key: the open lobby panel, else the settings dialog, else the rule dialog, else
-    // the platform's rate-and-leave question.
+    // the tutorial prompt, else the platform's rate-and-leave question.
     void onBackKey();
     // The question whether to leave the game (the desktop's rate-and-leave question).
     void askQuit();

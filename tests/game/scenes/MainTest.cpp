@@ -338,6 +338,16 @@ TEST_F(MainTest, TheBackKeyClosesInOrderThenAsksWhetherToLeave) {
     EXPECT_TRUE(main->getQuitBox()->isClosed());
     EXPECT_FALSE(engine::Director::getInstance()->isEnded());
 
+    // The help's tutorial prompt goes before anyone is asked to leave.
+    main->onTutorial();
+    auto* prompt = dynamic_cast<MsgBoxTutorial*>(findDeep(main->getParent(), Main::kTutorialName));
+    ASSERT_NE(prompt, nullptr);
+    frames(30);
+    key(engine::KeyCode::ESCAPE);
+    EXPECT_TRUE(prompt->isClosed());
+    EXPECT_EQ(count("rateGame"), 1);
+    EXPECT_TRUE(main->getQuitBox()->isClosed());
+
     // A cover whose panel cannot be closed by the back key stays.
     Tool::createHuimian(main, {});
     key(engine::KeyCode::ESCAPE);
