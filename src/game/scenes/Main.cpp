@@ -9,10 +9,12 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/Random.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/render/Animate.h"
 #include "engine/render/Animation.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
@@ -103,6 +105,13 @@ bool Main::init() {
         return true;
     }
     buildLoadingScreen();
+    // Once the loading screen's first frames are out, the menu's pictures may be prepared.
+    scheduleOnce(
+        [this](float) {
+            _mayPrepare = true;
+            if (Config::isAllTextureLoaded()) prepareMenuPictures();
+        },
+        kPrepareDelay, kPrepareKey);
     scheduleOnce(
         [](float) {
             splashTimeElapsed = true;
@@ -112,6 +121,7 @@ bool Main::init() {
         kSplashTime, kDelayKey);
     engine::EventListenerCustom* loaded =
         engine::EventListenerCustom::create(Config::kEventTextureLoaded, [this](engine::EventCustom*) {
+            if (!_menuShown && Config::isAllTextureLoaded() && !splashTimeElapsed) prepareMenuPictures();
             if (_menuShown || !Config::isAllTextureLoaded() || !splashTimeElapsed) return;
             if (_loadingBack) {
                 _loadingBack->removeFromParent();
@@ -163,6 +173,28 @@ void Main::buildLoadingScreen() {
             dots->runAction(engine::RepeatForever::create(
                 engine::Animate::create(engine::Animation::create(frames, kLoadingFrameTime))));
     }
+}
+
+void Main::prepareMenuPictures() {
+    if (!_mayPrepare || _menuPrepared) return;
+    _menuPrepared = true;
+    // The menu as it will show, drawn once at a sixteenth of its size into a small picture that
+    // nobody sees: the pictures that are decoded when first drawn are decoded now, during the
+    // loading screen's wait, instead of holding up the menu's first frame.
+    engine::RefPtr<engine::Node> holder = engine::Node::create();
+    if (!Tool::addMain89WithoutEndless(holder.get(), savedProfile(), LobbyActions{}, false)) {
+        holder->cleanup();
+        return;
+    }
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    constexpr float kScale = 1.0f / 16.0f;
+    holder->setScale(kScale);
+    engine::RenderTexture* target =
+        engine::RenderTexture::create(std::max(1, static_cast<int>(visible.width * kScale)),
+                                      std::max(1, static_cast<int>(visible.height * kScale)));
+    if (target) target->renderNode(holder.get());
+    // Its pulse action and button listeners hold the copy; they go with it.
+    holder->cleanup();
 }
 
 void Main::onEnter() {
