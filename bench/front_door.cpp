@@ -83,8 +83,11 @@ int main(int argc, char** argv) {
     AppDelegate app("res");
     // As the game opens with nothing asked for: the menu scene first. The first-run prompts are
     // cleared so that the menu idles bare and the match starts from its buttons.
-    app.setStepListener([](const std::string& step) {
-        if (step == "loadRecords") {
+    // FRONT_DOOR_FIRST_RUN=1 keeps them: the menu's first show then opens the tutorial prompt
+    // (only the figures up to the menu's showing mean anything then).
+    const bool firstRun = std::getenv("FRONT_DOOR_FIRST_RUN") != nullptr;
+    app.setStepListener([firstRun](const std::string& step) {
+        if (step == "loadRecords" && !firstRun) {
             Config::gameSaveData.tutorialPending = 0;
             Config::playerInfoSaveData.nicknamePending = 0;
         }
@@ -112,6 +115,13 @@ int main(int argc, char** argv) {
             1200))
         return fail("the menu never showed");
     const double menuAfterMs = msSince(loadingShown);
+    if (firstRun) {
+        std::printf("{\"first_loading_frame_ms\":%.0f,\"menu_after_loading_ms\":%.0f}\n", firstFrameMs,
+                    menuAfterMs);
+        platform->shutdown();
+        std::filesystem::remove_all(folder, ec);
+        return 0;
+    }
 
     // The menu idling once its entry fade is over.
     if (stepUntil(
