@@ -176,7 +176,7 @@ void Main::buildLoadingScreen() {
 }
 
 void Main::prepareMenuPictures() {
-    if (!_mayPrepare || _menuPrepared) return;
+    if (!_mayPrepare || _menuPrepared || _menuShown) return;
     _menuPrepared = true;
     // The menu as it will show, drawn once at a sixteenth of its size into a small picture that
     // nobody sees: the pictures that are decoded when first drawn are decoded now, during the
