@@ -57,6 +57,15 @@ engine::SpriteFrame* fileFrame(const std::string& file) {
                               static_cast<float>(texture->getPixelsHigh())));
 }
 
+// The name in the lobby's top bar under layer, or null.
+engine::Text* topBarName(engine::Node* layer) {
+    for (engine::Node* child : layer->getChildren())
+        if (engine::Node* top = child->getChildByName("MainTop"))
+            if (engine::Node* bar = top->getChildByName("topnode"))
+                return bar->getChildByName<engine::Text*>("nickname");
+    return nullptr;
+}
+
 PlayerInfo savedProfile() {
     PlayerInfo me;
     Config::playerInfoSaveData.convertToPlayerInfo(&me);
@@ -240,7 +249,8 @@ void Main::showMenu() {
         Tool::setNickName(this, [this](const std::string& name) {
             Config::playerInfoSaveData.setNickName(name);
             Config::saveData();
-            Tool::showTopName(_lobby, name);
+            if (engine::Text* shown = topBarName(this))
+                shown->setString(Config::playerInfoSaveData.getNickName());
             // The server learns the chosen name; its answer changes nothing here.
             PlayerInfo me = savedProfile();
             me.udid = Tool::getUDID();
@@ -268,7 +278,7 @@ void Main::initWithRule89OLWithoutEndless() {
     actions.onClearFailures = [this](int price) { onClearFailures(price); };
     actions.onNicknameChanged = [this](const std::string& name) { onNicknameChanged(name); };
     actions.onIconChanged = [this](int icon) { onIconChanged(icon); };
-    _lobby = Tool::addMain89WithoutEndless(this, savedProfile(), std::move(actions), Config::bAutoMatch);
+    Tool::addMain89WithoutEndless(this, savedProfile(), std::move(actions), Config::bAutoMatch);
     if (!Config::bAutoMatch) Callbacks::onMainSceneEnter();
     Config::bAutoMatch = false;
     Config::addTouchEvent(this);
@@ -386,7 +396,7 @@ void Main::onClearFailures(int price) {
 void Main::onNicknameChanged(const std::string& name) {
     Config::playerInfoSaveData.setNickName(name);
     Config::saveData();
-    Tool::showTopName(_lobby, name);
+    if (engine::Text* shown = topBarName(this)) shown->setString(Config::playerInfoSaveData.getNickName());
     PlayerInfo me = savedProfile();
     me.udid = Tool::getUDID();
     Tool::updatePlayer(me, [](CallBack) {});
@@ -396,6 +406,10 @@ void Main::onNicknameChanged(const std::string& name) {
 void Main::onIconChanged(int icon) {
     Config::playerInfoSaveData.icon = icon;
     Config::saveData();
+    // The server's copy follows, as for a new nickname; its answer changes nothing here.
+    PlayerInfo me = savedProfile();
+    me.udid = Tool::getUDID();
+    Tool::updatePlayer(me, [](CallBack) {});
 }
 
 // --- Dialogs --------------------------------------------------------------------------------

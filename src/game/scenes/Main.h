@@ -102,7 +102,6 @@ private:
     RuleMsgBox89Switch* _ruleBox = nullptr;
     ExitMsgBox* _quitBox = nullptr;
     engine::Sprite* _loadingBack = nullptr;
-    engine::Node* _lobby = nullptr;  // the menu screen, a child of the layer (null before it shows)
     bool _menuShown = false;
     bool _mayPrepare = false;
     bool _menuPrepared = false;

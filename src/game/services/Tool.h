@@ -131,13 +131,11 @@ public:
                                                  LobbyActions actions, bool autoMatch);
     // Opens the full-screen cover under a lobby panel (LobbyCover::open): at most one at a time.
     static void createHuimian(engine::Node* node, std::function<void()> closeFunc);
-    // Shows nickname (cut to the top bar's width) in the top bar of a lobby built above.
-    static void showTopName(engine::Node* lobby, const std::string& nickname);
     // 1 below 10 experience, else the number of decimal digits of exp.
     static int expToLevel(int64_t exp);
     // 10 to the power of level, the experience that ends it (64 bits: no overflow up to 18).
     static int64_t levelCeiling(int level);
-    // The sprite-frame name of flag icon; outside 0 ... 254 the neutral flag.
+    // The sprite-frame name of flag icon; outside 0 ... 254, or without a country, the neutral flag.
     static std::string flagFrameName(int icon);
     // Shows flag icon (flagFrameName) on node when it is a sprite; anything else is left alone.
     static void showFlag(engine::Node* node, int icon);
@@ -163,6 +161,25 @@ public:
     // Nickname typed in this process ("" when none), and flag chosen in it (-1 when none).
     static std::string newnickname;
     static int newIcon;
+
+    // Ranking and profile card (main thread only; ToolRank.cpp, ToolUserDetail.cpp).
+    // The ranking ("ui/2.csb") on a cover under parent: a turning loading sprite while the
+    // server's ranking for me.udid is read, then one row per frame ("RankLoad" on the cover) with
+    // the medals of ranks 1 to 3 and the own row marked; "Network Error..." when the ranking
+    // fails or is empty. Returns the panel, or null when its scene file is missing.
+    static engine::Node* showRank(engine::Node* parent, const PlayerInfo& me);
+    // The profile card ("ui/6.csb") of info on a cover under parent: statistics and cue. Another
+    // player's card (editable false) shows the nickname and country only. The own card has the
+    // nickname field, whose "ok" stores a changed name in newnickname and calls onName with it,
+    // and the country list (one row per frame, "CountryLoad" on the cover), where choosing
+    // another country stores it in newIcon and calls onIcon with its flag. The card stays open;
+    // the callbacks (kept by the card, may be empty) are dropped when it closes.
+    // Returns the panel, or null when its scene file is missing.
+    static engine::Node* showUserDetail(engine::Node* parent, const PlayerInfo& info, bool editable,
+                                        std::function<void(const std::string&)> onName,
+                                        std::function<void(int)> onIcon);
+    // The better cue is bought (the lobby sets it from the profile, a purchase sets it to 1).
+    static inline int hasbuygun = 0;
 
     // Service toast (main thread): `text` over the centre of the running scene for `seconds`
     // between a 0.3 s fade-in and fade-out; nothing without a running scene.

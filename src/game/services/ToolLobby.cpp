@@ -17,6 +17,7 @@
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
 #include "game/ui/EventLog.h"
+#include "protocol/CountryTable.h"
 
 std::string Tool::newnickname;
 int Tool::newIcon = -1;
@@ -28,10 +29,9 @@ constexpr const char* kNicknameFile = "ui/3.csb";
 constexpr float kEmptyNameToastTime = 2.0f;
 constexpr float kReferenceHeight = 720.0f;
 constexpr float kTopFlagScale = 0.7f;
+constexpr int kTopNameWidth = 12;  // as the saved nickname is shown everywhere
 constexpr int kNeutralFlag = 246;
 constexpr int kLastFlag = 254;
-// The top bar's nickname, cut as the matching panel cuts names.
-constexpr int kTopNameWidth = 11;
 
 void onClick(engine::Node* node, std::function<void()> action) {
     auto* button = dynamic_cast<engine::Button*>(node);
@@ -98,14 +98,11 @@ void Tool::showFlag(engine::Node* node, int icon) {
         sprite->setSpriteFrame(frame);
 }
 
-void Tool::showTopName(engine::Node* lobby, const std::string& nickname) {
-    engine::Node* top = lobby ? lobby->getChildByName("MainTop") : nullptr;
-    engine::Node* topnode = top ? top->getChildByName("topnode") : nullptr;
-    if (topnode) setText(topnode->getChildByName("name"), getSubStrForUtf8(nickname, kTopNameWidth));
-}
-
 std::string Tool::flagFrameName(int icon) {
-    if (icon < 0 || icon > kLastFlag) icon = kNeutralFlag;
+    // Numbers without a country have no picture of their own either.
+    if (icon < 0 || icon > kLastFlag ||
+        protocol::CountryTable::Countrys()[static_cast<size_t>(icon)] == protocol::CountryTable::kUnused)
+        icon = kNeutralFlag;
     return "flag_" + std::to_string(icon) + ".png";
 }
 
@@ -141,9 +138,8 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
         setText(topnode->getChildByName("exp"),
                 std::to_string(me.score) + "/" + std::to_string(levelCeiling(level)));
         setText(topnode->getChildByName("gold"), std::to_string(me.coins));
-        showTopName(lobby, currentProfile(me).nickname);
-        // The profile and rewards panels come with the shop and ranking: until then these two
-        // buttons stay inert.
+        setText(topnode->getChildByName("nickname"),
+                getSubStrForUtf8(currentProfile(me).nickname, kTopNameWidth));
     }
     const std::pair<const char*, float> side[] = {
         {"set", 54.0f}, {"rank", 154.0f}, {"shop", 254.0f}, {"community", 354.0f}};
@@ -164,7 +160,28 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     onClick(lobby->getChildByName("community"), [] { Tool::goCommunity(); });
     onClick(lobby->getChildByName("btn_challenge"), actions.onChallenge);
     onClick(lobby->getChildByName("btn_extremity"), actions.onPlayComputer);
-    // "rank" and "shop" open their panels once those are built; until then they stay inert.
+    // Ranking and profile card.
+    hasbuygun = me.hasbuygun;
+    onClick(lobby->getChildByName("rank"), [parent, me] {
+        PlayerInfo profile = me;
+        profile.udid = Tool::getUDID();
+        Tool::showRank(parent, profile);
+    });
+    if (topnode)
+        onClick(topnode->getChildByName("iconClick"),
+                [parent, me, topnode, named = actions.onNicknameChanged, flagged = actions.onIconChanged] {
+                    // The card keeps these past the click: they hold the top bar.
+                    engine::RefPtr<engine::Node> topRef = topnode;
+                    auto onName = [topRef, named](const std::string& name) {
+                        setText(topRef->getChildByName("nickname"), getSubStrForUtf8(name, kTopNameWidth));
+                        if (named) named(name);
+                    };
+                    auto onIcon = [topRef, flagged](int icon) {
+                        showFlag(topRef->getChildByName("icon"), icon);
+                        if (flagged) flagged(icon);
+                    };
+                    Tool::showUserDetail(parent, currentProfile(me), true, onName, onIcon);
+                });
 
     // The search hides the play buttons while it runs; cancel brings them back.
     engine::RefPtr<engine::Node> lobbyRef = lobby;

@@ -427,7 +427,7 @@ TEST_F(MainTest, TheNicknamePromptComesOnTheShowAfterTheTutorialAndKeepsOnlyARea
     EXPECT_EQ(Config::playerInfoSaveData.nicknamePending, 0);
     EXPECT_EQ(Tool::newnickname, " Mira ");
     // The top bar shows it at once, not only on the next show.
-    auto* name = dynamic_cast<engine::Text*>(findDeep(findDeep(main, "topnode"), "name"));
+    auto* name = dynamic_cast<engine::Text*>(findDeep(findDeep(main, "topnode"), "nickname"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getString(), " Mira ");
     Tool::newnickname.clear();
