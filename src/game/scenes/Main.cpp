@@ -1,6 +1,7 @@
 #include "game/scenes/Main.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/core/Actions.h"
@@ -45,7 +46,7 @@ constexpr float kReferenceHeight = 720.0f;
 constexpr int kFadeZOrder = 10000;
 constexpr float kFadeTime = 0.5f;
 constexpr float kLoadingFrameTime = 1.0f;
-constexpr const char* kConsumeKey = "key_consume";
+constexpr const char* kConsumeKey = Tool::kConsumeKey;
 constexpr float kNicknameToastTime = 3.0f;
 
 // A sprite frame showing the whole picture file, or null when it cannot be read.
@@ -64,6 +65,11 @@ engine::Text* topBarName(engine::Node* layer) {
             if (engine::Node* bar = top->getChildByName("topnode"))
                 return bar->getChildByName<engine::Text*>("nickname");
     return nullptr;
+}
+
+// The coins left of total once spent is taken off: never below 0.
+int32_t balanceAfter(int64_t total, int64_t spent) {
+    return static_cast<int32_t>(std::clamp<int64_t>(total - spent, 0, INT32_MAX));
 }
 
 PlayerInfo savedProfile() {
@@ -265,6 +271,9 @@ void Main::initWithRule89OLWithoutEndless() {
     _configBox = nullptr;
     _ruleBox = nullptr;
     bindExitEvent();
+    // A first run's flag: the desktop's country, shown (and saved with the next save) until the
+    // player picks one.
+    if (Config::playerInfoSaveData.icon == -1) Config::playerInfoSaveData.icon = Tool::getIndexIcon();
     LobbyActions actions;
     actions.onHelp = [this] { onTutorial(); };
     actions.onSettings = [this] { onSettings(); };
@@ -362,7 +371,7 @@ void Main::onRewards(int total, int consumed) {
     engine::SettingsStore& store = engine::SettingsStore::getInstance();
     store.setIntegerForKey(kConsumeKey, consumed);
     store.flush();
-    Config::playerInfoSaveData.coins = total - consumed;
+    Config::playerInfoSaveData.coins = balanceAfter(total, consumed);
     Config::saveData();
 }
 
@@ -376,19 +385,19 @@ void Main::onOpponentFound(const PlayerInfo& opponent) {
 }
 
 void Main::onBuyCue(int price) {
-    Config::playerInfoSaveData.coins -= price;
+    Config::playerInfoSaveData.coins = balanceAfter(Config::playerInfoSaveData.coins, price);
     Config::playerInfoSaveData.hasbuygun = 1;
     Config::saveData();
 }
 
 void Main::onClearEscapes(int price) {
-    Config::playerInfoSaveData.coins -= price;
+    Config::playerInfoSaveData.coins = balanceAfter(Config::playerInfoSaveData.coins, price);
     Config::playerInfoSaveData.escaperate = 0;
     Config::saveData();
 }
 
 void Main::onClearFailures(int price) {
-    Config::playerInfoSaveData.coins -= price;
+    Config::playerInfoSaveData.coins = balanceAfter(Config::playerInfoSaveData.coins, price);
     Config::playerInfoSaveData.failedtimes = 0;
     Config::saveData();
 }

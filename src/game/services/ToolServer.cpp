@@ -11,6 +11,7 @@
 #include "game/ui/EventLog.h"
 #include "protocol/Answers.h"
 #include "protocol/Base64.h"
+#include "protocol/CountryTable.h"
 #include "protocol/MD5.h"
 #include "protocol/Requests.h"
 #include "protocol/UrlCoding.h"
@@ -38,15 +39,13 @@ PlayerInfo toPlayerInfo(const protocol::Profile& profile) {
     return info;
 }
 
-// The neutral flag, sent for a profile without a flag of its own (icon −1 before the first choice):
-// the server takes flags 0 to 254 only.
-constexpr int kNeutralFlag = 246;
-
 protocol::Profile toProfile(const PlayerInfo& me) {
     protocol::Profile profile;
     profile.udid = me.udid;
     profile.nickname = me.nickname;
-    profile.icon = me.icon >= 0 && me.icon <= 254 ? me.icon : kNeutralFlag;
+    // The neutral flag for a profile without a flag of its own (icon −1 before the first choice):
+    // the server takes flags 0 to 254 only.
+    profile.icon = protocol::CountryTable::clampFlag(me.icon);
     profile.score = me.score;
     profile.hasbuygun = me.hasbuygun;
     profile.style = me.style;
