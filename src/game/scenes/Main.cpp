@@ -10,10 +10,12 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/Random.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/render/Animate.h"
 #include "engine/render/Animation.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
@@ -111,10 +113,20 @@ Main::~Main() {
 bool Main::init() {
     if (!Layer::init()) return false;
     if (Config::isAllTextureLoaded() && splashTimeElapsed) {
+        // Reported before the first-run prompts that this show may open, as a later show's
+        // scene is entered with its menu already up.
+        EventLog::emit("scene", {{"name", "menu"}});
         showMenu();
         return true;
     }
     buildLoadingScreen();
+    // Once the loading screen's first frames are out, the menu's pictures may be prepared.
+    scheduleOnce(
+        [this](float) {
+            _mayPrepare = true;
+            if (Config::isAllTextureLoaded()) prepareMenuPictures();
+        },
+        kPrepareDelay, kPrepareKey);
     scheduleOnce(
         [](float) {
             splashTimeElapsed = true;
@@ -124,6 +136,7 @@ bool Main::init() {
         kSplashTime, kDelayKey);
     engine::EventListenerCustom* loaded =
         engine::EventListenerCustom::create(Config::kEventTextureLoaded, [this](engine::EventCustom*) {
+            if (!_menuShown && Config::isAllTextureLoaded() && !splashTimeElapsed) prepareMenuPictures();
             if (_menuShown || !Config::isAllTextureLoaded() || !splashTimeElapsed) return;
             if (_loadingBack) {
                 _loadingBack->removeFromParent();
@@ -177,10 +190,33 @@ void Main::buildLoadingScreen() {
     }
 }
 
+void Main::prepareMenuPictures() {
+    if (!_mayPrepare || _menuPrepared || _menuShown) return;
+    _menuPrepared = true;
+    // The menu as it will show, drawn once at a sixteenth of its size into a small picture that
+    // nobody sees: the pictures that are decoded when first drawn are decoded now, during the
+    // loading screen's wait, instead of holding up the menu's first frame.
+    engine::RefPtr<engine::Node> holder = engine::Node::create();
+    if (!Tool::addMain89WithoutEndless(holder.get(), savedProfile(), LobbyActions{}, false)) {
+        holder->cleanup();
+        return;
+    }
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    constexpr float kScale = 1.0f / 16.0f;
+    holder->setScale(kScale);
+    engine::RenderTexture* target =
+        engine::RenderTexture::create(std::max(1, static_cast<int>(visible.width * kScale)),
+                                      std::max(1, static_cast<int>(visible.height * kScale)));
+    if (target) target->renderNode(holder.get());
+    // Its pulse action and button listeners hold the copy; they go with it.
+    holder->cleanup();
+}
+
 void Main::onEnter() {
     Layer::onEnter();
-    // A second show has its menu at once; the first one starts on the loading screen.
-    EventLog::emit("scene", {{"name", _menuShown ? "menu" : "loading"}});
+    // A later show reported its menu while it was built; the first one starts on the loading
+    // screen.
+    if (!_menuShown) EventLog::emit("scene", {{"name", "loading"}});
     showTransition(this);
 }
 
@@ -369,6 +405,7 @@ void Main::onClearFailures(int price) {
 void Main::onNicknameChanged(const std::string& name) {
     Config::playerInfoSaveData.setNickName(name);
     Config::saveData();
+    if (engine::Text* shown = topBarName(this)) shown->setString(Config::playerInfoSaveData.getNickName());
     PlayerInfo me = savedProfile();
     me.udid = Tool::getUDID();
     Tool::updatePlayer(me, [](CallBack) {});
@@ -484,6 +521,15 @@ void Main::onBackKey() {
     }
     if (_ruleBox && !_ruleBox->isClosed()) {
         _ruleBox->close();
+        return;
+    }
+    // The help's tutorial prompt (a child of the scene) is put away like the other dialogs
+    // rather than leaving the leave question over it.
+    engine::Node* scene = getParent();
+    auto* prompt = scene ? scene->getChildByName<MsgBoxTutorial*>(kTutorialName) : nullptr;
+    if (!prompt) prompt = getChildByName<MsgBoxTutorial*>(kTutorialName);
+    if (prompt && !prompt->isClosed()) {
+        prompt->close();
         return;
     }
     Tool::rateGame();

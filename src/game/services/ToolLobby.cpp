@@ -17,6 +17,7 @@
 #include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 #include "protocol/CountryTable.h"
 
 std::string Tool::newnickname;
@@ -62,6 +63,33 @@ PlayerInfo currentProfile(PlayerInfo me) {
     if (Tool::newIcon != -1) me.icon = Tool::newIcon;
     return me;
 }
+
+// Reports the nickname prompt's closing however it goes (its OK, another cover replacing it, its
+// scene leaving): a child of the prompt, it leaves the tree with it.
+class NicknamePromptWatch : public engine::Node {
+public:
+    static NicknamePromptWatch* create() {
+        auto* watch = new NicknamePromptWatch();
+        if (!watch->init()) {
+            watch->release();
+            return nullptr;
+        }
+        watch->autorelease();
+        return watch;
+    }
+    // Reports the closing once (the OK reports it before the cover goes).
+    void report() {
+        if (!_reported) EventLog::emit("dialog_close", {{"kind", "nickname"}});
+        _reported = true;
+    }
+    void onExit() override {
+        report();
+        engine::Node::onExit();
+    }
+
+private:
+    bool _reported = false;
+};
 
 }  // namespace
 
@@ -237,8 +265,10 @@ void Tool::setNickName(engine::Node* node, std::function<void(const std::string&
     panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     panel->setPosition(engine::Vec2(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f));
     auto* field = panel->getChildByName<engine::TextField*>("iput");
+    NicknamePromptWatch* watch = NicknamePromptWatch::create();
+    if (watch) panel->addChild(watch);
     if (auto* ok = panel->getChildByName<engine::Button*>("ok"))
-        ok->addClickEventListener([field, onDone](engine::Ref*) {
+        ok->addClickEventListener([field, watch, onDone](engine::Ref*) {
             const std::string name = cleanNickName(field ? field->getString() : "");
             if (field) field->detachWithIME();
             if (name.empty()) {
@@ -249,11 +279,13 @@ void Tool::setNickName(engine::Node* node, std::function<void(const std::string&
             newnickname = name;
             // A copy: removing the cover destroys the button holding this handler.
             const std::function<void(const std::string&)> done = onDone;
+            if (watch) watch->report();
             LobbyCover::remove();
             if (done) done(name);
         });
     Config::addTouchEvent(panel);
     cover->addChild(panel);
+    EventLog::emit("dialog_open", {{"kind", "nickname"}});
     // Ready for typing at once.
     if (field) field->attachWithIME();
 }

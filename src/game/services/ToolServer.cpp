@@ -8,6 +8,7 @@
 #include "engine/net/HttpClient.h"
 #include "game/services/PlatformBridge.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 #include "protocol/Answers.h"
 #include "protocol/Base64.h"
 #include "protocol/CountryTable.h"
@@ -157,10 +158,11 @@ void post(const char* path, std::string body, Reader reader, Tool::ServerCallbac
     request.url = state.base + path;
     request.body = std::move(body);
     request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
-    auto handler = [reader, callback = std::move(callback),
+    auto handler = [path, reader, callback = std::move(callback),
                     constants = state.constants](const engine::HttpResponse& response) {
         Tool::getPlatformBridge().reportServerAnswered(response.serverAnswered());
         CallBack result = response.succeeded() ? reader(response.body, constants) : failure();
+        EventLog::emit("server_answer", {{"request", path}, {"code", result.code}});
         if (callback) callback(std::move(result));
     };
     engine::HttpClient& client = engine::HttpClient::getInstance();

@@ -362,6 +362,16 @@ TEST_F(MainTest, TheBackKeyClosesInOrderThenAsksWhetherToLeave) {
     EXPECT_TRUE(main->getQuitBox()->isClosed());
     EXPECT_FALSE(engine::Director::getInstance()->isEnded());
 
+    // The help's tutorial prompt goes before anyone is asked to leave.
+    main->onTutorial();
+    auto* prompt = dynamic_cast<MsgBoxTutorial*>(findDeep(main->getParent(), Main::kTutorialName));
+    ASSERT_NE(prompt, nullptr);
+    frames(30);
+    key(engine::KeyCode::ESCAPE);
+    EXPECT_TRUE(prompt->isClosed());
+    EXPECT_EQ(count("rateGame"), 1);
+    EXPECT_TRUE(main->getQuitBox()->isClosed());
+
     // A cover whose panel cannot be closed by the back key stays.
     Tool::createHuimian(main, {});
     key(engine::KeyCode::ESCAPE);
@@ -464,6 +474,10 @@ TEST_F(MainTest, TheNicknamePromptComesOnTheShowAfterTheTutorialAndKeepsOnlyARea
     EXPECT_EQ(Config::playerInfoSaveData.getStoredNickName(), " Mira ");
     EXPECT_EQ(Config::playerInfoSaveData.nicknamePending, 0);
     EXPECT_EQ(Tool::newnickname, " Mira ");
+    // The top bar shows it at once, not only on the next show.
+    auto* name = dynamic_cast<engine::Text*>(findDeep(findDeep(main, "topnode"), "nickname"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), " Mira ");
     Tool::newnickname.clear();
     // The next show asks no more.
     openMenu();
