@@ -142,13 +142,14 @@ TEST(OnlineCommandTest, AScriptedOnlineMatchGoesThroughDisconnectionsRematchNewO
           {"\"player_state\"", "\"side\":1", "\"READY\""},
           {"\"dialog_close\"", "\"result_online\""},
           // the rematch, in the same scene
+          {"\"match_start\"", "\"game\":2"},
           {"\"match_end\""},
           {"\"dialog_open\"", "\"result_online\""},
           {"\"player_state\"", "\"side\":2", "\"LEAVE\""},
           // a new opponent, a new match
           {"\"opponent_found\"", "\"style\":2"},
           {"\"scene\"", "\"match\""},
-          {"\"match_start\"", "\"online\":true"},
+          {"\"match_start\"", "\"game\":1"},
           {"\"match_end\""},
           {"\"dialog_open\"", "\"result_online\""},
           {"\"dialog_open\"", "\"exit_return\""},
