@@ -55,6 +55,12 @@ HttpClient::RequestId HttpClient::send(HttpRequest request, Callback callback,
 
 HttpClient::RequestId HttpClient::enqueue(HttpRequest request, Callback callback,
                                           std::weak_ptr<const void> owner, bool owned) {
+    if (_offline) {
+        const RequestId id = _nextId++;
+        _shared->pending[id] = Shared::Pending{std::move(callback), std::move(owner), owned};
+        deliverUnreachable(id);
+        return id;
+    }
     if (!_worker) {
         // The worker only posts to the scheduler's thread-safe queue; everything else happens here.
         std::weak_ptr<Shared> shared = _shared;
@@ -75,6 +81,26 @@ HttpClient::RequestId HttpClient::enqueue(HttpRequest request, Callback callback
     job.bodyLimit = _limits.bodyLimit;
     _worker->submit(std::move(job));
     return id;
+}
+
+void HttpClient::setOffline(bool offline) {
+    if (offline && !_offline)
+        for (const auto& entry : _shared->pending) {
+            // The worker's answer, should it still come, finds the request already ended.
+            if (_worker) _worker->abort(entry.first);
+            deliverUnreachable(entry.first);
+        }
+    _offline = offline;
+}
+
+void HttpClient::deliverUnreachable(RequestId id) {
+    std::weak_ptr<Shared> shared = _shared;
+    HttpResponse response;
+    response.outcome = HttpResponse::Outcome::CouldNotConnect;
+    response.error = "the network is off";
+    _scheduler.runOnMainThread([shared, id, response = std::move(response)] {
+        if (std::shared_ptr<Shared> alive = shared.lock()) alive->deliver(id, response);
+    });
 }
 
 void HttpClient::cancel(RequestId id) {

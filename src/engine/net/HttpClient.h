@@ -65,16 +65,27 @@ public:
     // Requests sent whose callback has neither run nor been dropped.
     size_t pendingCount() const;
 
+    // --- Offline ----------------------------------------------------------------------------
+    // While offline (a scripted network loss), every request ends in a later frame as
+    // CouldNotConnect without reaching the network, as a machine whose cable was pulled would
+    // see it: those sent from now on and the transfers under way when it went off (aborted).
+    // Default online.
+    void setOffline(bool offline);
+    bool isOffline() const { return _offline; }
+
 private:
     struct Shared;
 
     RequestId enqueue(HttpRequest request, Callback callback, std::weak_ptr<const void> owner, bool owned);
+    // Queues the no-network outcome of request id for a later frame.
+    void deliverUnreachable(RequestId id);
 
     Scheduler& _scheduler;
     Limits _limits;
     std::shared_ptr<Shared> _shared;  // main-thread state; queued deliveries hold it weakly
     std::unique_ptr<CurlWorker> _worker;
     RequestId _nextId = 1;
+    bool _offline = false;
 };
 
 }  // namespace engine

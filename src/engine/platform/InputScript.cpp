@@ -91,11 +91,29 @@ std::string parseText(std::string_view line, std::string& out) {
 // Parses one non-blank, comment-free line into `event`; returns "" or what is wrong.
 std::string parseLine(const std::vector<std::string>& words, InputScript::Event& event) {
     if (!parseFrame(words[0], event.frame)) return "frame " + quoted(words[0]) + " is not a whole number";
-    if (words.size() < 2) return "missing event after the frame (key, down, move, up, tap or text)";
+    if (words.size() < 2)
+        return "missing event after the frame (key, down, move, up, tap, text, window, network or "
+               "screenshot)";
     const std::string& what = words[1];
     if (what == "tap") {
         if (words.size() != 3) return "'tap' expects one node name";
         event.kind = InputScript::Kind::Tap;
+        event.text = words[2];
+        return "";
+    }
+    if (what == "window" || what == "network") {
+        const bool window = what == "window";
+        const char* yes = window ? "restore" : "on";
+        const char* no = window ? "minimize" : "off";
+        if (words.size() != 3 || (words[2] != yes && words[2] != no))
+            return quoted(what) + " expects " + no + " or " + yes;
+        event.kind = window ? InputScript::Kind::Window : InputScript::Kind::Network;
+        event.on = words[2] == yes;
+        return "";
+    }
+    if (what == "screenshot") {
+        if (words.size() != 3) return "'screenshot' expects one file name";
+        event.kind = InputScript::Kind::Screenshot;
         event.text = words[2];
         return "";
     }
@@ -113,7 +131,8 @@ std::string parseLine(const std::vector<std::string>& words, InputScript::Event&
     else if (what == "up")
         event.kind = InputScript::Kind::Up;
     else
-        return "unknown event " + quoted(what) + " (key, down, move, up, tap or text)";
+        return "unknown event " + quoted(what) +
+               " (key, down, move, up, tap, text, window, network or screenshot)";
     if (words.size() != 4) return quoted(what) + " expects two coordinates X Y";
     if (!parseCoordinate(words[2], event.x) || !parseCoordinate(words[3], event.y))
         return "coordinates " + quoted(words[2] + " " + words[3]) + " are not numbers";

@@ -15,11 +15,15 @@ namespace engine {
 //   FRAME tap NAME      a touch down and up at the centre of the shown, touchable node NAME
 //   FRAME text STRING   STRING (the rest of the line; \xNN for any byte) typed into the text
 //                       field that has the keyboard
+//   FRAME window minimize|restore   the window is minimised (the app goes to the background)
+//                       or restored, as the desktop would do it
+//   FRAME network off|on   the machine loses its network, or gets it back
+//   FRAME screenshot FILE  the frame as it stands is written to FILE as PNG (window only)
 // '#' starts a comment; blank lines are ignored. Frames count from 0 (the first frame after
 // launch) and never decrease; a touch moves and ends only after it began.
 class InputScript {
 public:
-    enum class Kind { Key, Down, Move, Up, Tap, Text };
+    enum class Kind { Key, Down, Move, Up, Tap, Text, Window, Network, Screenshot };
 
     struct Event {
         uint64_t frame = 0;
@@ -27,7 +31,8 @@ public:
         char key = 0;        // Key: 'a'-'z', or '\x1b' escape, '\b' backspace, '\n' enter
         float x = 0, y = 0;  // Down/Move/Up: design units
         int line = 0;        // line number in the file, for messages
-        std::string text;    // Tap: the node's name; Text: the bytes to type
+        std::string text;    // Tap: the node's name; Text: the bytes to type; Screenshot: the file
+        bool on = false;     // Window: restored (false: minimised); Network: on (false: off)
     };
 
     // Largest script file read (4 MiB): a script is a few lines per second of play.

@@ -275,6 +275,26 @@ void Platform::deliverScript() {
             case InputScript::Kind::Up:
                 touchUp(location);
                 break;
+            case InputScript::Kind::Window:
+                // What the window backend does on the desktop's minimise and restore.
+                if (event.on)
+                    enterForeground();
+                else
+                    enterBackground();
+                break;
+            case InputScript::Kind::Network:
+                if (_options.networkSwitch) _options.networkSwitch(event.on);
+                break;
+            case InputScript::Kind::Screenshot: {
+                // The frame of the previous step, as the screen shows it now; a headless run
+                // draws nothing and writes nothing.
+                std::string error;
+                if (!saveFrame(event.text, error))
+                    std::fprintf(stderr, "%s:%d: cannot write the screenshot %s: %s\n",
+                                 _options.script.getName().c_str(), event.line, event.text.c_str(),
+                                 error.c_str());
+                break;
+            }
             case InputScript::Kind::Tap:
             case InputScript::Kind::Text: {
                 const bool tap = event.kind == InputScript::Kind::Tap;

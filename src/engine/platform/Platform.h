@@ -30,6 +30,9 @@ public:
         uint64_t maxFrames = 0;  // stop after this many frames; 0: until the game ends
         InputScript script;      // keys and touches injected at their frames
         std::string screenshot;  // PNG written from a final drawing when the loop ends; "": none
+        // What a scripted "network off" / "network on" does (the game's client goes offline);
+        // empty: the lines change nothing.
+        std::function<void(bool on)> networkSwitch;
     };
 
     // Backends.

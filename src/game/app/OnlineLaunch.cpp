@@ -9,6 +9,7 @@
 #include "game/online/PlayerAIOL.h"
 #include "game/rules/GameManager.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ LaunchOptions g_options;
 MatchSetup g_setup;
 
 void startMatch() {
+    EventLog::emit("opponent_found",
+                   {{"nickname", Config::opponentInfo.getNickName()}, {"style", Config::opponentInfo.style}});
     Config::bOnlineMode = true;
     Config::gMode = 2;
     MatchSetup setup = g_setup;

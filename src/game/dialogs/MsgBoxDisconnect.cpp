@@ -1,5 +1,6 @@
 #include "game/dialogs/MsgBoxDisconnect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Actions.h"
@@ -91,18 +92,19 @@ void MsgBoxDisconnect::setPlayerName(int side, const std::string& name) {
     updateLblNodeSize(side);
 }
 
-void MsgBoxDisconnect::setPlayerDisconnect(int side, const std::string& name, int seconds,
-                                           Callback onTimeout) {
+void MsgBoxDisconnect::setPlayerDisconnect(int side, const std::string& name, int seconds, Callback onTimeout,
+                                           double already) {
     setPlayerName(side, name);
-    countDown(side, seconds, std::move(onTimeout));
+    countDown(side, seconds, std::move(onTimeout), already);
 }
 
-void MsgBoxDisconnect::countDown(int side, int seconds, Callback onTimeout) {
+void MsgBoxDisconnect::countDown(int side, int seconds, Callback onTimeout, double already) {
     engine::Node* line = getLine(side);
     if (!line) return;
     line->setVisible(true);
+    already = std::max(0.0, already);
     if (auto* time = dynamic_cast<engine::TextWidget*>(line->getChildByName("time")))
-        time->setString(std::to_string(seconds));
+        time->setString(std::to_string(std::max(0, seconds - static_cast<int>(std::lround(already)))));
     updateLblNodeSize(side);
     _onTimeout[side] = std::move(onTimeout);
     std::unique_ptr<MyTimer>& timer = timers[side];
@@ -110,7 +112,8 @@ void MsgBoxDisconnect::countDown(int side, int seconds, Callback onTimeout) {
         timer = std::make_unique<MyTimer>();
         timer->name = "msgbox_" + std::to_string(side);
     }
-    timer->schedule([this, side, seconds](double elapsed) { tick(side, seconds, elapsed); }, 0.0, 1.0, 0.0);
+    timer->schedule([this, side, seconds](double elapsed) { tick(side, seconds, elapsed); }, 0.0, 1.0,
+                    already);
 }
 
 void MsgBoxDisconnect::tick(int side, int seconds, double elapsed) {
@@ -180,6 +183,10 @@ void MsgBoxDisconnect::close() {
 void MsgBoxDisconnect::onEnter() {
     MsgBox::onEnter();
     // Back from elsewhere: the labels show the real time left at once.
+    showTimeLeft();
+}
+
+void MsgBoxDisconnect::showTimeLeft() {
     for (auto& [side, timer] : timers)
         if (timer) timer->runTaskOnce();
 }

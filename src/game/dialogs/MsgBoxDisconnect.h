@@ -27,14 +27,19 @@ public:
     bool init() override;
 
     // --- Lines ----------------------------------------------------------------------------------
-    // Names the side, then counts down `seconds` for it.
-    void setPlayerDisconnect(int side, const std::string& name, int seconds, Callback onTimeout);
+    // Names the side, then counts down `seconds` for it; `already` seconds of them have passed
+    // (a countdown that started elsewhere, as the opponent's on its panel: both then agree).
+    void setPlayerDisconnect(int side, const std::string& name, int seconds, Callback onTimeout,
+                             double already = 0.0);
     // The side is back: its line goes; the dialog closes unless the other side still counts down.
     void setPlayerConnect(int side);
     void setPlayerName(int side, const std::string& name);
-    void countDown(int side, int seconds, Callback onTimeout);
+    void countDown(int side, int seconds, Callback onTimeout, double already = 0.0);
     void stopCountDown(int side);
     bool isCountDown(int side) const;
+    // Each running countdown ticks once now, so its label shows the real time left (after the
+    // app was in the background, where no frame ran); a countdown already over ends here.
+    void showTimeLeft();
     // The line of a side ("lbl<side>"), created on first use (sides other than 0 and 1: null).
     engine::Node* getLine(int side);
     // Lays a line out again (children side by side, 20 apart, the line centred in the box).

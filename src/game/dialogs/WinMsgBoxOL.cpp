@@ -6,9 +6,12 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextWidget.h"
 #include "game/config/Config.h"
+#include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 
 using engine::Vec2;
 
@@ -62,6 +65,11 @@ bool WinMsgBoxOL::init() {
 
 void WinMsgBoxOL::setParam(int res, int own, int opp, float aiDelay, float leaveFlag) {
     result = res == 1 ? 1 : 2;
+    if (auto* avatar = findChild<engine::ImageView>("avatar_left"))
+        avatar->loadTexture(Tool::flagFrameName(Config::playerInfoSaveData.icon),
+                            engine::TextureResType::PLIST);
+    if (auto* avatar = findChild<engine::ImageView>("avatar_right"))
+        avatar->loadTexture(Tool::flagFrameName(Config::opponentInfo.icon), engine::TextureResType::PLIST);
     if (auto* name = findChild<engine::TextWidget>("name_left"))
         name->setString(Config::playerInfoSaveData.getNickName());
     if (auto* name = findChild<engine::TextWidget>("name_right"))
@@ -106,6 +114,7 @@ void WinMsgBoxOL::setPlayerState(int side, const std::string& text) {
         n->setPosition(from);
         n->runAction(engine::EaseElasticOut::create(engine::MoveTo::create(0.3f, to), 0.5f));
     }
+    EventLog::emit("player_state", {{"side", left ? 1 : 2}, {"text", text}});
     if (!label) return;
     label->setString(text);
     if (engine::Node* parent = label->getParent()) {
@@ -247,6 +256,11 @@ void WinMsgBoxOL::open() {
         ret->setPosition(51.0f + std::abs(c.x - size.width / 2.0f),
                          672.0f - std::abs(c.y - size.height / 2.0f));
     }
+}
+
+void WinMsgBoxOL::placeReturnOver(const Vec2& world) {
+    auto* ret = findChild<engine::Node>("btn_return");
+    if (ret && ret->getParent()) ret->setPosition(ret->getParent()->convertToNodeSpace(world));
 }
 
 void WinMsgBoxOL::close() {

@@ -45,6 +45,9 @@ public:
 
     void open() override;
     void close() override;
+    // Puts "btn_return" over the point `world` (world space): the owner's own back button, which
+    // the dialog's stands in for whatever the window's shape.
+    void placeReturnOver(const engine::Vec2& world);
 
     bool isOwnReady() const { return ownReady; }
     bool isOppReady() const { return oppReady; }

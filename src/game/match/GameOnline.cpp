@@ -1,5 +1,6 @@
 // The match scene's online side: the disconnection dialog and its two escape outcomes, the
 // online result dialog, and the background counted as a connection loss.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Random.h"
@@ -41,12 +42,14 @@ MsgBoxDisconnect* Game::createDisconnectMsgBox() {
 void Game::setPlayerDisconnect(int who, const std::string& name) {
     MsgBoxDisconnect* box = createDisconnectMsgBox();
     if (!box) return;
-    int seconds = MsgBoxDisconnect::kSeconds;
+    // The opponent's countdown began with the mark on its panel: the line counts the same
+    // seconds from the same moment, so the two never show different numbers.
+    double already = 0.0;
     if (who == 1 && Config::timerAiDisconnect.isScheduled())
-        seconds = static_cast<int>(MsgBoxDisconnect::kSeconds - Config::timerAiDisconnect.calcSecond());
-    seconds = std::max(1, seconds);
+        already = std::min(Config::timerAiDisconnect.calcSecond(), MsgBoxDisconnect::kSeconds - 1.0);
     // Copies: the dialog keeps its own, and the scene's may be replaced while it counts.
-    box->setPlayerDisconnect(who, name, seconds, who == 0 ? _localEscape : _opponentEscape);
+    box->setPlayerDisconnect(who, name, MsgBoxDisconnect::kSeconds, who == 0 ? _localEscape : _opponentEscape,
+                             already);
     if (box->isClosed()) box->open();
 }
 
@@ -82,6 +85,8 @@ void Game::enterBackground() {
 void Game::enterForeground() {
     if (!Config::bOnlineMode) return;
     if (_backgroundTimer) _backgroundTimer->unschedule();
+    // The countdowns counted the time away; their labels say so before the first frame back.
+    if (_disconnectMsgBox) _disconnectMsgBox->showTimeLeft();
     // Back after a short while, as a reconnecting device would be: the next good check of the
     // network then ends the local disconnection.
     scheduleOnce(
@@ -144,5 +149,10 @@ void Game::resultOnline(Player* winner) {
     MsgBox::closeAllAtOnce();
     Callbacks::onGameSceneOnlineModeGameOver();
     _winMsgBoxOL->open();
+    // The dialog's return button takes the place of the match's own, which the layout moves
+    // with the window's shape.
+    if (engine::Node* pause = _root ? _root->getChildByName("btn_pause") : nullptr)
+        if (engine::Node* parent = pause->getParent())
+            _winMsgBoxOL->placeReturnOver(parent->convertToWorldSpace(pause->getPosition()));
     Config::saveData();
 }

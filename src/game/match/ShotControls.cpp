@@ -18,6 +18,8 @@
 #include "game/match/CueBallPlacement.h"
 #include "game/match/ShotPointPanel.h"
 #include "game/match/SightView.h"
+#include "game/players/Player.h"
+#include "game/rules/GameManager.h"
 #include "game/table/BallSprite2D.h"
 
 using engine::Touch;
@@ -222,8 +224,12 @@ void ShotControls::setHumanTouchEnable(bool on) {
     if (auto* widget = dynamic_cast<engine::Widget*>(nodes.forcePanel)) widget->setEnabled(on);
     if (!on) {
         if (nodes.forceTipsPanel) nodes.forceTipsPanel->setVisible(false);
-        // The computer player's aim stays in view; during a shot the sight stays hidden.
-        if (nodes.sightPanel && !_game->isRunning()) nodes.sightPanel->setVisible(true);
+        // The computer player's aim stays in view; during a shot the sight stays hidden, and so
+        // does the aim of the online opponent, which a remote player's would never show.
+        const GameManager* manager = _game->getGameManager();
+        const Player* attacker = manager ? manager->getAttacker() : nullptr;
+        const bool remote = attacker && attacker->getPlayerType() == 2;
+        if (nodes.sightPanel && !_game->isRunning()) nodes.sightPanel->setVisible(!remote);
         _shotPoint->hideLargeBall();
     }
     _busy = false;

@@ -21,6 +21,7 @@
 #include "game/players/PlayerHuman.h"
 #include "game/rules/OnlineReferee.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 #include "game/ui/Toast.h"
 
 // OnlineManager<Rules> turns an offline referee (GameManagerEight, GameManagerNine) into the
@@ -152,8 +153,8 @@ public:
                 p1->setTxtScore(left);
             if (p2) p2->setTxtScore(right);
         }
-        if (p1) p1->setName(Config::playerInfoSaveData.getNickName());
-        if (p2) p2->setName(Config::opponentInfo.getNickName());
+        if (p1) p1->setName(playerName(p1));
+        if (p2) p2->setName(playerName(p2));
         // Each side's avatar is its profile's flag.
         if (p1) p1->setPlayerAvatar(Tool::flagFrameName(Config::playerInfoSaveData.icon));
         if (p2) p2->setPlayerAvatar(Tool::flagFrameName(Config::opponentInfo.icon));
@@ -194,6 +195,13 @@ public:
 
     void changePlayerBorder(Player*) override {}
 
+    // Both sides go by their profiles' nicknames.
+    std::string playerName(const Player* p) const override {
+        if (!p) return "";
+        return p == this->_player1.get() ? Config::playerInfoSaveData.getNickName()
+                                         : Config::opponentInfo.getNickName();
+    }
+
     // The right-hand player is the simulated opponent.
     std::unique_ptr<Player> makeOpponent() override { return std::make_unique<PlayerAIOL>(this->_game); }
 
@@ -217,16 +225,19 @@ public:
         Toast::showToast(nullptr, escapedText(), engine::Color3B::WHITE);
         saveData(this->_player1.get());
         this->_running = false;
+        announceLocalWin();
         _match->result(this->_player1.get());
         if (Config::bOnlineMode && this->_player1) this->_player1->setScore(this->_player1->score + 1);
     }
 
     void connectFail(Player* p) override {
-        if (!p) return;
+        // Between games (the result dialog) nobody can be disconnected: there is no turn to lose.
+        if (!p || !this->_running) return;
         Player* shooter = dynamic_cast<Player*>(this->_shot.shooter);
         if (p == this->_player1.get()) {
             if (Config::bLocalDisconnect) return;
             Config::bLocalDisconnect = true;
+            EventLog::emit("connection", {{"side", 0}, {"connected", false}});
             _match->setPlayerDisconnect(0, Config::playerInfoSaveData.getNickName());
             if (shooter) shooter->disconnect();
             if (shooter == this->_player1.get() && jugeEnabled) setJugeEnable(false);
@@ -235,6 +246,7 @@ public:
         } else if (p == this->_player2.get()) {
             if (Config::bAiDisconnect) return;
             Config::bAiDisconnect = true;
+            EventLog::emit("connection", {{"side", 1}, {"connected", false}});
             if (PlayerAIOL* opp = opponentAI()) opp->showDisconnectUI(true);
             if (shooter) shooter->disconnect();
             if (shooter == this->_player1.get() && jugeEnabled) setJugeEnable(false);
@@ -247,6 +259,7 @@ public:
         if (p == this->_player1.get()) {
             if (Config::bLocalDisconnect) {
                 Config::bLocalDisconnect = false;
+                EventLog::emit("connection", {{"side", 0}, {"connected", true}});
                 lostTimer.unschedule();
                 Config::timerLocalDisconnect.unschedule();
                 _match->setPlayerConnect(0);
@@ -255,6 +268,7 @@ public:
         } else if (p == this->_player2.get()) {
             if (Config::bAiDisconnect) {
                 Config::bAiDisconnect = false;
+                EventLog::emit("connection", {{"side", 1}, {"connected", true}});
                 Config::timerAiDisconnect.unschedule();
                 _match->setPlayerConnect(1);
                 if (PlayerAIOL* opp = opponentAI()) opp->showDisconnectUI(false);
@@ -321,6 +335,7 @@ public:
         updateReward({});
         saveData(this->_player1.get());
         this->_running = false;
+        announceLocalWin();
         _match->result(this->_player1.get());
         if (Config::bOnlineMode && this->_player1) this->_player1->setScore(this->_player1->score + 1);
     }
@@ -341,6 +356,15 @@ protected:
         std::string text = kEscapedToast;
         text.replace(text.find("%s"), 2, Config::opponentInfo.getNickName());
         return text;
+    }
+    // A match the opponent gave up (fled, or never came back) is decided as one the referee
+    // decided: the local player won.
+    void announceLocalWin() {
+        EventLog::emit("match_end", {{"rule", Config::gRule},
+                                     {"mode", Config::gMode},
+                                     {"online", Config::bOnlineMode},
+                                     {"winner", 1},
+                                     {"winner_name", playerName(this->_player1.get())}});
     }
     // The opponent's delayed actions and both countdowns stop.
     void cancelOpponentActions() {

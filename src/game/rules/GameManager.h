@@ -63,8 +63,8 @@ public:
     // The human player (type 1): player1, else player2, else null.
     virtual Player* getHumanPlayer() const;
     // The name p shows in the header: "Player 1" or "Player 2" when two people share the table,
-    // "Player" for the one person, the computer's by its saved strength.
-    std::string playerName(const Player* p) const;
+    // "Player" for the one person, the computer's by its saved strength (online: the profiles').
+    virtual std::string playerName(const Player* p) const;
     // Whether both players are people (two at one table).
     bool twoPeople() const;
     // Racks the balls (creating them the first time, else resetting the table), then jitters them.

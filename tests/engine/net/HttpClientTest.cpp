@@ -373,3 +373,34 @@ TEST_F(HttpClientTest, HttpsRefusesACertificateItCannotVerify) {
     EXPECT_EQ(got.status, 0);
     EXPECT_NE(got.error.find("certificate"), std::string::npos) << got.error;
 }
+
+TEST_F(HttpClientTest, OfflineEndsTheTransferUnderWayAndEveryNewRequestAsUnreachableUntilBackOnline) {
+    FakeHttpServer server;
+    FakeHttpServer::Script silent;
+    silent.neverAnswer = true;
+    server.setScript(silent);
+    std::vector<Outcome> got;
+    client->send(post(server.url("getPlayer.php"), "x"),
+                 [&](const HttpResponse& r) { got.push_back(r.outcome); });
+    pumpFor(30);
+    client->setOffline(true);
+    client->send(post(server.url("updatePlayer.php"), "y"),
+                 [&](const HttpResponse& r) { got.push_back(r.outcome); });
+    EXPECT_TRUE(got.empty()) << "never during the call";
+    scheduler.update(1.0f / 60.0f);
+    // Both in the next frame, without waiting for any time-out.
+    EXPECT_EQ(got, (std::vector<Outcome>{Outcome::CouldNotConnect, Outcome::CouldNotConnect}));
+    EXPECT_EQ(client->pendingCount(), 0u);
+    pumpFor(100);
+    EXPECT_EQ(got.size(), 2u) << "the aborted transfer reports nothing more";
+
+    client->setOffline(false);
+    FakeHttpServer::Script ok;
+    ok.response = FakeHttpServer::answer(200, "{}", "");
+    server.setScript(ok);
+    client->send(post(server.url("getRank.php"), "z"),
+                 [&](const HttpResponse& r) { got.push_back(r.outcome); });
+    pumpUntil([&] { return got.size() == 3; });
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2], Outcome::Ok);
+}

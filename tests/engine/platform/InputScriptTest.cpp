@@ -61,6 +61,28 @@ TEST(InputScriptTest, TapsNameANodeAndTextRunsToTheEndOfTheLine) {
     EXPECT_EQ(script.getName(), "s.txt");
 }
 
+TEST(InputScriptTest, WindowNetworkAndScreenshotLines) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.parse("5 screenshot /tmp/a b.png\n", "s.txt", error));
+    EXPECT_EQ(error, "s.txt:1: 'screenshot' expects one file name");
+    ASSERT_TRUE(
+        script.parse("1 window minimize\n2 window restore\n3 network off\n4 network on\n"
+                     "5 screenshot /tmp/a.png\n",
+                     "s.txt", error))
+        << error;
+    const auto& ev = script.getEvents();
+    ASSERT_EQ(ev.size(), 5u);
+    EXPECT_EQ(ev[0].kind, InputScript::Kind::Window);
+    EXPECT_FALSE(ev[0].on);
+    EXPECT_TRUE(ev[1].on);
+    EXPECT_EQ(ev[2].kind, InputScript::Kind::Network);
+    EXPECT_FALSE(ev[2].on);
+    EXPECT_TRUE(ev[3].on);
+    EXPECT_EQ(ev[4].kind, InputScript::Kind::Screenshot);
+    EXPECT_EQ(ev[4].text, "/tmp/a.png");
+}
+
 TEST(InputScriptTest, MalformedLinesNameFileAndLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"x key a", "in.txt:1: frame 'x' is not a whole number"},
@@ -82,6 +104,8 @@ TEST(InputScriptTest, MalformedLinesNameFileAndLine) {
         {"5 key a\n4 key b", "in.txt:2: frame 4 comes after frame 5"},
         {"5 down 1 2\n6 up 1 2\n7 up 1 2", "in.txt:3: 'up' without a touch down"},
         {"5 tap", "in.txt:1: 'tap' expects one node name"},
+        {"5 window hide", "in.txt:1: 'window' expects minimize or restore"},
+        {"5 network", "in.txt:1: 'network' expects off or on"},
         {"5 tap a b", "in.txt:1: 'tap' expects one node name"},
         {"5 text", "in.txt:1: 'text' expects the text to type"},
         {"5 text   ", "in.txt:1: 'text' expects the text to type"},
@@ -140,7 +164,9 @@ TEST(InputScriptTest, HostileFilesGiveShortPrintableMessages) {
                      "in", error));
     EXPECT_EQ(error, "in:2: frame '\\xef\\xbb\\xbf2' is not a whole number");
     EXPECT_FALSE(script.parse(std::string("1 \x01\xff\x7f key\n"), "in", error));
-    EXPECT_EQ(error, "in:1: unknown event '\\x01\\xff\\x7f' (key, down, move, up, tap or text)");
+    EXPECT_EQ(error,
+              "in:1: unknown event '\\x01\\xff\\x7f' (key, down, move, up, tap, text, window, network or "
+              "screenshot)");
     EXPECT_FALSE(script.parse("1 " + std::string(10 << 20, 'k') + "\n", "in", error));
     EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
     EXPECT_NE(error.find("..."), std::string::npos);

@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -23,6 +25,26 @@ inline std::string readFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The non-empty lines of text (an --events file: one event a line).
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// The first of events, from `from` on, holding every one of the parts; npos when none does.
+inline size_t find(const std::vector<std::string>& events, std::initializer_list<const char*> parts,
+                   size_t from = 0) {
+    for (size_t i = from; i < events.size(); ++i) {
+        bool all = true;
+        for (const char* p : parts) all = all && events[i].find(p) != std::string::npos;
+        if (all) return i;
+    }
+    return std::string::npos;
 }
 
 // Runs `env rackmoor args`; the streams go through files in scratch.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../match/GameFixture.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/TextWidget.h"
 #include "game/core/MyTimer.h"
 #include "game/dialogs/ExitMsgBox.h"
 #include "game/dialogs/MsgBoxDisconnect.h"
@@ -11,6 +13,7 @@
 #include "game/online/GM9OL.h"
 #include "game/online/OnlineMatch.h"
 #include "game/online/PlayerAIOL.h"
+#include "game/services/Tool.h"
 
 namespace {
 
@@ -236,4 +239,124 @@ TEST_F(OnlineManagerTest, TheServerGoneAfterTheGameDisconnectsNobodyAndEscapeDur
     EXPECT_FALSE(game->getDisconnectMsgBox()->isCountDown(1));
     for (int i = 0; i < 5; ++i) network(-1);
     EXPECT_FALSE(Config::bLocalDisconnect) << "no disconnection over the result";
+    // Nor does the window going away over the result: no countdown opens over it.
+    game->enterBackground();
+    EXPECT_FALSE(Config::bLocalDisconnect);
+    EXPECT_TRUE(game->getDisconnectMsgBox()->isClosed());
+    EXPECT_FALSE(game->getDisconnectMsgBox()->isCountDown(0));
+    game->enterForeground();
+}
+
+TEST_F(OnlineManagerTest, TheHeaderTheEventsAndTheResultShowBothProfilesByNicknameAndFlag) {
+    Config::playerInfoSaveData.setNickName("Marlow");
+    Config::playerInfoSaveData.icon = 12;
+    Config::opponentInfo.setNickName("Rail77");
+    Config::opponentInfo.icon = 40;
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    EXPECT_EQ(m->playerName(m->getPlayer1()), "Marlow");
+    EXPECT_EQ(m->playerName(m->getPlayer2()), "Rail77");
+    auto flagOf = [](engine::Node* n) {
+        auto* image = dynamic_cast<engine::ImageView*>(n);
+        return image ? image->getTextureFile() : std::string("(no image)");
+    };
+    EXPECT_EQ(flagOf(m->getPlayer1()->getPlayerAvatar()), Tool::flagFrameName(12));
+    EXPECT_EQ(flagOf(m->getPlayer2()->getPlayerAvatar()), Tool::flagFrameName(40));
+    m->flee();
+    WinMsgBoxOL* box = game->getWinMsgBoxOL();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(flagOf(box->getBox()->findDescendantByName("avatar_left")), Tool::flagFrameName(12));
+    EXPECT_EQ(flagOf(box->getBox()->findDescendantByName("avatar_right")), Tool::flagFrameName(40));
+    EXPECT_EQ(
+        dynamic_cast<engine::TextWidget*>(box->getBox()->findDescendantByName("name_left"))->getString(),
+        "Marlow");
+    EXPECT_EQ(
+        dynamic_cast<engine::TextWidget*>(box->getBox()->findDescendantByName("name_right"))->getString(),
+        "Rail77");
+    // Its return button stands where the match's own was.
+    engine::Node* ret = box->getBox()->findDescendantByName("btn_return");
+    engine::Node* pause = game->getRoot()->getChildByName("btn_pause");
+    ASSERT_NE(ret, nullptr);
+    ASSERT_NE(pause, nullptr);
+    const engine::Vec2 a = ret->getParent()->convertToWorldSpace(ret->getPosition());
+    const engine::Vec2 b = pause->getParent()->convertToWorldSpace(pause->getPosition());
+    EXPECT_NEAR(a.x, b.x, 0.5f);
+    EXPECT_NEAR(a.y, b.y, 0.5f);
+    // A flag number without a country (the sheet has no cell for it) shows the neutral flag.
+    EXPECT_EQ(Tool::flagFrameName(250), Tool::flagFrameName(-1));
+}
+
+TEST_F(OnlineManagerTest, AnOpponentThatNeverComesBackLosesTheMatchWhenItsCountdownRunsOut) {
+    double now = 0.0;
+    MyTimer::setDefaultClock([&now] { return now; });
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    m->attackByPlayer(m->getPlayer1());
+    m->connectFail(m->getPlayer2());
+    m->juge();  // the local shot waits: the opponent's countdown is shown
+    MsgBoxDisconnect* box = game->getDisconnectMsgBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isCountDown(1));
+    now = 30.0;
+    for (int i = 0; i < 70; ++i) frame();
+    EXPECT_EQ(box->getTimeText(1), "30");
+    EXPECT_FALSE(m->opponentLeft());
+    now = 60.2;
+    for (int i = 0; i < 70; ++i) frame();
+    MyTimer::setDefaultClock({});
+    EXPECT_FALSE(box->isCountDown(1));
+    EXPECT_TRUE(m->opponentLeft());
+    EXPECT_FALSE(m->isRunning());
+    ASSERT_NE(game->getWinMsgBoxOL(), nullptr);
+    EXPECT_FALSE(game->getWinMsgBoxOL()->isClosed());
+    EXPECT_EQ(game->getWinMsgBoxOL()->getResult(), 1) << "the side that stayed wins";
+    EXPECT_EQ(Config::playerInfoSaveData.successtimes, 1);
+    EXPECT_EQ(Config::opponentInfo.failedtimes, 1);
+    EXPECT_TRUE(box->isClosed()) << "no countdown left over the result";
+}
+
+TEST_F(OnlineManagerTest, BackFromTheBackgroundTheCountdownShowsTheRealTimeLeftAtOnce) {
+    double now = 0.0;
+    MyTimer::setDefaultClock([&now] { return now; });
+    ASSERT_TRUE(start(1));
+    game->enterBackground();
+    MsgBoxDisconnect* box = game->getDisconnectMsgBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getTimeText(0), "60");
+    now = 12.0;  // twelve seconds away: no frame ran meanwhile
+    game->enterForeground();
+    const std::string shown = box->getTimeText(0);
+    MyTimer::setDefaultClock({});
+    EXPECT_EQ(shown, "48");
+}
+
+TEST_F(OnlineManagerTest, TheOpponentsAimStaysHiddenWhenTheLocalPlayerLosesItsConnectionDuringItsTurn) {
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    m->attackByPlayer(m->getPlayer2());
+    for (int i = 0; i < 5; ++i) frame();
+    engine::Node* sight = static_cast<AimingScene*>(game)->getAimingNodes().sightPanel;
+    ASSERT_NE(sight, nullptr);
+    ASSERT_FALSE(sight->isVisible());
+    // The local player's side goes quiet (its touches off) while the opponent aims.
+    Config::bLocalDisconnect = true;
+    m->getPlayer1()->disconnect();
+    EXPECT_FALSE(sight->isVisible());
+}
+
+TEST_F(OnlineManagerTest, TheOpponentsCountdownInTheDialogAgreesWithTheMarkOnItsPanel) {
+    double now = 0.0;
+    MyTimer::setDefaultClock([&now] { return now; });
+    ASSERT_TRUE(start(1));
+    GM8OL* m = eight();
+    m->connectFail(m->getPlayer2());  // the mark on the panel starts at 60
+    now = 0.2;                        // the dialog opens a moment later
+    game->setPlayerDisconnect(1, Config::opponentInfo.getNickName());
+    const std::string first = game->getDisconnectMsgBox()->getTimeText(1);
+    now = 10.6;
+    for (int i = 0; i < 70; ++i) frame();
+    const std::string later = game->getDisconnectMsgBox()->getTimeText(1);
+    MyTimer::setDefaultClock({});
+    EXPECT_EQ(first, "60");
+    EXPECT_EQ(later, "49");  // 60 - round(10.6), as the mark shows
 }
