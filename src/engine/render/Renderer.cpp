@@ -56,6 +56,7 @@ Renderer::~Renderer() {
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(true);
         _frameTarget.release(true);
+        dropSnapshot(true);
         // What outlives the renderer lets go of this context's objects while it is still current
         // (the next renderer's init builds them again), and must not call GL once it is gone.
         GraphicsResource::releaseAll(true);
@@ -160,6 +161,7 @@ void Renderer::beginFrame() {
     resetCounters();
     _vertices.clear();
     _indices.clear();
+    _callIndex = 0;
     // A frame always starts on the screen, even if a render target was left open.
     _targets.resize(1);
     if (_mode == Mode::Headless || !_initialised || _probing) return;
@@ -178,6 +180,8 @@ void Renderer::renderScene(Node* scene) {
 
 void Renderer::endFrame() {
     flush();
+    // Every call of the frame was in the snapshot.
+    if (_snapshot.active && !_snapshot.shown && !_probing) showSnapshot();
     ++_framesDrawn;
     // A frame drawn outside drawFrameIfChanged (a screenshot) went straight to the screen: the
     // kept frame no longer matches it.
@@ -207,8 +211,13 @@ void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint
         } else if (!_merged && state == _batchState) {
             slot = 0;
         } else if ((slot = mergeSlot(state)) < 0) {
-            if (Held* earlier = heldFor(state, box, vertexCount)) {
+            int heldPlace = 0;
+            if (Held* earlier = heldFor(state, box, vertexCount, heldPlace)) {
+                const size_t first = earlier->vertices.size();
                 appendTo(earlier->vertices, earlier->indices, vertices, vertexCount, indices, indexCount);
+                if (heldPlace > 0)
+                    for (size_t i = first; i < earlier->vertices.size(); ++i)
+                        earlier->vertices[i].u += 2.0f * static_cast<float>(heldPlace);
                 earlier->box.add(box);
                 earlier->boxes.push_back(box);
                 return;
@@ -271,21 +280,48 @@ bool Renderer::overlapsAny(const Box& total, const std::vector<Box>& boxes, cons
     return false;
 }
 
-Renderer::Held* Renderer::heldFor(const DrawState& state, const Box& box, int vertexCount) {
+Renderer::Held* Renderer::heldFor(const DrawState& state, const Box& box, int vertexCount, int& slot) {
     // Drawn earlier, the triangles must not cover anything drawn after that run: the current run
     // and every held run after it must lie apart from them, so the picture stays the same.
-    if (_merged || overlapsAny(_batchBox, _batchBoxes, box)) return nullptr;
+    if (overlapsAny(_batchBox, _batchBoxes, box)) return nullptr;
     for (size_t k = _heldCount; k-- > 0;) {
         Held& held = _held[k];
-        if (held.state == state && held.vertices.size() + vertexCount <= kMaxBatchVertices) return &held;
+        if (held.vertices.size() + vertexCount <= kMaxBatchVertices) {
+            if (!held.merged && held.state == state) {
+                slot = 0;
+                return &held;
+            }
+            if ((slot = heldSlot(held, state)) >= 0) return &held;
+        }
         if (overlapsAny(held.box, held.boxes, box)) return nullptr;
     }
     return nullptr;
 }
 
+int Renderer::heldSlot(Held& held, const DrawState& state) {
+    // The same rule as for the current run (mergeSlot), on the held run's members.
+    const DrawState current = _batchState;
+    const bool currentMerged = _merged;
+    _batchState = held.state;
+    _merged = held.merged;
+    swapMembers(held);
+    const int slot = mergeSlot(state);
+    held.merged = _merged;
+    swapMembers(held);
+    _batchState = current;
+    _merged = currentMerged;
+    return slot;
+}
+
+void Renderer::swapMembers(Held& held) {
+    _members.swap(held.members);
+    _memberUnits.swap(held.memberUnits);
+    _memberTextures.swap(held.memberTextures);
+}
+
 void Renderer::hold() {
-    // A merged run, or a full list, ends the look-back: everything so far is issued in order.
-    if (_merged || _heldCount == kMaxHeld) {
+    // A full list ends the look-back: everything so far is issued in order.
+    if (_heldCount == kMaxHeld) {
         flush();
         return;
     }
@@ -297,6 +333,9 @@ void Renderer::hold() {
     _batchBoxes.clear();
     held.vertices.swap(_vertices);
     held.indices.swap(_indices);
+    held.merged = _merged;
+    if (_merged) swapMembers(held);
+    _merged = false;
     _vertices.clear();
     _indices.clear();
 }
@@ -348,23 +387,29 @@ void Renderer::flush() {
         const bool currentMerged = _merged;
         _spare.vertices.swap(_vertices);
         _spare.indices.swap(_indices);
-        _merged = false;
+        swapMembers(_spare);
         for (size_t k = 0; k < _heldCount; ++k) {
-            _batchState = _held[k].state;
-            _vertices.swap(_held[k].vertices);
-            _indices.swap(_held[k].indices);
+            Held& held = _held[k];
+            _batchState = held.state;
+            _merged = held.merged;
+            _vertices.swap(held.vertices);
+            _indices.swap(held.indices);
+            swapMembers(held);
             flushCurrent();
-            _held[k].vertices.swap(_vertices);
-            _held[k].indices.swap(_indices);
-            _held[k].vertices.clear();
-            _held[k].indices.clear();
-            _held[k].boxes.clear();
+            swapMembers(held);
+            held.vertices.swap(_vertices);
+            held.indices.swap(_indices);
+            held.vertices.clear();
+            held.indices.clear();
+            held.boxes.clear();
+            held.merged = false;
         }
         _heldCount = 0;
         _batchState = current;
         _merged = currentMerged;
         _vertices.swap(_spare.vertices);
         _indices.swap(_spare.indices);
+        swapMembers(_spare);
     }
     flushCurrent();
 }
@@ -378,11 +423,13 @@ void Renderer::flushCurrent() {
     _drawCalls.push_back(DrawCall{_batchState, static_cast<int>(_vertices.size()),
                                   static_cast<int>(_indices.size()),
                                   _merged ? static_cast<int>(_members.size()) : 1});
-    if (_measuring) measureBatch();
+    const bool issued = _probing || routeCall();
+    ++_callIndex;
+    if (_measuring && issued) measureBatch();
     if (_probing)
         _damage->record(_batchState, _vertices, _indices, _merged ? _members : kNoMembers,
                         _merged ? _memberUnits : kNoUnits, _merged ? _memberTextures : kNoTextures);
-    if (_mode == Mode::OpenGL && _initialised && !_probing) {
+    if (_mode == Mode::OpenGL && _initialised && !_probing && issued) {
         if (_merged)
             issueMerged();
         else
@@ -595,6 +642,7 @@ void Renderer::rebuild(bool contextAlive) {
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(contextAlive);
         _frameTarget.release(contextAlive);
+        dropSnapshot(contextAlive);
         GraphicsResource::releaseAll(contextAlive);
         GraphicsResource::recreateAll();
         createBuffers();
