@@ -245,6 +245,8 @@ private:
     Box _batchBox;
     std::vector<Box> _batchBoxes;
     static constexpr size_t kMaxHeld = 16;
+    // Indices are 16-bit, so a batch holds at most this many vertices.
+    static constexpr size_t kMaxBatchVertices = 65535;
     std::vector<Held> _held;  // the first _heldCount are in use; kept for their storage
     size_t _heldCount = 0;
     Held _spare;
