@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -73,6 +74,40 @@ bool readTable(const std::filesystem::path& path, std::vector<Row>& rows) {
 }
 }  // namespace
 
+Canvas paintNeutralFlag() {
+    constexpr int w = 320, h = 240;
+    Canvas flag(w, h);
+    cairo_t* cr = flag.cr();
+    cairo_pattern_t* field = cairo_pattern_create_linear(0, 0, 0, h);
+    paint::stop(field, 0, paint::rgb(38, 84, 150));
+    paint::stop(field, 1, paint::rgb(22, 50, 100));
+    cairo_set_source(cr, field);
+    cairo_paint(cr);
+    cairo_pattern_destroy(field);
+    const double cx = w / 2.0, cy = h / 2.0, r = 84;
+    paint::setColor(cr, paint::rgb(235, 242, 250, 0.95));
+    cairo_set_line_width(cr, 9);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 6);
+    // Meridians: ellipses of shrinking width; parallels: chords at ±r/2 and the equator.
+    for (double k : {0.55, 0.0}) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, std::max(k, 0.01), 1.0);
+        cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_stroke(cr);
+    }
+    for (double dy : {-r / 2, 0.0, r / 2}) {
+        const double half = std::sqrt(r * r - dy * dy);
+        cairo_move_to(cr, cx - half, cy + dy);
+        cairo_line_to(cr, cx + half, cy + dy);
+        cairo_stroke(cr);
+    }
+    return flag;
+}
+
 bool writeFlagSheet(const std::filesystem::path& base, const std::filesystem::path& countryTable,
                     const std::filesystem::path& flagFolder) {
     std::vector<Row> rows;
@@ -86,8 +121,8 @@ bool writeFlagSheet(const std::filesystem::path& base, const std::filesystem::pa
     std::map<std::string, int> cellOf;
     for (const Row& row : rows) {
         if (row.code == "--") continue;
-        bool ok = false;
-        Canvas flag = Canvas::fromPng(flagFolder / flagFile(row.code), ok);
+        bool ok = row.code == "00";
+        Canvas flag = ok ? paintNeutralFlag() : Canvas::fromPng(flagFolder / flagFile(row.code), ok);
         if (!ok) {
             std::fprintf(stderr, "assetgen: missing flag picture %s in %s\n", flagFile(row.code).c_str(),
                          flagFolder.c_str());

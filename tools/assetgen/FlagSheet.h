@@ -14,3 +14,8 @@ bool writeFlagSheet(const std::filesystem::path& base, const std::filesystem::pa
 
 // Writes the flag carousel picture number 1..8 (the same flag as frame "ui/00N.png") as a file.
 bool writeCarouselFlag(const std::filesystem::path& png, const std::filesystem::path& flagFolder, int number);
+
+class Canvas;
+// The neutral flag ("00": no country chosen or known), 320 x 240: a pale globe on a deep blue
+// field, painted here so that it reads as "the world" rather than as a missing picture.
+Canvas paintNeutralFlag();

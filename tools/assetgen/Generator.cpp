@@ -102,11 +102,9 @@ bool readScenePictures(const fs::path& path, std::set<std::string>& frames, std:
 }
 
 // The neutral flag, as the profile shows it before a country is chosen.
-Canvas defaultFlag(const fs::path& flagFolder) {
-    bool ok = false;
-    Canvas flag = Canvas::fromPng(flagFolder / "_generic.png", ok);
+Canvas defaultFlag() {
+    const Canvas flag = paintNeutralFlag();
     Canvas out(120, 90);
-    if (!ok) return out;
     cairo_t* cr = out.cr();
     paint::roundedRect(cr, 0, 0, 120, 90, 6);
     cairo_clip(cr);
@@ -118,14 +116,14 @@ Canvas defaultFlag(const fs::path& flagFolder) {
 }
 
 // Any picture by its name: table and cue art first, then the interface painter.
-Canvas paintPicture(const std::string& name, const fs::path& flagFolder) {
+Canvas paintPicture(const std::string& name) {
     if (name == "cue.png" || name == "ui/oldgun.png") return table::cue(false);
     if (name == "ui/newgun.png") return table::cue(true);
     if (name == "ui/newgunfire.png") return table::cueGlow();
     if (name == "cue_shadow.png") return table::cueShadow();
     if (name == "pocket_shadow.png") return table::pocketShadow();
     if (name == "game_basket.png") return table::basket();
-    if (name == "flag_default.png") return defaultFlag(flagFolder);
+    if (name == "flag_default.png") return defaultFlag();
     if (name == "pic/game/game_table1.png") return table::tablePicture();
     if (name == "pic/game/game_back.png") return table::roomBackground();
     if (name == "pic/main/main_back.png") return backdrop::menu();
@@ -190,7 +188,7 @@ bool generate(const GeneratorOptions& o) {
     std::vector<Task> tasks;
     for (size_t i = 0; i < frameList.size(); ++i)
         tasks.push_back({"frame " + frameList[i], [&, i] {
-                             painted[i] = paintPicture(frameList[i], o.flagFolder);
+                             painted[i] = paintPicture(frameList[i]);
                              return true;
                          }});
 
@@ -229,8 +227,7 @@ bool generate(const GeneratorOptions& o) {
         if (f.size() > 4 && f.compare(f.size() - 4, 4, ".png") == 0 && !startsWith(f, "pic/ball/") &&
             f != "pic/fnt/exp_digits.png")
             files.insert(f);
-    for (const std::string& f : files)
-        picture(f, [f, flags = o.flagFolder] { return paintPicture(f, flags); });
+    for (const std::string& f : files) picture(f, [f] { return paintPicture(f); });
     for (int i = 1; i <= 8; ++i)
         tasks.push_back({"flag carousel file", [res, i, flags = o.flagFolder] {
                              return writeCarouselFlag(res / ("ui/00" + std::to_string(i) + ".png"), flags, i);

@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Touch.h"
 #include "engine/ui/Layout.h"
 
@@ -89,6 +90,7 @@ bool Widget::onTouchBegan(const Vec2& worldPoint) {
     if (!_touchEnabled || !_enabled || !isVisibleInTree() || !hitTest(worldPoint) ||
         !isClippingParentContainsPoint(worldPoint))
         return false;
+    const RefPtr<Widget> keep(this);  // a handler may remove the widget (see dispatchTouchEvent)
     _touchBegan = _touchMoved = worldPoint;
     _pressCancelled = false;
     setHighlighted(true);
@@ -98,6 +100,7 @@ bool Widget::onTouchBegan(const Vec2& worldPoint) {
 }
 
 void Widget::onTouchMoved(const Vec2& worldPoint) {
+    const RefPtr<Widget> keep(this);
     _touchMoved = worldPoint;
     setHighlighted(!_pressCancelled && _enabled && hitTest(worldPoint) &&
                    isClippingParentContainsPoint(worldPoint));
@@ -106,6 +109,7 @@ void Widget::onTouchMoved(const Vec2& worldPoint) {
 }
 
 void Widget::onTouchEnded(const Vec2& worldPoint) {
+    const RefPtr<Widget> keep(this);
     _touchEnded = worldPoint;
     const bool inside = !_pressCancelled && _enabled && isVisibleInTree() && hitTest(worldPoint) &&
                         isClippingParentContainsPoint(worldPoint);
@@ -115,6 +119,7 @@ void Widget::onTouchEnded(const Vec2& worldPoint) {
 }
 
 void Widget::onTouchCancelled(const Vec2& worldPoint) {
+    const RefPtr<Widget> keep(this);
     _touchEnded = worldPoint;
     setHighlighted(false);
     dispatchTouchEvent(TouchEventType::CANCELED);
@@ -140,7 +145,8 @@ void Widget::cancelPressForScroll() {
 
 void Widget::dispatchTouchEvent(TouchEventType type) {
     // Handlers may drop the last outside reference (removal from the parent); keep the widget
-    // alive until both handlers have returned.
+    // alive until both handlers have returned (and, in the onTouch* callers, until the touch has
+    // also been passed to the containers above).
     retain();
     if (_touchCallback) _touchCallback(this, type);
     if (type == TouchEventType::ENDED && _clickCallback) _clickCallback(this);

@@ -122,9 +122,9 @@ const std::vector<OptionSpec>& optionTable() {
              return std::string();
          }},
         {"setting", "KEY=VALUE",
-         "store a game-server setting (server_base, server_constants, share_link_base; an empty VALUE "
-         "removes "
-         "it) and exit; may be given more than once",
+         "store a setting (server_base, server_constants, share_link_base; the shop's gunPrice, "
+         "clearEscapePrice, clearFailedPrice; an empty VALUE removes it) and exit; may be given more than "
+         "once",
          [](LaunchOptions& o, const std::string& v) {
              const size_t eq = v.find('=');
              if (eq == std::string::npos || eq == 0) return std::string("expects KEY=VALUE");

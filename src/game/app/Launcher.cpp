@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "engine/core/Director.h"
 #include "engine/core/FdStreamBuffer.h"
@@ -21,6 +23,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/TextureCache.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/EmbeddedServer.h"
 #include "game/app/LiveBotMatch.h"
@@ -69,6 +72,20 @@ bool openDataFolder(const std::string& dataDir, engine::FolderLock& lock) {
         return false;
     }
     return true;
+}
+
+// Headless frames take no real time while the shared textures load on worker threads in real
+// time: the loading screen would last as many frames as the machine happens to need. A headless
+// run that opens the menu (tests, scripts) has them loaded before its first frame instead, so
+// the menu always comes at the same frame.
+void waitForSharedTextures() {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Config::isAllTextureLoaded() && cache.getPendingCount() > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        cache.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // The game server this run talks to: --server, the stored address, or the game's own.
@@ -247,7 +264,8 @@ int Launcher::run(const LaunchOptions& options) {
                         (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
                          options.bots || options.botsOnline || options.aim || !options.opponent.empty());
     if (!challenge && !tutorial && !versus && !options.showcase)
-        app.setStepListener([](const std::string& step) {
+        app.setStepListener([headless = options.headless](const std::string& step) {
+            if (headless && step == "loadTextures") waitForSharedTextures();
             if (step == "firstScene") engine::Director::getInstance()->replaceScene(Main::createScene());
         });
     if (challenge) {
@@ -278,7 +296,9 @@ int Launcher::run(const LaunchOptions& options) {
         Config::gMode = 4;
         setup.fixedSeed = options.seed.has_value();
         setup.exitAction = [] { engine::Director::getInstance()->replaceScene(Main::createScene()); };
-        app.setStepListener([setup](const std::string& step) {
+        // It ends on the menu: a headless run waits for the textures as the menu's own run does.
+        app.setStepListener([setup, headless = options.headless](const std::string& step) {
+            if (headless && step == "loadTextures") waitForSharedTextures();
             if (step == "firstScene") engine::Director::getInstance()->replaceScene(Game::createScene(setup));
         });
     }

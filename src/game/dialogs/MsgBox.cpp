@@ -115,6 +115,15 @@ void MsgBox::onEnter() {
     }
 }
 
+void MsgBox::onExit() {
+    if (!_closed) {
+        _closed = true;
+        EventLog::emit("dialog_close", {{"kind", kindName(type)}});
+        closeNativeAds();
+    }
+    Layer::onExit();
+}
+
 // --- Box -----------------------------------------------------------------------------------
 
 engine::Node* MsgBox::loadBox(const std::string& file) {

@@ -66,6 +66,9 @@ public:
     static MsgBox* create();
     bool init() override;
     void onEnter() override;
+    // A dialog that leaves the screen while open (its scene replaced) counts as closed from then
+    // on and gives up its advertisement place; onClose is not run (its owner may be going too).
+    void onExit() override;
 
     // --- Owner's settings (set before open) -------------------------------------------------
     Callback onOpen;                  // run by open()

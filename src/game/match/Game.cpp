@@ -132,9 +132,6 @@ bool Game::init() {
             // The sight first: a computer player may start its strike inside newGame, and
             // redrawing the sight after that would stop the cue before it reaches the ball.
             updateSight(0.0f);
-            EventLog::emit(
-                "match_start",
-                {{"rule", Config::gRule}, {"mode", Config::gMode}, {"online", Config::bOnlineMode}});
             manager->newGame();
         },
         [manager] { manager->initGame(); });

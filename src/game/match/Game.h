@@ -288,6 +288,7 @@ private:
     bool _placing = true;
     bool _running = false;
     bool _paused = false;
+    int _gameNumber = 0;  // games begun in this match (each ready animation's end), for the event log
     uint64_t _stoppedShots = 0;
     ShotEndObserver _shotEndObserver;
     ResultObserver _resultObserver;

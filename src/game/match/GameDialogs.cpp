@@ -14,6 +14,7 @@
 #include "game/match/Game.h"
 #include "game/rules/GameManager.h"
 #include "game/services/Callbacks.h"
+#include "game/services/LobbyCover.h"
 
 namespace {
 
@@ -44,7 +45,13 @@ void Game::leaveMatch() {
 }
 
 void Game::onPause() {
-    // The lobby overlay opens over the menu, never over a match; nothing of it to close here.
+    // A profile card opened from an avatar (on the lobby's cover) is closed first.
+    if (LobbyCover::current()) {
+        if (const LobbyCover::Action close = LobbyCover::closeFunc()) {
+            close();
+            return;
+        }
+    }
     if (isOpen(_winMsgBox)) {
         createExitMsgBox(_winMsgBox);
         return;

@@ -18,6 +18,7 @@
 #include "game/table/Basket.h"
 #include "game/table/CollisionListener.h"
 #include "game/table/TableWorld.h"
+#include "game/ui/EventLog.h"
 
 namespace {
 
@@ -137,8 +138,14 @@ void Game::showReady(const std::function<void()>& after, const std::function<voi
     }
     engine::RefPtr<engine::Sprite> keep(ready);
     scheduleOnce(
-        [keep, after](float) {
+        [this, keep, after](float) {
             if (keep) keep->removeFromParent();
+            // Every ready animation leads into a game of this match: its first, a retry, the next.
+            ++_gameNumber;
+            EventLog::emit("match_start", {{"rule", Config::gRule},
+                                           {"mode", Config::gMode},
+                                           {"online", Config::bOnlineMode},
+                                           {"game", _gameNumber}});
             if (after) after();
         },
         1.0f, READY_KEY);

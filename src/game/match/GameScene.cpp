@@ -136,6 +136,14 @@ float GameScene::getSightAngle() const {
     return _game->getSightAngle();
 }
 
+void GameScene::selectDefaultCue() {
+    selectCue(0);
+}
+
+void GameScene::selectCue(int gunId) {
+    if (Cue* cue = _game->getCue()) cue->setGunId(gunId);
+}
+
 void GameScene::setCueVisible(bool visible) {
     if (Cue* cue = _game->getCue()) cue->setVisible(visible);
 }

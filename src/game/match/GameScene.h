@@ -14,8 +14,8 @@ class Game;
 // watching player sees the computer aim, and afterTurnAnnounced holds the turn's first move
 // until the turn's toast is in place. With instant shots on (headless bot runs, which watch
 // nobody) each takes effect at once and calls its callback immediately, with the same sight, tip
-// and force. The cue looks have no scene operation yet and are left as they are. game is not
-// owned and must outlive this.
+// and force. Each turn sets the cue's look (the bought cue on the turns of a player who owns it).
+// game is not owned and must outlive this.
 class GameScene : public PlayerScene {
 public:
     explicit GameScene(Game* game);
@@ -28,8 +28,9 @@ public:
     // so the wait pauses with the match; instant shots never wait.
     void afterTurnAnnounced(std::function<void()> go) override;
 
-    void selectDefaultCue() override {}
-    void selectCue(int /*gunId*/) override {}
+    // The cue's look for the turn: the standard one, or gunId's (1: the bought cue).
+    void selectDefaultCue() override;
+    void selectCue(int gunId) override;
     void autoUpdateSight() override;
     void setHumanTouchEnable(bool enabled) override;
     void hideMoveTips(bool hide, bool forbidden) override;

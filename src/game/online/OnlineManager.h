@@ -154,6 +154,9 @@ public:
         }
         if (p1) p1->setName(Config::playerInfoSaveData.getNickName());
         if (p2) p2->setName(Config::opponentInfo.getNickName());
+        // Each side's avatar is its profile's flag.
+        if (p1) p1->setPlayerAvatar(Tool::flagFrameName(Config::playerInfoSaveData.icon));
+        if (p2) p2->setPlayerAvatar(Tool::flagFrameName(Config::opponentInfo.icon));
         if (PlayerAIOL* opp = opponentAI()) {
             opp->escaped = false;
             opp->fled = false;

@@ -16,7 +16,9 @@
 #include "game/match/GameScene.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/players/PlayerScene.h"
+#include "game/players/PlayerTable.h"
 #include "game/services/Callbacks.h"
+#include "game/services/Tool.h"
 
 using engine::Vec2;
 
@@ -410,8 +412,15 @@ void PlayerAIOL::setPlayerNode(engine::Node* node) {
     box->setEnabled(true);
     box->setTouchEnabled(true);
     box->setLocalZOrder(100);
-    box->addClickEventListener([](engine::Ref*) {
+    PlayerTable* table = _game;
+    box->addClickEventListener([table](engine::Ref*) {
         Config::playEffect("sound/btn.mp3");
+        // The opponent's card: not editable.
+        if (table != nullptr) {
+            PlayerInfo opponent;
+            Config::opponentInfo.convertToPlayerInfo(&opponent);
+            Tool::showUserDetail(table->getRoot(), opponent, false, {}, {});
+        }
         Callbacks::onGameSceneOnlineModeRightAvatarClick();
     });
 }

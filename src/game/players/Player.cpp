@@ -216,10 +216,19 @@ engine::Node* Player::getPlayerAvatar() const {
 
 void Player::setPlayerAvatar(const std::string& frameName) {
     engine::Node* avatar = getPlayerAvatar();
+    if (avatar == nullptr) {
+        return;
+    }
+    // The picture fills the box the avatar had, whatever its own size (a flag is larger).
+    const float shown = avatar->getContentSize().width * avatar->getScaleX();
     if (auto* image = dynamic_cast<engine::ImageView*>(avatar)) {
         image->loadTexture(frameName, engine::TextureResType::PLIST);
     } else if (auto* sprite = dynamic_cast<engine::Sprite*>(avatar)) {
         sprite->setSpriteFrame(frameName);
+    }
+    const float width = avatar->getContentSize().width;
+    if (width > 0.0f && shown > 0.0f) {
+        avatar->setScale(shown / width);
     }
 }
 

@@ -113,7 +113,8 @@ public:
     // The panel's "pnl_player" children "border_1" and "avatar"; null when missing.
     engine::Node* getPlayerBorder() const;
     engine::Node* getPlayerAvatar() const;
-    // Shows a sprite frame (by name) in the avatar; unknown frames leave it as it is.
+    // Shows a sprite frame (by name) in the avatar, scaled to the size the avatar had; unknown
+    // frames leave it as it is.
     void setPlayerAvatar(const std::string& frameName);
 
     // --- Thumbnails (children of pnlBallTips, tags 34 + ball number) ------------------------------

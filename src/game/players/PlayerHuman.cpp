@@ -12,6 +12,7 @@
 #include "game/players/PlayerScene.h"
 #include "game/players/PlayerTable.h"
 #include "game/services/Callbacks.h"
+#include "game/services/Tool.h"
 #include "game/table/BallSprite2D.h"
 #include "game/ui/Toast.h"
 
@@ -136,7 +137,7 @@ void PlayerHuman::setPlayerNode(engine::Node* node) {
 void PlayerHuman::onPanelClick() {
     Config::playEffect(kButtonSound);
     if (Config::bOnlineMode) {
-        // The online profile card belongs to the online services; the click is reported.
+        showOwnCard();
         Callbacks::onGameSceneOnlineModeLeftAvatarClick();
         return;
     }
@@ -161,6 +162,41 @@ void PlayerHuman::onPanelClick() {
     }
     Callbacks::onGameSceneAiModePlayerAvatarClick();
     box->open();
+}
+
+void PlayerHuman::showOwnCard() {
+    if (_game == nullptr) {
+        return;
+    }
+    PlayerInfo me;
+    Config::playerInfoSaveData.convertToPlayerInfo(&me);
+    me.udid = Tool::getUDID();
+    // The card may outlive this player (a new game makes new players): it only writes the
+    // profile then, and the panel only while the player is there.
+    const std::weak_ptr<int> alive = _alive;
+    auto changed = [] {
+        Config::saveData();
+        PlayerInfo info;
+        Config::playerInfoSaveData.convertToPlayerInfo(&info);
+        info.udid = Tool::getUDID();
+        Tool::updatePlayer(info, [](CallBack) {});
+    };
+    Tool::showUserDetail(
+        _game->getRoot(), me, true,
+        [this, alive, changed](const std::string& name) {
+            Config::playerInfoSaveData.setNickName(name);
+            changed();
+            if (!alive.expired()) {
+                setName(Config::playerInfoSaveData.getNickName());
+            }
+        },
+        [this, alive, changed](int icon) {
+            Config::playerInfoSaveData.icon = icon;
+            changed();
+            if (!alive.expired()) {
+                setPlayerAvatar(Tool::flagFrameName(icon));
+            }
+        });
 }
 
 // --- Score -----------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game/players/Player.h"
@@ -11,7 +12,8 @@
 // disconnected and the shot is made at once if the clock ran out meanwhile.
 //
 // The panel click opens the player card (offline) as a dialog of the match scene, made on first
-// use and kept by the scene. Everything else is as in Player.
+// use and kept by the scene; online it opens the own profile card (Tool::showUserDetail) on a
+// cover over the match. Everything else is as in Player.
 class PlayerHuman : public Player {
 public:
     PlayerHuman(PlayerTable* game, PlayerScene* scene);
@@ -66,6 +68,9 @@ private:
     // The balls whose target hints show at the start of the turn.
     std::vector<BallSprite2D*> hintedBalls() const;
     void onPanelClick();
+    // Online: the own profile card, editable; a new name or flag goes to the panel, the saved
+    // profile and the server.
+    void showOwnCard();
 
     int32_t _star = 0;
     bool _longFormatForScore = false;
@@ -73,4 +78,6 @@ private:
     float _countShown = 0.0f;
     std::function<void()> _afterCount;
     int _greenBallCount = 0;
+    // Lives as long as the player; the profile card's callbacks hold it weakly.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

@@ -70,7 +70,10 @@ void GMHelp::newGame() {
             _tutorialBox->setString(kDoneText);
             RulesTable* game = _game;
             _tutorialBox->onOpen = [game] { game->pauseGame(); };
-            _tutorialBox->onOk = [game] {
+            MsgBoxTutorial* box = _tutorialBox;
+            _tutorialBox->onOk = [game, box] {
+                // Closed first, so that the advertisement it made room for goes with it.
+                box->close();
                 Config::gMode = Config::gModeBack;
                 game->leaveMatch();
             };

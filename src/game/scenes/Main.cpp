@@ -1,6 +1,7 @@
 #include "game/scenes/Main.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/core/Actions.h"
@@ -9,10 +10,12 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/Random.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/render/Animate.h"
 #include "engine/render/Animation.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
@@ -43,7 +46,7 @@ constexpr float kReferenceHeight = 720.0f;
 constexpr int kFadeZOrder = 10000;
 constexpr float kFadeTime = 0.5f;
 constexpr float kLoadingFrameTime = 1.0f;
-constexpr const char* kConsumeKey = "key_consume";
+constexpr const char* kConsumeKey = Tool::kConsumeKey;
 constexpr float kNicknameToastTime = 3.0f;
 
 // A sprite frame showing the whole picture file, or null when it cannot be read.
@@ -53,6 +56,20 @@ engine::SpriteFrame* fileFrame(const std::string& file) {
     return engine::SpriteFrame::createWithTexture(
         texture, engine::Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
                               static_cast<float>(texture->getPixelsHigh())));
+}
+
+// The name in the lobby's top bar under layer, or null.
+engine::Text* topBarName(engine::Node* layer) {
+    for (engine::Node* child : layer->getChildren())
+        if (engine::Node* top = child->getChildByName("MainTop"))
+            if (engine::Node* bar = top->getChildByName("topnode"))
+                return bar->getChildByName<engine::Text*>("nickname");
+    return nullptr;
+}
+
+// The coins left of total once spent is taken off: never below 0.
+int32_t balanceAfter(int64_t total, int64_t spent) {
+    return static_cast<int32_t>(std::clamp<int64_t>(total - spent, 0, INT32_MAX));
 }
 
 PlayerInfo savedProfile() {
@@ -96,10 +113,20 @@ Main::~Main() {
 bool Main::init() {
     if (!Layer::init()) return false;
     if (Config::isAllTextureLoaded() && splashTimeElapsed) {
+        // Reported before the first-run prompts that this show may open, as a later show's
+        // scene is entered with its menu already up.
+        EventLog::emit("scene", {{"name", "menu"}});
         showMenu();
         return true;
     }
     buildLoadingScreen();
+    // Once the loading screen's first frames are out, the menu's pictures may be prepared.
+    scheduleOnce(
+        [this](float) {
+            _mayPrepare = true;
+            if (Config::isAllTextureLoaded()) prepareMenuPictures();
+        },
+        kPrepareDelay, kPrepareKey);
     scheduleOnce(
         [](float) {
             splashTimeElapsed = true;
@@ -109,6 +136,7 @@ bool Main::init() {
         kSplashTime, kDelayKey);
     engine::EventListenerCustom* loaded =
         engine::EventListenerCustom::create(Config::kEventTextureLoaded, [this](engine::EventCustom*) {
+            if (!_menuShown && Config::isAllTextureLoaded() && !splashTimeElapsed) prepareMenuPictures();
             if (_menuShown || !Config::isAllTextureLoaded() || !splashTimeElapsed) return;
             if (_loadingBack) {
                 _loadingBack->removeFromParent();
@@ -162,10 +190,33 @@ void Main::buildLoadingScreen() {
     }
 }
 
+void Main::prepareMenuPictures() {
+    if (!_mayPrepare || _menuPrepared || _menuShown) return;
+    _menuPrepared = true;
+    // The menu as it will show, drawn once at a sixteenth of its size into a small picture that
+    // nobody sees: the pictures that are decoded when first drawn are decoded now, during the
+    // loading screen's wait, instead of holding up the menu's first frame.
+    engine::RefPtr<engine::Node> holder = engine::Node::create();
+    if (!Tool::addMain89WithoutEndless(holder.get(), savedProfile(), LobbyActions{}, false)) {
+        holder->cleanup();
+        return;
+    }
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    constexpr float kScale = 1.0f / 16.0f;
+    holder->setScale(kScale);
+    engine::RenderTexture* target =
+        engine::RenderTexture::create(std::max(1, static_cast<int>(visible.width * kScale)),
+                                      std::max(1, static_cast<int>(visible.height * kScale)));
+    if (target) target->renderNode(holder.get());
+    // Its pulse action and button listeners hold the copy; they go with it.
+    holder->cleanup();
+}
+
 void Main::onEnter() {
     Layer::onEnter();
-    // A second show has its menu at once; the first one starts on the loading screen.
-    EventLog::emit("scene", {{"name", _menuShown ? "menu" : "loading"}});
+    // A later show reported its menu while it was built; the first one starts on the loading
+    // screen.
+    if (!_menuShown) EventLog::emit("scene", {{"name", "loading"}});
     showTransition(this);
 }
 
@@ -201,9 +252,11 @@ void Main::showMenu() {
         Config::gameSaveData.tutorialPending = 0;
         Config::saveData();
     } else if (Config::playerInfoSaveData.nicknamePending) {
-        Tool::setNickName(this, [](const std::string& name) {
+        Tool::setNickName(this, [this](const std::string& name) {
             Config::playerInfoSaveData.setNickName(name);
             Config::saveData();
+            if (engine::Text* shown = topBarName(this))
+                shown->setString(Config::playerInfoSaveData.getNickName());
             // The server learns the chosen name; its answer changes nothing here.
             PlayerInfo me = savedProfile();
             me.udid = Tool::getUDID();
@@ -218,6 +271,9 @@ void Main::initWithRule89OLWithoutEndless() {
     _configBox = nullptr;
     _ruleBox = nullptr;
     bindExitEvent();
+    // A first run's flag: the desktop's country, shown (and saved with the next save) until the
+    // player picks one.
+    if (Config::playerInfoSaveData.icon == -1) Config::playerInfoSaveData.icon = Tool::getIndexIcon();
     LobbyActions actions;
     actions.onHelp = [this] { onTutorial(); };
     actions.onSettings = [this] { onSettings(); };
@@ -315,7 +371,7 @@ void Main::onRewards(int total, int consumed) {
     engine::SettingsStore& store = engine::SettingsStore::getInstance();
     store.setIntegerForKey(kConsumeKey, consumed);
     store.flush();
-    Config::playerInfoSaveData.coins = total - consumed;
+    Config::playerInfoSaveData.coins = balanceAfter(total, consumed);
     Config::saveData();
 }
 
@@ -329,19 +385,19 @@ void Main::onOpponentFound(const PlayerInfo& opponent) {
 }
 
 void Main::onBuyCue(int price) {
-    Config::playerInfoSaveData.coins -= price;
+    Config::playerInfoSaveData.coins = balanceAfter(Config::playerInfoSaveData.coins, price);
     Config::playerInfoSaveData.hasbuygun = 1;
     Config::saveData();
 }
 
 void Main::onClearEscapes(int price) {
-    Config::playerInfoSaveData.coins -= price;
+    Config::playerInfoSaveData.coins = balanceAfter(Config::playerInfoSaveData.coins, price);
     Config::playerInfoSaveData.escaperate = 0;
     Config::saveData();
 }
 
 void Main::onClearFailures(int price) {
-    Config::playerInfoSaveData.coins -= price;
+    Config::playerInfoSaveData.coins = balanceAfter(Config::playerInfoSaveData.coins, price);
     Config::playerInfoSaveData.failedtimes = 0;
     Config::saveData();
 }
@@ -349,6 +405,7 @@ void Main::onClearFailures(int price) {
 void Main::onNicknameChanged(const std::string& name) {
     Config::playerInfoSaveData.setNickName(name);
     Config::saveData();
+    if (engine::Text* shown = topBarName(this)) shown->setString(Config::playerInfoSaveData.getNickName());
     PlayerInfo me = savedProfile();
     me.udid = Tool::getUDID();
     Tool::updatePlayer(me, [](CallBack) {});
@@ -358,6 +415,10 @@ void Main::onNicknameChanged(const std::string& name) {
 void Main::onIconChanged(int icon) {
     Config::playerInfoSaveData.icon = icon;
     Config::saveData();
+    // The server's copy follows, as for a new nickname; its answer changes nothing here.
+    PlayerInfo me = savedProfile();
+    me.udid = Tool::getUDID();
+    Tool::updatePlayer(me, [](CallBack) {});
 }
 
 // --- Dialogs --------------------------------------------------------------------------------
@@ -460,6 +521,15 @@ void Main::onBackKey() {
     }
     if (_ruleBox && !_ruleBox->isClosed()) {
         _ruleBox->close();
+        return;
+    }
+    // The help's tutorial prompt (a child of the scene) is put away like the other dialogs
+    // rather than leaving the leave question over it.
+    engine::Node* scene = getParent();
+    auto* prompt = scene ? scene->getChildByName<MsgBoxTutorial*>(kTutorialName) : nullptr;
+    if (!prompt) prompt = getChildByName<MsgBoxTutorial*>(kTutorialName);
+    if (prompt && !prompt->isClosed()) {
+        prompt->close();
         return;
     }
     Tool::rateGame();

@@ -60,7 +60,7 @@ public:
     // The rule-choice dialog, made and wired on first call.
     RuleMsgBox89Switch* getRuleMsgBoxSwitch();
     // The back key: the open lobby panel, else the settings dialog, else the rule dialog, else
-    // the platform's rate-and-leave question.
+    // the tutorial prompt, else the platform's rate-and-leave question.
     void onBackKey();
     // The question whether to leave the game (the desktop's rate-and-leave question).
     void askQuit();
@@ -77,6 +77,8 @@ public:
     // Fixed values.
     static constexpr const char* kLayerName = "main_layer";
     static constexpr const char* kDelayKey = "DelayShowMainScene";
+    static constexpr const char* kPrepareKey = "PrepareMenuPictures";
+    static constexpr float kPrepareDelay = 0.25f;
     static constexpr float kSplashTime = 2.5f;
     static constexpr const char* kTutorialName = "msgbox_tutorial";
     static constexpr const char* kTutorialText = "Next, I will show you how to play!";
@@ -84,6 +86,9 @@ public:
 private:
     Main() = default;
     void buildLoadingScreen();
+    // Draws the menu once out of sight while the loading screen waits (once the textures are in
+    // and its first frames are out), so that its first frame decodes no pictures.
+    void prepareMenuPictures();
     // The menu: layout, gift button, first-run prompts.
     void showMenu();
     void initWithRule89OLWithoutEndless();
@@ -98,4 +103,6 @@ private:
     ExitMsgBox* _quitBox = nullptr;
     engine::Sprite* _loadingBack = nullptr;
     bool _menuShown = false;
+    bool _mayPrepare = false;
+    bool _menuPrepared = false;
 };

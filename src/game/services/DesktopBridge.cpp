@@ -7,6 +7,7 @@
 
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/SystemServices.h"
+#include "game/services/ShareSheet.h"
 #include "game/services/Tool.h"
 #include "protocol/ShareId.h"
 
@@ -106,7 +107,7 @@ std::string DesktopBridge::getShareId() {
 
 std::string DesktopBridge::getNSCode() {
     record("getNSCode");
-    return countryFromLocale(std::getenv("LC_ALL"), std::getenv("LANG"));
+    return countryFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 int DesktopBridge::getNetworkStatus() {
@@ -114,12 +115,13 @@ int DesktopBridge::getNetworkStatus() {
     return _networkStatus;
 }
 
-std::string DesktopBridge::countryFromLocale(const char* lcAll, const char* lang) {
-    for (const char* locale : {lcAll, lang}) {
+std::string DesktopBridge::countryFromLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    // The first that names a territory: "LC_ALL=C" in a Brazilian's shell still says Brazil.
+    for (const char* locale : {lcAll, lcMessages, lang}) {
         std::string code = countryOf(locale);
         if (!code.empty()) return code;
     }
-    return "US";
+    return kNoCountry;
 }
 
 std::string DesktopBridge::formatUuid(const uint8_t* bytes) {
@@ -214,14 +216,16 @@ void DesktopBridge::goCommunity() {
 
 // --- Sharing ---------------------------------------------------------------------------------
 
-void DesktopBridge::shareToFriends(const std::string& /*title*/, const std::string& /*text*/,
+void DesktopBridge::shareToFriends(const std::string& title, const std::string& text,
                                    const std::string& link) {
-    // No sharing sheet on the desktop: the link goes to the clipboard for the player to paste.
+    // No sharing sheet on the desktop: the message goes to the clipboard for the player to paste,
+    // and the share sheet shows it.
     record("shareToFriends");
-    if (services().setClipboardText(link)) {
-        say(kSharedText + link);
+    const bool copied = services().setClipboardText(ShareSheet::message(text, link));
+    if (_shareView) {
+        _shareView(title, text, link, copied);
     } else {
-        say(kNoClipboardText);
+        ShareSheet::show(title, text, link, copied);
     }
 }
 

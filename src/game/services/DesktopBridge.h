@@ -16,10 +16,12 @@ class SystemServices;
 
 // DesktopBridge is the platform side on the desktop:
 // - advertisements do nothing (there are none), but every call is recorded in order;
-// - sharing copies the link to the clipboard and says so in a toast;
+// - sharing puts the message and the link on the clipboard and shows them in the share sheet
+//   (ShareSheet), starting nothing;
 // - the device identifier is a random 128-bit UUID made on first start and kept in the settings
 //   store; the share identifier is derived one way from it, as the game server derives it;
-// - the country code comes from the locale (LC_ALL, then LANG; "US" when neither names one);
+// - the country code is the locale's territory (LC_ALL, then LC_MESSAGES, then LANG: the first
+//   that names one); "ZZ" when none does;
 // - the network status is whatever the game-server client last reported (1 until it does);
 // - the rating, community and gift pages open in the system browser only when their link is set
 //   up (a setting in the store, http or https only); otherwise a toast says so;
@@ -33,6 +35,9 @@ public:
     using Notice = std::function<void(const std::string& text)>;
     // Asks the player whether to leave the game (a dialog); the bridge never ends the program.
     using QuitQuestion = std::function<void()>;
+    // Shows what was shared; copied: whether the clipboard took the message.
+    using ShareView = std::function<void(const std::string& title, const std::string& text,
+                                         const std::string& link, bool copied)>;
 
     enum class Link { Rate, Community, Gift };
 
@@ -43,7 +48,6 @@ public:
     static constexpr const char* kGiftLinkKey = "link_gift";
 
     // Texts shown.
-    static constexpr const char* kSharedText = "Your link has been copied to the clipboard: ";
     static constexpr const char* kNoClipboardText = "The clipboard is not available.";
     static constexpr const char* kNoRatePageText = "No rating page is set up.";
     static constexpr const char* kNoCommunityPageText = "No community page is set up.";
@@ -60,6 +64,8 @@ public:
     // Set-up.
     // Messages to the player; the default shows a service toast for 3 s.
     void setNotice(Notice notice) { _notice = std::move(notice); }
+    // What shows a share; the default is the share sheet (ShareSheet::show).
+    void setShareView(ShareView view) { _shareView = std::move(view); }
     // The quit question asked by rateGame; none installed: rateGame only records the call.
     void setQuitQuestion(QuitQuestion question) { _quitQuestion = std::move(question); }
     // Reported by the game-server client: 1 while the server answers, −1 while it does not.
@@ -97,9 +103,10 @@ public:
     engine::SystemServices& getSystemServices() { return services(); }
 
     // Helpers, public for tests.
-    // The country of the first of the two locale values that names one ("en_GB.UTF-8" → "GB");
-    // "US" when neither does. Null values count as unset.
-    static std::string countryFromLocale(const char* lcAll, const char* lang);
+    // The territory of the first of the three locale values that names one ("en_GB.UTF-8" →
+    // "GB"); kNoCountry when none does ("C", "POSIX", "en", unset). Null values count as unset.
+    static constexpr const char* kNoCountry = "ZZ";
+    static std::string countryFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
     // 16 bytes as "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" (lower-case hex).
     static std::string formatUuid(const uint8_t* bytes);
 
@@ -119,6 +126,7 @@ private:
     RandomBytes _random;
     Notice _notice;
     QuitQuestion _quitQuestion;
+    ShareView _shareView;
     int _networkStatus = 1;
     std::string _udid;     // cached after the first read
     std::string _shareId;  // cached after the first read

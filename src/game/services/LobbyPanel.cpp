@@ -55,8 +55,8 @@ LobbyPanel::Opened LobbyPanel::open(engine::Node* parent, const std::string& fil
     panel->setPosition(engine::Vec2(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f));
     if (auto* button = dynamic_cast<engine::Widget*>(panel->findDescendantByName(closeButton))) {
         button->setScaleY(visible.height / kReferenceHeight);
-        button->addTouchEventListener([owner](engine::Ref*, engine::Widget::TouchEventType type) {
-            if (type != engine::Widget::TouchEventType::ENDED) return;
+        // The click slot: the button-touch handling below takes the touch slot of every widget.
+        button->addClickEventListener([owner](engine::Ref*) {
             // A copy: closing destroys the button that holds this handler.
             const Owner mine = owner;
             close(mine);

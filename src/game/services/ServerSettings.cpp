@@ -1,7 +1,10 @@
 #include "game/services/ServerSettings.h"
 
+#include <algorithm>
+
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/SystemServices.h"
+#include "game/services/Tool.h"
 
 namespace {
 
@@ -53,12 +56,25 @@ ServerSettings ServerSettings::read(const engine::SettingsStore& store,
     return settings;
 }
 
+bool ServerSettings::isPriceKey(const std::string& key) {
+    return key == Tool::kGunPriceKey || key == Tool::kClearEscapePriceKey ||
+           key == Tool::kClearFailedPriceKey;
+}
+
 std::string ServerSettings::check(const std::string& key, const std::string& value) {
     const bool address = key == kBaseKey || key == kShareLinkBaseKey;
-    if (!address && key != kConstantsKey)
-        return std::string("unknown setting; the settings are ") + kBaseKey + ", " + kConstantsKey + " and " +
-               kShareLinkBaseKey;
+    const bool price = isPriceKey(key);
+    if (!address && !price && key != kConstantsKey)
+        return std::string("unknown setting; the settings are ") + kBaseKey + ", " + kConstantsKey + ", " +
+               kShareLinkBaseKey + " and the shop's prices " + Tool::kGunPriceKey + ", " +
+               Tool::kClearEscapePriceKey + ", " + Tool::kClearFailedPriceKey;
     if (value.empty()) return "";
+    if (price) {
+        const bool digits = value.size() <= 7 && std::all_of(value.begin(), value.end(),
+                                                             [](char c) { return c >= '0' && c <= '9'; });
+        return digits && std::stoi(value) <= kMaxPrice ? ""
+                                                       : "expects a whole number of coins from 0 to 1000000";
+    }
     if (address && !engine::SystemServices::isWebUrl(value))
         return "expects an address starting with http:// or https://";
     if (!address && !protocol::SignatureConstants::parse(value))
@@ -71,9 +87,12 @@ bool ServerSettings::write(engine::SettingsStore& store, const std::string& key,
     const std::string problem = check(key, value);
     bool stored = problem.empty();
     if (stored) {
-        stored = value.empty()
-                     ? store.removeKey(key) || !store.hasKey(key)
-                     : store.setDataForKey(key, reinterpret_cast<const uint8_t*>(value.data()), value.size());
+        if (value.empty())
+            stored = store.removeKey(key) || !store.hasKey(key);
+        else if (isPriceKey(key))
+            stored = store.setIntegerForKey(key, std::stoi(value));
+        else
+            stored = store.setDataForKey(key, reinterpret_cast<const uint8_t*>(value.data()), value.size());
         if (!stored && error) *error = store.getLastError();
     } else if (error) {
         *error = problem;

@@ -24,12 +24,15 @@ struct ServerSettings {
     std::vector<std::string> warnings;  // one line per ignored setting
 
     static ServerSettings read(const engine::SettingsStore& store, const std::string& commandLineServer);
-    // Changing them (rackmoor --setting KEY=VALUE). check: "" when `value` may be stored under
-    // `key` (an empty value removes the setting), else why not. write: checks, then stores; false
-    // with the reason in *error.
+    // Changing them, and the shop's prices (Tool::gunPrice ...; whole numbers of coins up to
+    // kMaxPrice, stored as integers), with rackmoor --setting KEY=VALUE. check: "" when `value` may be stored
+    // under `key` (an empty value removes the setting), else why not. write: checks, then stores; false with
+    // the reason in *error.
     static std::string check(const std::string& key, const std::string& value);
     static bool write(engine::SettingsStore& store, const std::string& key, const std::string& value,
                       std::string* error);
+    static constexpr int kMaxPrice = 1000000;
+    static bool isPriceKey(const std::string& key);
     // Adds the final "/" a base address needs.
     static std::string withFinalSlash(std::string base);
 };

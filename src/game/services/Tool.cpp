@@ -8,6 +8,7 @@
 #include "game/services/DesktopBridge.h"
 #include "game/services/PlatformBridge.h"
 #include "game/ui/Toast.h"
+#include "protocol/CountryTable.h"
 
 std::string Tool::getSubStrForUtf8(const std::string& text, int width) {
     return DisplayText::cut(text, width);
@@ -50,6 +51,9 @@ std::string Tool::getShareId() {
 }
 std::string Tool::getNSCode() {
     return getPlatformBridge().getNSCode();
+}
+int Tool::getIndexIcon() {
+    return protocol::CountryTable::flagForCode(getNSCode());
 }
 int Tool::getNetworkStatus() {
     return getPlatformBridge().getNetworkStatus();

@@ -11,7 +11,9 @@
 
 namespace engine {
 class Node;
-}
+class SpriteFrame;
+class Text;
+}  // namespace engine
 class PlatformBridge;
 
 // What the menu does for each action of the lobby (see Tool::addMain89WithoutEndless). Every
@@ -96,6 +98,8 @@ public:
     static std::string getUDID();
     static std::string getShareId();
     static std::string getNSCode();
+    // The flag number of getNSCode's country; the neutral flag 246 when the table has none.
+    static int getIndexIcon();
     static int getNetworkStatus();
     // Advertisements.
     static void showAd();
@@ -135,8 +139,11 @@ public:
     static int expToLevel(int64_t exp);
     // 10 to the power of level, the experience that ends it (64 bits: no overflow up to 18).
     static int64_t levelCeiling(int level);
-    // The sprite-frame name of flag icon; outside 0 ... 254 the neutral flag.
+    // The sprite-frame name of flag icon; outside 0 ... 254, or without a country, the neutral flag.
     static std::string flagFrameName(int icon);
+    // The flag sheet's cell of flag n; outside 0 ... 254, or a number without a flag, the
+    // neutral flag's. Null only when the sheet is not loaded.
+    static engine::SpriteFrame* getCountrySpriteFrameById(int n);
     // Shows flag icon (flagFrameName) on node when it is a sprite; anything else is left alone.
     static void showFlag(engine::Node* node, int icon);
     // Runs one opponent search: the matching panel on a cover under parent, the server asked
@@ -161,6 +168,68 @@ public:
     // Nickname typed in this process ("" when none), and flag chosen in it (-1 when none).
     static std::string newnickname;
     static int newIcon;
+
+    // Ranking and profile card (main thread only; ToolRank.cpp, ToolUserDetail.cpp).
+    // The ranking ("ui/2.csb") on a cover under parent: a turning loading sprite while the
+    // server's ranking for me.udid is read, then one row per frame ("RankLoad" on the cover) with
+    // the medals of ranks 1 to 3 and the own row marked; "Network Error..." when the ranking
+    // fails or is empty. Returns the panel, or null when its scene file is missing.
+    static engine::Node* showRank(engine::Node* parent, const PlayerInfo& me);
+    // The profile card ("ui/6.csb") of info on a cover under parent: statistics and cue. Another
+    // player's card (editable false) shows the nickname and country only. The own card has the
+    // nickname field, whose "ok" stores a changed name in newnickname and calls onName with it,
+    // and the country list (one row per frame, "CountryLoad" on the cover), where choosing
+    // another country stores it in newIcon and calls onIcon with its flag. The card stays open;
+    // the callbacks (kept by the card, may be empty) are dropped when it closes.
+    // Returns the panel, or null when its scene file is missing.
+    static engine::Node* showUserDetail(engine::Node* parent, const PlayerInfo& info, bool editable,
+                                        std::function<void(const std::string&)> onName,
+                                        std::function<void(int)> onIcon);
+
+    // Shop and share panels (main thread only; ToolShop.cpp, ToolShare.cpp).
+    // Coins come from the share link's rewards, counted by the server; what this device spent is
+    // kConsumeKey in the settings store; the balance (total - spent, never below 0) is what
+    // goldText (the lobby's "gold") shows. Both panels open on the lobby's cover (LobbyPanel) and
+    // keep goldText alive while they are up; callbacks are copied into the panel.
+    static constexpr const char* kConsumeKey = "key_consume";
+    // The better cue is owned (1) or not (0), this process: the lobby sets it from its profile,
+    // buying the cue sets it.
+    static int hasbuygun;
+    // Prices, settings in the store under these keys (a negative value counts as unset).
+    static constexpr const char* kGunPriceKey = "gunPrice";
+    static constexpr const char* kClearEscapePriceKey = "clearEscapePrice";
+    static constexpr const char* kClearFailedPriceKey = "clearFailedPrice";
+    static int gunPrice();          // 50
+    static int clearEscapePrice();  // 5
+    static int clearFailedPrice();  // 5
+    // The shop ("ui/5.csb"): each "buy" checks the balance in goldText, then takes the price off
+    // it, adds it to kConsumeKey and calls onBuyCue, onClearEscapes or onClearFailures with it;
+    // the cue is sold once. "getcoins" opens the share panel (with onRewards) in its place.
+    static void showShop(engine::Node* parent, engine::Text* goldText, const PlayerInfo& me,
+                         std::function<void(int price)> onBuyCue,
+                         std::function<void(int price)> onClearEscapes,
+                         std::function<void(int price)> onClearFailures,
+                         std::function<void(int total, int consumed)> onRewards);
+    // The share panel ("ui/4.csb"): the rules, the personal link (shortened to 40 bytes on
+    // screen), share and copy buttons, and the server's reward counts for me.udid (this device's
+    // when empty); on the answer onRewards(total, spent) and goldText shows the balance.
+    static void showAddCoins(engine::Node* parent, engine::Text* goldText, const PlayerInfo& me,
+                             std::function<void(int total, int consumed)> onRewards);
+    // The balance an integer text shows: its whole-number value when it is one, else 0.
+    static int coinsIn(const engine::Text* goldText);
+    // link as the share panel shows it: whole up to 40 bytes, else its first 40 bytes (fewer when
+    // a character would be split) and "...".
+    static std::string shortLink(const std::string& link);
+    // The share panel's texts.
+    static constexpr const char* shareLayerTitle = "Share and get coins";
+    static constexpr const char* shareLayerAbout =
+        "Share your link to earn coins which can be used to buy billiards cue!";
+    static constexpr const char* shareLayerRulesTile = "Specific Rules:";
+    static constexpr const char* shareLayerRulesContent =
+        "1. When someone(except yourself) click on your share link, you will get one coin as a reward. "
+        "You will get at most 100 coins per day and 500 coins per week.\n"
+        "2. One person can only contribute one gold coin per day.";
+    static constexpr const char* exclusiveLinkTitle = "My Share Link:";
 
     // Service toast (main thread): `text` over the centre of the running scene for `seconds`
     // between a 0.3 s fade-in and fade-out; nothing without a running scene.

@@ -1,12 +1,13 @@
 // The lobby part of Tool: the menu screen built from its scene file, the top bar, the buttons'
 // wiring and the cover under the lobby's panels.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/core/RefPtr.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -16,6 +17,8 @@
 #include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
+#include "protocol/CountryTable.h"
 
 std::string Tool::newnickname;
 int Tool::newIcon = -1;
@@ -27,8 +30,7 @@ constexpr const char* kNicknameFile = "ui/3.csb";
 constexpr float kEmptyNameToastTime = 2.0f;
 constexpr float kReferenceHeight = 720.0f;
 constexpr float kTopFlagScale = 0.7f;
-constexpr int kNeutralFlag = 246;
-constexpr int kLastFlag = 254;
+constexpr int kTopNameWidth = 12;  // as the saved nickname is shown everywhere
 
 void onClick(engine::Node* node, std::function<void()> action) {
     auto* button = dynamic_cast<engine::Button*>(node);
@@ -40,12 +42,54 @@ void setText(engine::Node* node, const std::string& text) {
     if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
 }
 
+// A mark among a node's children whose token expires when the node goes: closures kept by
+// nodes below it can tell whether it still exists without holding a reference to it.
+class LifeMark : public engine::Node {
+public:
+    static std::weak_ptr<bool> on(engine::Node* owner) {
+        auto* mark = new LifeMark();
+        mark->autorelease();
+        owner->addChild(mark);
+        return mark->_token;
+    }
+
+private:
+    std::shared_ptr<bool> _token = std::make_shared<bool>(true);
+};
+
 // The profile with this process's new nickname and flag applied.
 PlayerInfo currentProfile(PlayerInfo me) {
     if (!Tool::newnickname.empty()) me.nickname = Tool::newnickname;
     if (Tool::newIcon != -1) me.icon = Tool::newIcon;
     return me;
 }
+
+// Reports the nickname prompt's closing however it goes (its OK, another cover replacing it, its
+// scene leaving): a child of the prompt, it leaves the tree with it.
+class NicknamePromptWatch : public engine::Node {
+public:
+    static NicknamePromptWatch* create() {
+        auto* watch = new NicknamePromptWatch();
+        if (!watch->init()) {
+            watch->release();
+            return nullptr;
+        }
+        watch->autorelease();
+        return watch;
+    }
+    // Reports the closing once (the OK reports it before the cover goes).
+    void report() {
+        if (!_reported) EventLog::emit("dialog_close", {{"kind", "nickname"}});
+        _reported = true;
+    }
+    void onExit() override {
+        report();
+        engine::Node::onExit();
+    }
+
+private:
+    bool _reported = false;
+};
 
 }  // namespace
 
@@ -63,14 +107,22 @@ int64_t Tool::levelCeiling(int level) {
 void Tool::showFlag(engine::Node* node, int icon) {
     auto* sprite = dynamic_cast<engine::Sprite*>(node);
     if (!sprite) return;
-    if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(flagFrameName(icon)))
-        sprite->setSpriteFrame(frame);
+    if (engine::SpriteFrame* frame = getCountrySpriteFrameById(icon)) sprite->setSpriteFrame(frame);
 }
 
 std::string Tool::flagFrameName(int icon) {
-    if (icon < 0 || icon > kLastFlag) icon = kNeutralFlag;
-    return "flag_" + std::to_string(icon) + ".png";
+    // Numbers without a country have no picture of their own either.
+    const int flag = protocol::CountryTable::clampFlag(icon);
+    if (protocol::CountryTable::Countrys()[static_cast<size_t>(flag)] == protocol::CountryTable::kUnused)
+        return "flag_" + std::to_string(protocol::CountryTable::kNeutralFlag) + ".png";
+    return "flag_" + std::to_string(flag) + ".png";
+}
+
+engine::SpriteFrame* Tool::getCountrySpriteFrameById(int n) {
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+    if (engine::SpriteFrame* frame = frames.getSpriteFrameByName(flagFrameName(n))) return frame;
+    // Numbers without a country have no cell of their own.
+    return frames.getSpriteFrameByName(flagFrameName(protocol::CountryTable::kNeutralFlag));
 }
 
 void Tool::createHuimian(engine::Node* node, std::function<void()> closeFunc) {
@@ -82,6 +134,7 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     if (!parent) return nullptr;
     engine::Node* lobby = engine::SceneReader::createNodeWithFile(kLobbyFile);
     if (!lobby) return nullptr;
+    hasbuygun = me.hasbuygun == 1 ? 1 : 0;
     engine::Director* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();
     const engine::Vec2 origin = director->getVisibleOrigin();
@@ -104,9 +157,9 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
         setText(topnode->getChildByName("level"), std::to_string(level));
         setText(topnode->getChildByName("exp"),
                 std::to_string(me.score) + "/" + std::to_string(levelCeiling(level)));
-        setText(topnode->getChildByName("gold"), std::to_string(me.coins));
-        // The profile and rewards panels come with the shop and ranking: until then these two
-        // buttons stay inert.
+        setText(topnode->getChildByName("gold"), std::to_string(std::max(0, me.coins)));
+        setText(topnode->getChildByName("nickname"),
+                getSubStrForUtf8(currentProfile(me).nickname, kTopNameWidth));
     }
     const std::pair<const char*, float> side[] = {
         {"set", 54.0f}, {"rank", 154.0f}, {"shop", 254.0f}, {"community", 354.0f}};
@@ -127,20 +180,56 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
     onClick(lobby->getChildByName("community"), [] { Tool::goCommunity(); });
     onClick(lobby->getChildByName("btn_challenge"), actions.onChallenge);
     onClick(lobby->getChildByName("btn_extremity"), actions.onPlayComputer);
-    // "rank" and "shop" open their panels once those are built; until then they stay inert.
+    // Ranking and profile card.
+    onClick(lobby->getChildByName("rank"), [parent, me] {
+        PlayerInfo profile = me;
+        profile.udid = Tool::getUDID();
+        Tool::showRank(parent, profile);
+    });
+    if (topnode)
+        onClick(topnode->getChildByName("iconClick"),
+                [parent, me, topnode, named = actions.onNicknameChanged, flagged = actions.onIconChanged] {
+                    // The card keeps these past the click: they hold the top bar.
+                    engine::RefPtr<engine::Node> topRef = topnode;
+                    auto onName = [topRef, named](const std::string& name) {
+                        setText(topRef->getChildByName("nickname"), getSubStrForUtf8(name, kTopNameWidth));
+                        if (named) named(name);
+                    };
+                    auto onIcon = [topRef, flagged](int icon) {
+                        showFlag(topRef->getChildByName("icon"), icon);
+                        if (flagged) flagged(icon);
+                    };
+                    Tool::showUserDetail(parent, currentProfile(me), true, onName, onIcon);
+                });
 
-    // The search hides the play buttons while it runs; cancel brings them back.
-    engine::RefPtr<engine::Node> lobbyRef = lobby;
-    engine::RefPtr<engine::Node> parentRef = parent;
-    auto showPlayButtons = [lobbyRef](bool shown) {
+    // Raw pointers: the buttons live under the lobby, itself under parent, so both are alive
+    // whenever a button is pressed (references held here would keep the lobby alive for ever).
+    engine::Text* gold = topnode ? dynamic_cast<engine::Text*>(topnode->getChildByName("gold")) : nullptr;
+    onClick(lobby->getChildByName("shop"), [parent, gold, me, actions] {
+        showShop(parent, gold, me, actions.onBuyCue, actions.onClearEscapes, actions.onClearFailures,
+                 actions.onRewards);
+    });
+    if (topnode)
+        onClick(topnode->getChildByName("addcoins"),
+                [parent, gold, me, rewards = actions.onRewards] { showAddCoins(parent, gold, me, rewards); });
+
+    // The search hides the play buttons while it runs; cancel brings them back. These closures
+    // end up in nodes under the lobby and the menu (a button, the rule dialog, the matching
+    // panel's cover): holding references to the lobby or parent there would make cycles that
+    // keep the whole menu alive for ever, so they hold plain pointers and the lobby's life mark.
+    std::weak_ptr<bool> alive = LifeMark::on(lobby);
+    auto showPlayButtons = [lobby, alive](bool shown) {
+        if (alive.expired()) return;
         for (const char* name : {"vs", "new", "btn_extremity", "btn_challenge"})
-            if (engine::Node* node = lobbyRef->getChildByName(name)) node->setVisible(shown);
+            if (engine::Node* node = lobby->getChildByName(name)) node->setVisible(shown);
     };
-    auto startMatching = [parentRef, me, showPlayButtons, found = actions.onOpponentFound] {
+    // parent holds the lobby, so it lives while the lobby does.
+    auto startMatching = [parent, alive, me, showPlayButtons, found = actions.onOpponentFound] {
+        if (alive.expired()) return;
         PlayerInfo profile = currentProfile(me);
         profile.udid = Tool::getUDID();
         showPlayButtons(false);
-        Tool::matchPlayer(parentRef.get(), profile, found, [showPlayButtons] { showPlayButtons(true); });
+        Tool::matchPlayer(parent, profile, found, [showPlayButtons] { showPlayButtons(true); });
     };
     if (actions.onPlayOnline)
         onClick(lobby->getChildByName("vs"),
@@ -176,8 +265,10 @@ void Tool::setNickName(engine::Node* node, std::function<void(const std::string&
     panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     panel->setPosition(engine::Vec2(origin.x + visible.width / 2.0f, origin.y + visible.height / 2.0f));
     auto* field = panel->getChildByName<engine::TextField*>("iput");
+    NicknamePromptWatch* watch = NicknamePromptWatch::create();
+    if (watch) panel->addChild(watch);
     if (auto* ok = panel->getChildByName<engine::Button*>("ok"))
-        ok->addClickEventListener([field, onDone](engine::Ref*) {
+        ok->addClickEventListener([field, watch, onDone](engine::Ref*) {
             const std::string name = cleanNickName(field ? field->getString() : "");
             if (field) field->detachWithIME();
             if (name.empty()) {
@@ -188,11 +279,13 @@ void Tool::setNickName(engine::Node* node, std::function<void(const std::string&
             newnickname = name;
             // A copy: removing the cover destroys the button holding this handler.
             const std::function<void(const std::string&)> done = onDone;
+            if (watch) watch->report();
             LobbyCover::remove();
             if (done) done(name);
         });
     Config::addTouchEvent(panel);
     cover->addChild(panel);
+    EventLog::emit("dialog_open", {{"kind", "nickname"}});
     // Ready for typing at once.
     if (field) field->attachWithIME();
 }

@@ -8,8 +8,10 @@
 #include "engine/net/HttpClient.h"
 #include "game/services/PlatformBridge.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
 #include "protocol/Answers.h"
 #include "protocol/Base64.h"
+#include "protocol/CountryTable.h"
 #include "protocol/MD5.h"
 #include "protocol/Requests.h"
 #include "protocol/UrlCoding.h"
@@ -37,15 +39,13 @@ PlayerInfo toPlayerInfo(const protocol::Profile& profile) {
     return info;
 }
 
-// The neutral flag, sent for a profile without a flag of its own (icon −1 before the first choice):
-// the server takes flags 0 to 254 only.
-constexpr int kNeutralFlag = 246;
-
 protocol::Profile toProfile(const PlayerInfo& me) {
     protocol::Profile profile;
     profile.udid = me.udid;
     profile.nickname = me.nickname;
-    profile.icon = me.icon >= 0 && me.icon <= 254 ? me.icon : kNeutralFlag;
+    // The neutral flag for a profile without a flag of its own (icon −1 before the first choice):
+    // the server takes flags 0 to 254 only.
+    profile.icon = protocol::CountryTable::clampFlag(me.icon);
     profile.score = me.score;
     profile.hasbuygun = me.hasbuygun;
     profile.style = me.style;
@@ -158,10 +158,11 @@ void post(const char* path, std::string body, Reader reader, Tool::ServerCallbac
     request.url = state.base + path;
     request.body = std::move(body);
     request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
-    auto handler = [reader, callback = std::move(callback),
+    auto handler = [path, reader, callback = std::move(callback),
                     constants = state.constants](const engine::HttpResponse& response) {
         Tool::getPlatformBridge().reportServerAnswered(response.serverAnswered());
         CallBack result = response.succeeded() ? reader(response.body, constants) : failure();
+        EventLog::emit("server_answer", {{"request", path}, {"code", result.code}});
         if (callback) callback(std::move(result));
     };
     engine::HttpClient& client = engine::HttpClient::getInstance();

@@ -331,4 +331,18 @@ TEST_F(MsgBoxTest, TheAdvertisementHooksRunOnlyWhenTheDialogOffersAPlace) {
     EXPECT_TRUE(bridge->nativeAds.empty());
 }
 
+// A dialog whose scene goes while it is open (a match left from its own dialog) does not leave
+// its advertisement behind, and counts as closed.
+TEST_F(MsgBoxTest, ADialogLeavingTheScreenOpenClosesItsAdvertisement) {
+    bridge->nativeAdReady = 1;
+    ConfigMsgBox* settings = ConfigMsgBox::create();
+    openOnScene(settings);
+    ASSERT_FALSE(settings->isClosed());
+    settings->retain();
+    settings->removeFromParent();
+    EXPECT_TRUE(settings->isClosed());
+    EXPECT_EQ(hookCount("onCloseNativeAds"), 1);
+    settings->release();
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // dispatcher, frame by frame, on a live match with a recording platform bridge.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "game/persistence/GameSaveData.h"
 #include "game/players/Player.h"
 #include "game/services/Tool.h"
+#include "game/ui/EventLog.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -244,6 +248,9 @@ TEST_F(GameDialogsTest, SettingsChangeAndSaveTheVolumes) {
 // The result of a match: the versus buttons, the back key asking whether to leave over it, and
 // retry racking a full table again.
 TEST_F(GameDialogsTest, ResultOffersReturnAndRetryAndRetryRacksAgain) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(EventLog::open(dir.file("events.jsonl"), &error)) << error;
     ASSERT_NE(start(), nullptr);
     GameManager* m = game->getGameManager();
     for (int n = 1; n <= 5; ++n) m->getBall(n)->hide();
@@ -280,6 +287,17 @@ TEST_F(GameDialogsTest, ResultOffersReturnAndRetryAndRetryRacksAgain) {
     ASSERT_GE(hooks.size(), 2u);
     EXPECT_EQ(hooks[hooks.size() - 2], "onGameSceneAiModeGameOver");
     EXPECT_EQ(hooks.back(), "onGameSceneAiModeBtnRetryClick");
+    // The retried rack is the match's second game, as the events log tells.
+    EventLog::close();
+    std::ifstream in(dir.file("events.jsonl"));
+    std::stringstream log;
+    log << in.rdbuf();
+    const std::string text = log.str();
+    const size_t first = text.find("\"match_start\",\"rule\":1,\"mode\":2,\"online\":false,\"game\":1}");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("\"match_start\",\"rule\":1,\"mode\":2,\"online\":false,\"game\":2}", first),
+              std::string::npos)
+        << text;
 }
 
 // Yes in the exit question leaves the match: through the leaving action when one is set, else

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "engine/core/EventDispatcher.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/platform/SystemServices.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -26,6 +28,7 @@
 #include "game/services/DesktopBridge.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
+#include "protocol/CountryTable.h"
 
 namespace {
 
@@ -160,7 +163,22 @@ TEST_F(MainTest, TheTopBarShowsTheProfileAndTheLevelIsComputedInSixtyFourBits) {
     Main::splashTimeElapsed = true;
     Config::playerInfoSaveData.score = 1500000000;
     Config::playerInfoSaveData.coins = 321;
+    // A first run's flag comes from the desktop's locale.
+    ASSERT_EQ(Config::playerInfoSaveData.icon, -1);
+    const char* lcAll = std::getenv("LC_ALL");
+    const std::string savedLcAll = lcAll ? lcAll : "";
+    ::setenv("LC_ALL", "de_AT.UTF-8", 1);
     Main* main = openMenu();
+    if (lcAll)
+        ::setenv("LC_ALL", savedLcAll.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    const int austria = protocol::CountryTable::flagForCode("AT");
+    ASSERT_NE(austria, protocol::CountryTable::kNeutralFlag);
+    EXPECT_EQ(Config::playerInfoSaveData.icon, austria);
+    auto* flag = dynamic_cast<engine::Sprite*>(findDeep(findDeep(main, "topnode"), "icon"));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->getSpriteFrame(), Tool::getCountrySpriteFrameById(austria));
     auto* exp = dynamic_cast<engine::Text*>(findDeep(main, "exp"));
     auto* level = dynamic_cast<engine::Text*>(findDeep(main, "level"));
     auto* gold = dynamic_cast<engine::Text*>(findDeep(main, "gold"));
@@ -248,6 +266,12 @@ TEST_F(MainTest, TheMenuActionsDoWhatTheySay) {
     EXPECT_EQ(Config::playerInfoSaveData.hasbuygun, 1);
     EXPECT_EQ(Config::playerInfoSaveData.escaperate, 0);
     EXPECT_EQ(Config::playerInfoSaveData.failedtimes, 0);
+    // Never below 0, whatever comes.
+    main->onBuyCue(250);
+    EXPECT_EQ(Config::playerInfoSaveData.coins, 0);
+    main->onRewards(20, 60);
+    EXPECT_EQ(Config::playerInfoSaveData.coins, 0);
+    EXPECT_EQ(engine::SettingsStore::getInstance().getIntegerForKey("key_consume"), 60);
     main->onIconChanged(12);
     EXPECT_EQ(Config::playerInfoSaveData.icon, 12);
     main->onNicknameChanged("Mira");
@@ -338,6 +362,16 @@ TEST_F(MainTest, TheBackKeyClosesInOrderThenAsksWhetherToLeave) {
     EXPECT_TRUE(main->getQuitBox()->isClosed());
     EXPECT_FALSE(engine::Director::getInstance()->isEnded());
 
+    // The help's tutorial prompt goes before anyone is asked to leave.
+    main->onTutorial();
+    auto* prompt = dynamic_cast<MsgBoxTutorial*>(findDeep(main->getParent(), Main::kTutorialName));
+    ASSERT_NE(prompt, nullptr);
+    frames(30);
+    key(engine::KeyCode::ESCAPE);
+    EXPECT_TRUE(prompt->isClosed());
+    EXPECT_EQ(count("rateGame"), 1);
+    EXPECT_TRUE(main->getQuitBox()->isClosed());
+
     // A cover whose panel cannot be closed by the back key stays.
     Tool::createHuimian(main, {});
     key(engine::KeyCode::ESCAPE);
@@ -367,6 +401,30 @@ TEST_F(MainTest, AtMostOneCoverAndNoneOutlivesItsScene) {
     EXPECT_EQ(LobbyCover::current(), nullptr);
     EXPECT_FALSE(LobbyCover::closeFunc());
     EXPECT_EQ(firstClosed, 1);
+}
+
+TEST_F(MainTest, TheMenuIsFreedWhenItsSceneGoes) {
+    // A node that says when it is destroyed, put among the lobby's buttons and in the menu layer.
+    struct Probe : engine::Node {
+        explicit Probe(bool* gone) : gone(gone) {}
+        ~Probe() override { *gone = true; }
+        bool* gone;
+    };
+    Main::splashTimeElapsed = true;
+    Main* main = openMenu();
+    ASSERT_NE(main, nullptr);
+    main->onPlayOnline({});  // the rule dialog keeps the lobby's search for its online choice
+    bool lobbyGone = false, menuGone = false;
+    for (auto [at, flag] : {std::pair{findDeep(main, "vs")->getParent(), &lobbyGone},
+                            std::pair{static_cast<engine::Node*>(main), &menuGone}}) {
+        auto* probe = new Probe(flag);
+        probe->autorelease();
+        at->addChild(probe);
+    }
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    frames(3);
+    EXPECT_TRUE(lobbyGone);
+    EXPECT_TRUE(menuGone);
 }
 
 }  // namespace
@@ -416,6 +474,10 @@ TEST_F(MainTest, TheNicknamePromptComesOnTheShowAfterTheTutorialAndKeepsOnlyARea
     EXPECT_EQ(Config::playerInfoSaveData.getStoredNickName(), " Mira ");
     EXPECT_EQ(Config::playerInfoSaveData.nicknamePending, 0);
     EXPECT_EQ(Tool::newnickname, " Mira ");
+    // The top bar shows it at once, not only on the next show.
+    auto* name = dynamic_cast<engine::Text*>(findDeep(findDeep(main, "topnode"), "nickname"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), " Mira ");
     Tool::newnickname.clear();
     // The next show asks no more.
     openMenu();

@@ -85,25 +85,46 @@ TEST_F(DesktopBridgeTest, IdentifiersAreNeverAllZeroAndTheShareIdIsNotTheDeviceI
     for (const std::string& call : fresh.getCalls()) EXPECT_EQ(call.find(freshUdid), std::string::npos);
 }
 
-TEST_F(DesktopBridgeTest, CountryComesFromTheLocale) {
+TEST_F(DesktopBridgeTest, CountryComesFromTheLocaleAndAnUnknownOneGivesTheNeutralFlag) {
     struct Case {
         const char* lcAll;
+        const char* lcMessages;
         const char* lang;
         const char* code;
     } cases[] = {
-        {nullptr, "en_GB.UTF-8", "GB"},
-        {"de_AT.UTF-8@euro", "en_GB.UTF-8", "AT"},
-        {"", "fr_ca", "CA"},
-        {"C", "pt_BR.UTF-8", "BR"},
-        {"C.UTF-8", "POSIX", "US"},
-        {nullptr, nullptr, "US"},
-        {"en_1A", "en", "US"},
-        {"en_GBR.UTF-8", nullptr, "US"},
-        {"_", "", "US"},
+        {nullptr, nullptr, "en_GB.UTF-8", "GB"},
+        {"de_AT.UTF-8@euro", "fr_FR", "en_GB.UTF-8", "AT"},
+        {nullptr, "fr_BE.UTF-8", "en_GB.UTF-8", "BE"},
+        {"", "", "fr_ca", "CA"},
+        {"C", "POSIX", "pt_BR.UTF-8", "BR"},
+        {"C.UTF-8", "C", "POSIX", "ZZ"},
+        {nullptr, nullptr, nullptr, "ZZ"},
+        {"en_1A", nullptr, "en", "ZZ"},
+        {"en_GBR.UTF-8", nullptr, nullptr, "ZZ"},
+        {"_", "", "", "ZZ"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DesktopBridge::countryFromLocale(c.lcAll, c.lang), c.code)
-            << (c.lcAll ? c.lcAll : "(unset)") << " / " << (c.lang ? c.lang : "(unset)");
+        EXPECT_EQ(DesktopBridge::countryFromLocale(c.lcAll, c.lcMessages, c.lang), c.code)
+            << (c.lcAll ? c.lcAll : "(unset)") << " / " << (c.lcMessages ? c.lcMessages : "(unset)") << " / "
+            << (c.lang ? c.lang : "(unset)");
+    }
+
+    // The flag of the desktop's country; one the table does not know, or none, is the neutral flag.
+    class Fixed : public DesktopBridge {
+    public:
+        using DesktopBridge::DesktopBridge;
+        std::string code;
+        std::string getNSCode() override { return code; }
+    };
+    auto fixed = std::make_unique<Fixed>(
+        store, std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Headless));
+    Fixed* bridge = fixed.get();
+    Tool::setPlatformBridge(std::move(fixed));
+    const std::pair<const char*, int> flags[] = {{"AF", 214}, {"DZ", 7},   {"ZW", 134}, {"ZZ", 246},
+                                                 {"00", 246}, {"--", 246}, {"", 246},   {"gb", 246}};
+    for (const auto& [code, flag] : flags) {
+        bridge->code = code;
+        EXPECT_EQ(Tool::getIndexIcon(), flag) << code;
     }
 }
 
@@ -130,15 +151,22 @@ TEST_F(DesktopBridgeTest, AdvertisementsDoNothingButKeepTheirOrder) {
     EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(DesktopBridgeTest, ShareCopiesTheLinkAndSaysSo) {
+TEST_F(DesktopBridgeTest, ShareCopiesTheMessageAndShowsItStartingNothing) {
     auto bridge = makeBridge();
+    std::vector<std::string> shown;
+    bridge->setShareView(
+        [&](const std::string& title, const std::string& text, const std::string& link, bool copied) {
+            shown.push_back(title + "|" + text + "|" + link + "|" + (copied ? "copied" : "not copied"));
+        });
     bridge->shareToFriends(Tool::share_Title, Tool::share_Content, "https://example.org/s/abc");
-    EXPECT_EQ(bridge->getSystemServices().getClipboardText(), "https://example.org/s/abc");
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], std::string(DesktopBridge::kSharedText) + "https://example.org/s/abc");
+    EXPECT_EQ(bridge->getSystemServices().getClipboardText(),
+              std::string(Tool::share_Content) + " https://example.org/s/abc");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::string(Tool::share_Title) + "|" + Tool::share_Content +
+                            "|https://example.org/s/abc|copied");
     bridge->copyToClip("plain text");
     EXPECT_EQ(bridge->getSystemServices().getClipboardText(), "plain text");
-    EXPECT_EQ(notices.size(), 1u);  // copying alone is announced by the caller
+    EXPECT_TRUE(notices.empty());  // copying alone is announced by the caller
     // Nothing is opened by sharing.
     for (const auto& call : bridge->getSystemServices().getCalls()) EXPECT_NE(call.name, "openUrl");
 }
@@ -146,11 +174,12 @@ TEST_F(DesktopBridgeTest, ShareCopiesTheLinkAndSaysSo) {
 TEST_F(DesktopBridgeTest, ServicesLeftOpenAreChosenAtFirstUse) {
     // Made before any window (as at start-up): without SDL video the in-memory clipboard serves.
     DesktopBridge bridge(store, nullptr);
-    bridge.setNotice([this](const std::string& text) { notices.push_back(text); });
+    int shown = 0;
+    bridge.setShareView([&](const std::string&, const std::string&, const std::string&, bool) { ++shown; });
     bridge.shareToFriends("t", "x", "https://example.org/s/abc");
     EXPECT_EQ(bridge.getSystemServices().getBackend(), engine::SystemServices::Backend::Headless);
-    EXPECT_EQ(bridge.getSystemServices().getClipboardText(), "https://example.org/s/abc");
-    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(bridge.getSystemServices().getClipboardText(), "x https://example.org/s/abc");
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(DesktopBridgeTest, ShareWithoutAClipboardSaysSo) {
@@ -158,11 +187,13 @@ TEST_F(DesktopBridgeTest, ShareWithoutAClipboardSaysSo) {
     DesktopBridge bridge(store,
                          std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Desktop));
     bridge.setNotice([this](const std::string& text) { notices.push_back(text); });
+    std::vector<bool> copied;
+    bridge.setShareView(
+        [&](const std::string&, const std::string&, const std::string&, bool c) { copied.push_back(c); });
     bridge.shareToFriends("t", "x", "https://example.org/s/abc");
     bridge.copyToClip("y");
-    const std::vector<std::string> expected = {DesktopBridge::kNoClipboardText,
-                                               DesktopBridge::kNoClipboardText};
-    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(copied, std::vector<bool>{false});  // the sheet says so
+    EXPECT_EQ(notices, std::vector<std::string>{DesktopBridge::kNoClipboardText});
 }
 
 TEST_F(DesktopBridgeTest, PagesOpenOnlyWhenTheirLinkIsSetUp) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/SettingsStore.h"
 #include "game/services/ServerSettings.h"
+#include "game/services/Tool.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -43,4 +44,28 @@ TEST(ServerSettings, CommandLineThenStoreThenTheEmbeddedServer) {
     EXPECT_EQ(bad.constants.request, protocol::SignatureConstants{}.request);
     EXPECT_EQ(bad.shareLinkBase, "");
     EXPECT_EQ(bad.warnings.size(), 3u);
+}
+
+TEST(ServerSettings, TheShopsPricesAreWholeNumbersStoredAsIntegers) {
+    TempDir dir;
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    struct Case {
+        const char* value;
+        bool taken;
+    } cases[] = {{"0", true},   {"30", true},  {"1000000", true}, {"1000001", false},
+                 {"-5", false}, {"5x", false}, {" 5", false},     {"99999999999", false}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(ServerSettings::write(store, Tool::kGunPriceKey, c.value, &error), c.taken) << c.value;
+        EXPECT_EQ(error.empty(), c.taken) << c.value;
+        if (c.taken) {
+            EXPECT_EQ(store.getIntegerForKey(Tool::kGunPriceKey, -1), std::stoi(c.value)) << c.value;
+        }
+    }
+    EXPECT_EQ(store.getIntegerForKey(Tool::kGunPriceKey, -1), 1000000);  // the last one taken holds
+    EXPECT_TRUE(ServerSettings::write(store, Tool::kClearFailedPriceKey, "7", nullptr));
+    EXPECT_TRUE(ServerSettings::write(store, Tool::kClearFailedPriceKey, "", nullptr));  // removed
+    EXPECT_FALSE(store.hasKey(Tool::kClearFailedPriceKey));
+    EXPECT_NE(ServerSettings::check("gunprice", "5"), "");  // names are exact
 }
