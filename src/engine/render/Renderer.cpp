@@ -156,6 +156,7 @@ void Renderer::resetCounters() {
 
 void Renderer::beginFrame() {
     resetCounters();
+    _clips.clear();
     _vertices.clear();
     _indices.clear();
     _callIndex = 0;
@@ -198,6 +199,15 @@ void Renderer::drawQuad(const Vertex quad[4], const DrawState& state) {
 
 void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                              const DrawState& state) {
+    if (_clips.empty()) {
+        batchTriangles(vertices, vertexCount, indices, indexCount, state);
+    } else {
+        drawClipped(vertices, vertexCount, indices, indexCount, state);
+    }
+}
+
+void Renderer::batchTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices,
+                              int indexCount, const DrawState& state) {
     if (vertexCount <= 0 || indexCount <= 0 || static_cast<size_t>(vertexCount) > kMaxBatchVertices) return;
     int slot = 0;
     const Box box = boxOf(vertices, vertexCount);

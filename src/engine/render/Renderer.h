@@ -126,6 +126,12 @@ public:
                        const DrawState& state);
     // Issues the pending batch.
     void flush();
+    // Clipping (scroll views and other clipped boxes): triangles drawn between pushClip and the
+    // matching popClip are cut to the box (world units; nested boxes intersect). The cut is made
+    // on the vertices, so batching and still-frame comparison see ordinary geometry and no GL
+    // state changes. beginFrame drops boxes left pushed.
+    void pushClip(float minX, float minY, float maxX, float maxY);
+    void popClip();
 
     // Counters since beginFrame (or since the last resetCounters).
     int getDrawCallCount() const { return static_cast<int>(_drawCalls.size()); }
@@ -181,6 +187,12 @@ private:
     void bindTarget(const Target& target);
     void issue();
     ShaderProgram* resolveProgram(const DrawState& state) const;
+    // drawTriangles without the clip (RendererClip.cpp cuts, then calls this).
+    void batchTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                        const DrawState& state);
+    // Cuts the triangles to the innermost clip box and batches what is left.
+    void drawClipped(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                     const DrawState& state);
     void drawBuffers();
     bool batchCoversOpaquely() const;
     // Merged runs.
@@ -244,6 +256,10 @@ private:
     std::vector<DrawCall> _drawCalls;
     Box _batchBox;
     std::vector<Box> _batchBoxes;
+    // Clip boxes, innermost last (already intersected), and the cut geometry's storage.
+    std::vector<Box> _clips;
+    std::vector<Vertex> _clipVertices;
+    std::vector<uint16_t> _clipIndices;
     static constexpr size_t kMaxHeld = 16;
     // Indices are 16-bit, so a batch holds at most this many vertices.
     static constexpr size_t kMaxBatchVertices = 65535;

@@ -159,6 +159,41 @@ TEST_F(DisplayRender, DrawnSpriteAppearsUprightAtItsPosition) {
     expectPixel(image, 18, kSize - 23, 0x000000ff);
 }
 
+TEST_F(DisplayRender, ClipBoxesCutTheGeometryAndKeepThePictureInPlace) {
+    Node* scene = Node::create();
+    Sprite* sprite = twoToneSprite(16, 16, 0xff0000ff, 0x0000ffff);
+    sprite->setPosition(Vec2(10, 20));  // spans x 10-26, y 20-36: blue below y 28, red above
+    scene->addChild(sprite);
+    const auto clippedFrame = [&](std::initializer_list<Rect> boxes) {
+        renderer->beginFrame();
+        for (const Rect& b : boxes) renderer->pushClip(b.getMinX(), b.getMinY(), b.getMaxX(), b.getMaxY());
+        renderer->renderScene(scene);
+        for (size_t i = 0; i < boxes.size(); ++i) renderer->popClip();
+        renderer->endFrame();
+        Image image;
+        EXPECT_TRUE(renderer->readPixels(image));
+        return image;
+    };
+    // Rows of the image run down from design y = 64.
+    Image image = clippedFrame({Rect(14, 24, 26, 8)});
+    expectPixel(image, 18, kSize - 31, 0xff0000ff);  // inside, upper half: still red
+    expectPixel(image, 18, kSize - 27, 0x0000ffff);  // inside, lower half: still blue
+    expectPixel(image, 12, kSize - 27, 0x000000ff);  // left of the box
+    expectPixel(image, 18, kSize - 34, 0x000000ff);  // above the box
+    expectPixel(image, 18, kSize - 22, 0x000000ff);  // below the box
+
+    // Nested boxes intersect; popping restores the outer one; a box missing the sprite draws nothing.
+    image = clippedFrame({Rect(14, 24, 26, 8), Rect(0, 0, 64, 27)});
+    expectPixel(image, 18, kSize - 31, 0x000000ff);
+    expectPixel(image, 18, kSize - 26, 0x0000ffff);
+    image = clippedFrame({Rect(40, 40, 10, 10)});
+    expectPixel(image, 18, kSize - 27, 0x000000ff);
+    EXPECT_EQ(renderer->getDrawCallCount(), 0);
+    // Without a box the whole sprite is back.
+    image = frame(scene);
+    expectPixel(image, 12, kSize - 22, 0x0000ffff);
+}
+
 TEST_F(DisplayRender, RepeatingTextureRollsThePictureRoundItsEdge) {
     Node* scene = Node::create();
     Sprite* sprite = twoToneSprite(16, 16, 0xff0000ff, 0x0000ffff);
