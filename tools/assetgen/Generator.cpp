@@ -153,12 +153,13 @@ Canvas sparkTexture() {
 }  // namespace
 
 std::string atlasFor(const std::string& frame) {
-    static const char* const uiHeads[] = {"ui/",  "ui_",   "rank_", "avatar_default", "avatar_border",
-                                          "coin", "flag_", "exp_",  "winner_",        "state_"};
+    static const char* const uiHeads[] = {"ui/",   "ui_",  "rank_",   "avatar_border", "coin",
+                                          "flag_", "exp_", "winner_", "state_"};
     static const char* const gameHeads[] = {
-        "shadow", "highlight", "target",    "sight_",      "move_tips", "rotate_", "force_",
-        "cue",    "pocket_",   "game_",     "shot_point",  "tuning",    "ball_",   "avatar_tips",
-        "border", "toast",     "btn_pause", "btn_setting", "btn_help"};
+        "shadow", "highlight", "target", "sight_", "move_tips", "rotate_", "force_", "cue", "pocket_",
+        "game_", "shot_point", "tuning", "ball_", "avatar_tips",
+        // The match draws the players' pictures between its own: one atlas keeps them one call.
+        "avatar_default", "border", "toast", "btn_pause", "btn_setting", "btn_help"};
     static const char* const dialogHeads[] = {"win_",      "little_star", "level_",   "new.png",   "pause_",
                                               "btn_retry", "btn_next",    "btn_prev", "btn_return"};
     for (const char* h : uiHeads)

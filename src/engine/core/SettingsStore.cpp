@@ -299,6 +299,9 @@ bool SettingsStore::change(Change&& apply) {
         // whole, so the store never holds what it could not write and read back.
         Entries next = _entries;
         apply(next);
+        // Setting what is already there writes nothing (persist skips a generation already on
+        // disk): a game saves the same records after every match.
+        const bool same = next == _entries;
         std::vector<uint8_t> encoded = encode(next);
         if (encoded.size() > MAX_FILE_BYTES) {
             _lastError = "settings store: the change would make the file larger than the limit of " +
@@ -306,7 +309,7 @@ bool SettingsStore::change(Change&& apply) {
             return false;
         }
         _entries = std::move(next);
-        generation = ++_generation;
+        generation = same ? _generation : ++_generation;
         if (_path.empty()) {
             _lastError = "settings store: not open, the change is kept in memory only";
             return false;

@@ -118,13 +118,30 @@ bool FrameDamage::sameState(const Call& a, const Frame& fa, const Call& b, const
                       fb.textures.begin() + b.firstTexture);
 }
 
+bool FrameDamage::sameCall(size_t c) const {
+    const Call& a = _current.calls[c];
+    const Call& b = _previous.calls[c];
+    if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount || a.stateVersion != b.stateVersion ||
+        !sameState(a, _current, b, _previous))
+        return false;
+    const uint16_t* ia = _current.indices.data() + a.firstIndex;
+    if (!std::equal(ia, ia + a.indexCount, _previous.indices.data() + b.firstIndex)) return false;
+    const uint64_t* ma = _current.memberVersions.data() + a.firstMember;
+    if (!std::equal(ma, ma + a.memberCount, _previous.memberVersions.data() + b.firstMember)) return false;
+    return std::memcmp(_current.vertices.data() + a.firstVertex, _previous.vertices.data() + b.firstVertex,
+                       a.vertexCount * sizeof(Vertex)) == 0;
+}
+
 FrameDamage::Result FrameDamage::compare() const {
     Result result;
     const Frame& now = _current;
     const Frame& old = _previous;
-    if (!_valid || now.offscreen || old.offscreen || now.calls.size() != old.calls.size()) return result;
+    if (!_valid || now.offscreen || old.offscreen) return result;
+    const size_t common = std::min(now.calls.size(), old.calls.size());
+    while (result.unchangedCalls < common && sameCall(result.unchangedCalls)) ++result.unchangedCalls;
+    if (now.calls.size() != old.calls.size()) return result;
     result.kind = Kind::Area;
-    for (size_t c = 0; c < now.calls.size(); ++c) {
+    for (size_t c = result.unchangedCalls; c < now.calls.size(); ++c) {
         const Call& a = now.calls[c];
         const Call& b = old.calls[c];
         const Vertex* va = now.vertices.data() + a.firstVertex;

@@ -33,6 +33,9 @@ public:
         Kind kind = Kind::Full;
         Box areas[kMaxAreas];  // for Area: areaCount boxes that do not overlap
         int areaCount = 0;
+        // The leading calls drawn exactly as in the last committed frame (0 when nothing on
+        // the screen can be trusted or something was drawn off the screen), whatever the kind.
+        size_t unchangedCalls = 0;
     };
 
     // Starts collecting a frame.
@@ -72,6 +75,8 @@ private:
         void clear();
     };
     bool sameState(const Call& a, const Frame& fa, const Call& b, const Frame& fb) const;
+    // Call c of the collected frame draws exactly what call c of the last one drew.
+    bool sameCall(size_t c) const;
     static void addArea(Result& result, Box box);
 
     Frame _current;

@@ -23,9 +23,6 @@
 namespace engine {
 namespace {
 
-// Indices are 16-bit, so a batch holds at most this many vertices.
-constexpr size_t kMaxBatchVertices = 65535;
-
 Renderer* gCurrent = nullptr;
 uint64_t gContentGeneration = 0;
 const std::vector<ProgramState*> kNoMembers;
@@ -56,6 +53,7 @@ Renderer::~Renderer() {
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(true);
         _frameTarget.release(true);
+        dropSnapshot(true);
         // What outlives the renderer lets go of this context's objects while it is still current
         // (the next renderer's init builds them again), and must not call GL once it is gone.
         GraphicsResource::releaseAll(true);
@@ -158,8 +156,10 @@ void Renderer::resetCounters() {
 
 void Renderer::beginFrame() {
     resetCounters();
+    _clips.clear();
     _vertices.clear();
     _indices.clear();
+    _callIndex = 0;
     // A frame always starts on the screen, even if a render target was left open.
     _targets.resize(1);
     if (_mode == Mode::Headless || !_initialised || _probing) return;
@@ -178,6 +178,8 @@ void Renderer::renderScene(Node* scene) {
 
 void Renderer::endFrame() {
     flush();
+    // Every call of the frame was in the snapshot.
+    if (_snapshot.active && !_snapshot.shown && !_probing) showSnapshot();
     ++_framesDrawn;
     // A frame drawn outside drawFrameIfChanged (a screenshot) went straight to the screen: the
     // kept frame no longer matches it.
@@ -197,6 +199,15 @@ void Renderer::drawQuad(const Vertex quad[4], const DrawState& state) {
 
 void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                              const DrawState& state) {
+    if (_clips.empty()) {
+        batchTriangles(vertices, vertexCount, indices, indexCount, state);
+    } else {
+        drawClipped(vertices, vertexCount, indices, indexCount, state);
+    }
+}
+
+void Renderer::batchTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices,
+                              int indexCount, const DrawState& state) {
     if (vertexCount <= 0 || indexCount <= 0 || static_cast<size_t>(vertexCount) > kMaxBatchVertices) return;
     int slot = 0;
     const Box box = boxOf(vertices, vertexCount);
@@ -207,8 +218,13 @@ void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint
         } else if (!_merged && state == _batchState) {
             slot = 0;
         } else if ((slot = mergeSlot(state)) < 0) {
-            if (Held* earlier = heldFor(state, box, vertexCount)) {
+            int heldPlace = 0;
+            if (Held* earlier = heldFor(state, box, vertexCount, heldPlace)) {
+                const size_t first = earlier->vertices.size();
                 appendTo(earlier->vertices, earlier->indices, vertices, vertexCount, indices, indexCount);
+                if (heldPlace > 0)
+                    for (size_t i = first; i < earlier->vertices.size(); ++i)
+                        earlier->vertices[i].u += 2.0f * static_cast<float>(heldPlace);
                 earlier->box.add(box);
                 earlier->boxes.push_back(box);
                 return;
@@ -232,143 +248,6 @@ void Renderer::drawTriangles(const Vertex* vertices, int vertexCount, const uint
         for (size_t i = base; i < _vertices.size(); ++i) _vertices[i].u += 2.0f * static_cast<float>(slot);
 }
 
-void Renderer::appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& toIndices,
-                        const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount) {
-    const uint16_t base = static_cast<uint16_t>(toVertices.size());
-    toVertices.insert(toVertices.end(), vertices, vertices + vertexCount);
-    for (int i = 0; i < indexCount; ++i) {
-        // An index past this call's vertices would read another node's geometry: drop it.
-        if (indices[i] >= vertexCount) continue;
-        toIndices.push_back(static_cast<uint16_t>(base + indices[i]));
-    }
-}
-
-Renderer::Box Renderer::boxOf(const Vertex* vertices, int vertexCount) {
-    Box box;
-    for (int i = 0; i < vertexCount; ++i)
-        box.add(Box{vertices[i].x, vertices[i].y, vertices[i].x, vertices[i].y});
-    return box;
-}
-
-void Renderer::Box::add(const Box& other) {
-    minX = std::min(minX, other.minX);
-    minY = std::min(minY, other.minY);
-    maxX = std::max(maxX, other.maxX);
-    maxY = std::max(maxY, other.maxY);
-}
-
-bool Renderer::Box::overlaps(const Box& other) const {
-    // A design unit of margin: edge pixels that a triangle touches count as covered.
-    constexpr float kMargin = 1.0f;
-    return minX < other.maxX + kMargin && other.minX < maxX + kMargin && minY < other.maxY + kMargin &&
-           other.minY < maxY + kMargin;
-}
-
-bool Renderer::overlapsAny(const Box& total, const std::vector<Box>& boxes, const Box& box) {
-    if (!total.overlaps(box)) return false;
-    for (const Box& b : boxes)
-        if (b.overlaps(box)) return true;
-    return false;
-}
-
-Renderer::Held* Renderer::heldFor(const DrawState& state, const Box& box, int vertexCount) {
-    // Drawn earlier, the triangles must not cover anything drawn after that run: the current run
-    // and every held run after it must lie apart from them, so the picture stays the same.
-    if (_merged || overlapsAny(_batchBox, _batchBoxes, box)) return nullptr;
-    for (size_t k = _heldCount; k-- > 0;) {
-        Held& held = _held[k];
-        if (held.state == state && held.vertices.size() + vertexCount <= kMaxBatchVertices) return &held;
-        if (overlapsAny(held.box, held.boxes, box)) return nullptr;
-    }
-    return nullptr;
-}
-
-void Renderer::hold() {
-    // A merged run, or a full list, ends the look-back: everything so far is issued in order.
-    if (_merged || _heldCount == kMaxHeld) {
-        flush();
-        return;
-    }
-    if (_held.size() <= _heldCount) _held.emplace_back();
-    Held& held = _held[_heldCount++];
-    held.state = _batchState;
-    held.box = _batchBox;
-    held.boxes.swap(_batchBoxes);
-    _batchBoxes.clear();
-    held.vertices.swap(_vertices);
-    held.indices.swap(_indices);
-    _vertices.clear();
-    _indices.clear();
-}
-
-MergedProgram* Renderer::mergedFor(ShaderProgram* program) {
-    auto it = _mergedPrograms.find(program);
-    if (it == _mergedPrograms.end())
-        it = _mergedPrograms.emplace(program, MergedProgram::create(program)).first;
-    MergedProgram* merged = it->second.get();
-    return merged && merged->isUsable() ? merged : nullptr;
-}
-
-int Renderer::mergeSlot(const DrawState& state) {
-    ProgramState* next = state.state;
-    ProgramState* first = _batchState.state;
-    if (!next || !first || next->getProgram() != first->getProgram() ||
-        state.program != _batchState.program || !(state.blend == _batchState.blend) ||
-        !next->getProgram()->areStatesMergeable() || next->hasTextureUniforms() ||
-        first->hasTextureUniforms())
-        return -1;
-    if (!mergedFor(next->getProgram())) return -1;
-    if (!_merged) {
-        _merged = true;
-        _members.assign(1, first);
-        _memberTextures.assign(1, _batchState.texture);
-        _memberUnits.assign(1, 0);
-    }
-    // A sprite with the same state and texture as the last one joins its place.
-    const int last = static_cast<int>(_members.size()) - 1;
-    if (_members[last] == next && _memberTextures[_memberUnits[last]] == state.texture) return last;
-    if (static_cast<int>(_members.size()) == MergedProgram::kMaxMembers) return -1;
-    int unit = -1;
-    for (size_t t = 0; t < _memberTextures.size(); ++t)
-        if (_memberTextures[t] == state.texture) unit = static_cast<int>(t);
-    if (unit < 0) {
-        if (static_cast<int>(_memberTextures.size()) == MergedProgram::kMaxTextures) return -1;
-        unit = static_cast<int>(_memberTextures.size());
-        _memberTextures.push_back(state.texture);
-    }
-    _members.push_back(next);
-    _memberUnits.push_back(unit);
-    return static_cast<int>(_members.size()) - 1;
-}
-
-void Renderer::flush() {
-    if (_heldCount > 0) {
-        // The held runs come first, in the order they were begun, then the current one.
-        const DrawState current = _batchState;
-        const bool currentMerged = _merged;
-        _spare.vertices.swap(_vertices);
-        _spare.indices.swap(_indices);
-        _merged = false;
-        for (size_t k = 0; k < _heldCount; ++k) {
-            _batchState = _held[k].state;
-            _vertices.swap(_held[k].vertices);
-            _indices.swap(_held[k].indices);
-            flushCurrent();
-            _held[k].vertices.swap(_vertices);
-            _held[k].indices.swap(_indices);
-            _held[k].vertices.clear();
-            _held[k].indices.clear();
-            _held[k].boxes.clear();
-        }
-        _heldCount = 0;
-        _batchState = current;
-        _merged = currentMerged;
-        _vertices.swap(_spare.vertices);
-        _indices.swap(_spare.indices);
-    }
-    flushCurrent();
-}
-
 void Renderer::flushCurrent() {
     if (_vertices.empty() || _indices.empty()) {
         _vertices.clear();
@@ -378,11 +257,13 @@ void Renderer::flushCurrent() {
     _drawCalls.push_back(DrawCall{_batchState, static_cast<int>(_vertices.size()),
                                   static_cast<int>(_indices.size()),
                                   _merged ? static_cast<int>(_members.size()) : 1});
-    if (_measuring) measureBatch();
+    const bool issued = _probing || routeCall();
+    ++_callIndex;
+    if (_measuring && issued) measureBatch();
     if (_probing)
         _damage->record(_batchState, _vertices, _indices, _merged ? _members : kNoMembers,
                         _merged ? _memberUnits : kNoUnits, _merged ? _memberTextures : kNoTextures);
-    if (_mode == Mode::OpenGL && _initialised && !_probing) {
+    if (_mode == Mode::OpenGL && _initialised && !_probing && issued) {
         if (_merged)
             issueMerged();
         else
@@ -595,6 +476,7 @@ void Renderer::rebuild(bool contextAlive) {
     if (_mode == Mode::OpenGL && _initialised) {
         deleteBuffers(contextAlive);
         _frameTarget.release(contextAlive);
+        dropSnapshot(contextAlive);
         GraphicsResource::releaseAll(contextAlive);
         GraphicsResource::recreateAll();
         createBuffers();

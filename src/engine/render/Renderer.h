@@ -126,6 +126,12 @@ public:
                        const DrawState& state);
     // Issues the pending batch.
     void flush();
+    // Clipping (scroll views and other clipped boxes): triangles drawn between pushClip and the
+    // matching popClip are cut to the box (world units; nested boxes intersect). The cut is made
+    // on the vertices, so batching and still-frame comparison see ordinary geometry and no GL
+    // state changes. beginFrame drops boxes left pushed.
+    void pushClip(float minX, float minY, float maxX, float maxY);
+    void popClip();
 
     // Counters since beginFrame (or since the last resetCounters).
     int getDrawCallCount() const { return static_cast<int>(_drawCalls.size()); }
@@ -181,6 +187,12 @@ private:
     void bindTarget(const Target& target);
     void issue();
     ShaderProgram* resolveProgram(const DrawState& state) const;
+    // drawTriangles without the clip (RendererClip.cpp cuts, then calls this).
+    void batchTriangles(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                        const DrawState& state);
+    // Cuts the triangles to the innermost clip box and batches what is left.
+    void drawClipped(const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                     const DrawState& state);
     void drawBuffers();
     bool batchCoversOpaquely() const;
     // Merged runs.
@@ -204,12 +216,21 @@ private:
         std::vector<Box> boxes;  // of each call that joined it
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
+        bool merged = false;  // and then its members as for the current run
+        std::vector<ProgramState*> members;
+        std::vector<int> memberUnits;
+        std::vector<Texture2D*> memberTextures;
     };
+    // The place state's sprite takes in the held run (turning it into a merged one if needed),
+    // or -1 when it cannot join.
+    int heldSlot(Held& held, const DrawState& state);
+    // Swaps the current run's merged members with held's.
+    void swapMembers(Held& held);
     static Box boxOf(const Vertex* vertices, int vertexCount);
     static void appendTo(std::vector<Vertex>& toVertices, std::vector<uint16_t>& toIndices,
                          const Vertex* vertices, int vertexCount, const uint16_t* indices, int indexCount);
     static bool overlapsAny(const Box& total, const std::vector<Box>& boxes, const Box& box);
-    Held* heldFor(const DrawState& state, const Box& box, int vertexCount);
+    Held* heldFor(const DrawState& state, const Box& box, int vertexCount, int& slot);
     void hold();
     // Issues the current run alone.
     void flushCurrent();
@@ -235,7 +256,13 @@ private:
     std::vector<DrawCall> _drawCalls;
     Box _batchBox;
     std::vector<Box> _batchBoxes;
+    // Clip boxes, innermost last (already intersected), and the cut geometry's storage.
+    std::vector<Box> _clips;
+    std::vector<Vertex> _clipVertices;
+    std::vector<uint16_t> _clipIndices;
     static constexpr size_t kMaxHeld = 16;
+    // Indices are 16-bit, so a batch holds at most this many vertices.
+    static constexpr size_t kMaxBatchVertices = 65535;
     std::vector<Held> _held;  // the first _heldCount are in use; kept for their storage
     size_t _heldCount = 0;
     Held _spare;
@@ -275,6 +302,32 @@ private:
     };
     // The kept frame, when the window's back buffer is not kept (drawn into, then copied).
     ScreenTarget _frameTarget;
+    // The still part under a moving one: while frames keep redrawing large areas (rays turning
+    // over a result, balls rolling over the table) and their first calls stay the same, those
+    // calls are drawn once into a screen-sized texture, and each redrawn area starts from a copy
+    // of it instead of drawing them again (taken from the screen of a whole frame once those
+    // calls are drawn). Kept while large redraws go on; used only by
+    // drawFrameIfChanged.
+    struct Snapshot {
+        ScreenTarget target;
+        size_t calls = 0;       // leading calls of the frame it holds; 0: none
+        bool active = false;    // this frame's calls go through it
+        bool building = false;  // this frame draws its calls into it
+        bool shown = false;     // this frame has copied it into (or, building, from) the screen
+        int framesSinceUse = 0;
+        std::vector<Vertex> quad;  // what shows it
+        std::vector<uint16_t> quadIndices;
+        static constexpr int kHistory = 30;
+        size_t history[kHistory] = {};  // unchanged leading calls of the last frames
+        int historyCount = 0, historyNext = 0;
+    };
+    Snapshot _snapshot;
+    size_t _callIndex = 0;  // calls of the frame so far
+    void planSnapshot(size_t unchangedCalls, bool trusted, bool whole);
+    void dropSnapshot(bool contextAlive);
+    // Before call _callIndex is issued: false when its pixels come from the snapshot.
+    bool routeCall();
+    void showSnapshot();
     // The changed areas of a partial frame (pixels); none while a whole frame is drawn.
     struct ScissorRect {
         int x, y, width, height;

@@ -7,7 +7,10 @@
 #include "engine/render/FrameDamage.h"
 #include "engine/render/GLIncludes.h"
 #include "engine/render/Image.h"
+#include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/StandardShaders.h"
 
 namespace engine {
 namespace {
@@ -16,6 +19,11 @@ namespace {
 constexpr double kMostOfTheScreen = 0.6;
 // Pixels added around a changed area: linear filtering and edge smoothing reach that far.
 constexpr int kDamageMargin = 2;
+// The snapshot: made when a frame redraws at least this share of the screen, dropped after this
+// many frames without one, and only for at least this many leading calls.
+constexpr double kLargeRedraw = 0.08;
+constexpr int kSnapshotKeptFrames = 120;
+constexpr size_t kSnapshotMinCalls = 2;
 
 }  // namespace
 
@@ -61,9 +69,13 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
     --_framesDrawn;
     const Signature now = signature();
     const FrameDamage::Result change = _damage->compare();
-    bool whole =
-        !_hasDrawn || _redrawRequested || !(now == _lastDrawn) || change.kind == FrameDamage::Kind::Full;
-    if (!whole && change.kind == FrameDamage::Kind::None) return false;
+    // What the snapshot holds stays true while the same pictures are drawn at the same size.
+    const bool trusted = _hasDrawn && now == _lastDrawn;
+    bool whole = !trusted || _redrawRequested || change.kind == FrameDamage::Kind::Full;
+    if (!whole && change.kind == FrameDamage::Kind::None) {
+        planSnapshot(change.unchangedCalls, trusted, false);
+        return false;
+    }
 
     // The changed areas in framebuffer pixels (GL's origin: bottom-left); without a framebuffer
     // size (headless) there is nothing to place them in and any change is a new frame.
@@ -95,6 +107,12 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
         whole = covered > kMostOfTheScreen * _fbWidth * _fbHeight;
     }
     if (whole) _scissorCount = 0;
+    planSnapshot(change.unchangedCalls, trusted, whole);
+    // The snapshot is taken from a whole frame.
+    if (_snapshot.building) {
+        whole = true;
+        _scissorCount = 0;
+    }
 
     if (_mode == Mode::OpenGL && _initialised) {
         checkBackBuffer();
@@ -105,7 +123,9 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
         if (!ownTarget && _backBuffer != BackBuffer::Kept) _scissorCount = 0;
         _targets.front().framebuffer = ownTarget ? _frameTarget.buffer : 0;
         if (_scissorCount) glEnable(GL_SCISSOR_TEST);
+        _snapshot.active = _snapshot.calls > 0;
         drawFrame(scene);
+        _snapshot.active = false;
         if (_scissorCount) glDisable(GL_SCISSOR_TEST);
         _targets.front().framebuffer = 0;
         if (ownTarget) {
@@ -131,6 +151,94 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
     _hasDrawn = true;
     _redrawRequested = false;
     return true;
+}
+
+void Renderer::planSnapshot(size_t unchangedCalls, bool trusted, bool whole) {
+    Snapshot& snap = _snapshot;
+    snap.building = snap.shown = false;
+    if (!trusted) unchangedCalls = 0;
+    snap.history[snap.historyNext] = unchangedCalls;
+    snap.historyNext = (snap.historyNext + 1) % Snapshot::kHistory;
+    snap.historyCount = std::min(snap.historyCount + 1, Snapshot::kHistory);
+    // Its calls changed: what it holds is no longer under the frame.
+    if (snap.calls > unchangedCalls) dropSnapshot(true);
+    if (_mode != Mode::OpenGL || !_initialised || _fbWidth <= 0 || _fbHeight <= 0) return;
+
+    // Worth it only while large areas are redrawn; a pulsing mark alone costs less without it.
+    double redrawn = whole ? static_cast<double>(_fbWidth) * _fbHeight : 0.0;
+    for (int i = 0; i < _scissorCount; ++i)
+        redrawn += static_cast<double>(_scissor[i].width) * _scissor[i].height;
+    const bool large = redrawn >= kLargeRedraw * _fbWidth * _fbHeight;
+    snap.framesSinceUse = large ? 0 : snap.framesSinceUse + 1;
+    if (snap.calls > 0 && snap.framesSinceUse > kSnapshotKeptFrames) dropSnapshot(true);
+    if (snap.calls > 0 || !large || snap.historyCount < Snapshot::kHistory) return;
+    // The calls that stayed the same over the last frames, if there are enough of them.
+    size_t calls = unchangedCalls;
+    for (size_t c : snap.history) calls = std::min(calls, c);
+    if (calls < kSnapshotMinCalls || !snap.target.prepare(_fbWidth, _fbHeight)) return;
+    snap.calls = calls;
+    snap.building = true;
+}
+
+void Renderer::dropSnapshot(bool contextAlive) {
+    _snapshot.target.release(contextAlive);
+    _snapshot.calls = 0;
+    _snapshot.building = _snapshot.shown = false;
+}
+
+bool Renderer::routeCall() {
+    Snapshot& snap = _snapshot;
+    if (!snap.active || _mode != Mode::OpenGL || !_initialised || _targets.size() != 1) return true;
+    if (_callIndex >= snap.calls) {
+        if (!snap.shown) showSnapshot();
+        return true;
+    }
+    return snap.building;
+}
+
+void Renderer::showSnapshot() {
+    Snapshot& snap = _snapshot;
+    snap.shown = true;
+    if (snap.building) {
+        // A whole frame: the screen now holds just the snapshot's calls. Copied, not drawn into
+        // a target of its own, so the rasteriser keeps no second set of buffers for it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _targets.front().framebuffer);
+        glBindTexture(GL_TEXTURE_2D, snap.target.texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _fbWidth, _fbHeight);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        bindTarget(_targets.front());
+        return;
+    }
+    // Drawn as an opaque picture over the visible rectangle with the plain sprite program, one
+    // texel to a pixel: the rasteriser runs the same code as for the opaque background.
+    ShaderProgram* program = ProgramCache::getInstance().getProgram(ProgramNames::kPositionTextureColor);
+    if (!program || !program->isLinked()) return;
+    const float x0 = _visibleOrigin.x, y0 = _visibleOrigin.y;
+    const float x1 = x0 + _visibleSize.width, y1 = y0 + _visibleSize.height;
+    // The copy's first row is the screen's bottom one.
+    snap.quad.assign({Vertex{x0, y0, 255, 255, 255, 255, 0, 0}, Vertex{x1, y0, 255, 255, 255, 255, 1, 0},
+                      Vertex{x0, y1, 255, 255, 255, 255, 0, 1}, Vertex{x1, y1, 255, 255, 255, 255, 1, 1}});
+    snap.quadIndices.assign({0, 1, 2, 2, 1, 3});
+    const DrawState batch = _batchState;
+    _batchState = DrawState{};
+    _batchState.blend = BlendFunc::DISABLE;
+    _vertices.swap(snap.quad);
+    _indices.swap(snap.quadIndices);
+    program->use();
+    const int projection = program->getUniformLocation(ShaderProgram::kUniformProjection);
+    if (projection >= 0) glUniformMatrix4fv(projection, 1, GL_FALSE, _targets.front().projection);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, snap.target.texture);
+    drawBuffers();
+    if (_measuring) {
+        double area = 0.0;
+        for (int i = 0; i < _scissorCount; ++i)
+            area += static_cast<double>(_scissor[i].width) * _scissor[i].height;
+        _work.pixels += _scissorCount ? area : static_cast<double>(_fbWidth) * _fbHeight;
+    }
+    _vertices.swap(snap.quad);
+    _indices.swap(snap.quadIndices);
+    _batchState = batch;
 }
 
 void Renderer::checkBackBuffer() {

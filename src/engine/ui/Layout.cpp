@@ -75,4 +75,18 @@ void Layout::draw(Renderer* renderer, const AffineTransform& transform, uint32_t
     renderer->drawQuad(quad, DrawState{});
 }
 
+void Layout::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t flags) {
+    if (!_clipping || !renderer || !isVisible()) {
+        Widget::visit(renderer, parentTransform, flags);
+        return;
+    }
+    // The box in world units (its bounding box, should the panel be turned).
+    const Size& s = getContentSize();
+    const Rect box =
+        getNodeToParentTransform().concat(parentTransform).applyToRect(Rect(0, 0, s.width, s.height));
+    renderer->pushClip(box.getMinX(), box.getMinY(), box.getMaxX(), box.getMaxY());
+    Widget::visit(renderer, parentTransform, flags);
+    renderer->popClip();
+}
+
 }  // namespace engine

@@ -7,8 +7,9 @@
 namespace engine {
 
 // Layout is a panel: a widget box that groups children, with an optional background colour
-// and/or picture behind them and an optional clipping flag. Clipping keeps touches outside the
-// panel away from its descendants (lists and page views rely on it). Panels take no touches
+// and/or picture behind them and an optional clipping flag. Clipping cuts what the panel and its
+// descendants draw to its box and keeps touches outside it away from them (lists and page views
+// rely on both). Panels take no touches
 // unless touch is enabled. Main thread only.
 class Layout : public Widget {
 public:
@@ -31,12 +32,13 @@ public:
     void setBackGroundImageCapInsets(const Rect& insets);
     const std::string& getBackGroundImageName() const;
 
-    // Clipping of touches to the box.
+    // Clipping of drawing and touches to the box.
     void setClippingEnabled(bool enabled) { _clipping = enabled; }
     bool isClippingEnabled() const { return _clipping; }
 
     void setContentSize(const Size& size) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+    void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t flags) override;
 
 protected:
     Layout() = default;

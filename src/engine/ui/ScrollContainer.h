@@ -11,9 +11,10 @@ namespace engine {
 
 // ScrollContainer is what list and page views share: a clipped, touch-enabled layout whose
 // entries (item or page widgets, children of the container) scroll by dragging, also when the
-// drag starts on a button inside an entry, and whose entries wholly outside the view are left
-// out of the frame (the renderer has no clip rectangle). Subclasses place the entries, follow
-// the drag in interceptTouchEvent and say which entries lie outside. Main thread only.
+// drag starts on a button inside an entry. Entries partly outside are cut at the view's edge
+// (Layout's clipping); entries wholly outside are left out of the frame, so they cost nothing. Subclasses
+// place the entries, follow the drag in interceptTouchEvent and say which entries lie outside. Main thread
+// only.
 class ScrollContainer : public Layout {
 public:
     bool init() override;

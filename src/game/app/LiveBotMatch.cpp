@@ -5,6 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 #include "game/app/BotPlayer.h"
 #include "game/geometry/Calc.h"
 #include "game/match/Game.h"
@@ -209,6 +210,18 @@ int LiveBotMatch::run(engine::Platform& platform, engine::Application& app,
     }
     int status = 0;
     {
+        // A headless run without a screenshot never draws: the balls' looks need not follow.
+        const engine::Renderer* renderer = platform.getRenderer();
+        const bool unseen = (!renderer || renderer->isHeadless()) && options.screenshot.empty();
+        struct Looks {
+            explicit Looks(bool off) : off(off) {
+                if (off) BallSprite2D::setLooksFollowed(false);
+            }
+            ~Looks() {
+                if (off) BallSprite2D::setLooksFollowed(true);
+            }
+            bool off;
+        } looks(unseen);
         LiveBotMatch match(platform, settings.levels, trace);
         BotMatchRunner runner(match);
         // Told to end (SIGTERM, SIGINT, SIGHUP), the run stops after the shot under way and sums

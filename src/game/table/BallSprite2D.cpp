@@ -93,6 +93,8 @@ void orthonormalise(BallSprite2D::Matrix& m) {
     }
 }
 
+bool gLooksFollowed = true;
+
 engine::Sprite* makeDecoration(const char* frame) {
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
     if (!cache.getSpriteFrameByName(frame)) return nullptr;
@@ -212,6 +214,7 @@ void BallSprite2D::update(float dt) {
     }
 
     if (rolling) _rollVelocity = CollisionListener::releaseRoll(_body, _rollVelocity, dt);
+    if (!gLooksFollowed) return;
 
     const float R = BALL_RADIUS;
     const b2Vec2& w = _rollVelocity;
@@ -229,6 +232,14 @@ void BallSprite2D::update(float dt) {
     const Quaternion qZ = Quaternion::axisAngle(0, 0, 1, -_body->GetAngularVelocity() * dt);
     setRoll(qY * qX * qZ);
     updateLight();
+}
+
+void BallSprite2D::setLooksFollowed(bool on) {
+    gLooksFollowed = on;
+}
+
+bool BallSprite2D::areLooksFollowed() {
+    return gLooksFollowed;
 }
 
 void BallSprite2D::stopBody() {

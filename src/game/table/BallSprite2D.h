@@ -103,6 +103,11 @@ public:
     // Follows the body, applies the rest rule, releases spin and turns the sphere. Nothing
     // without a body or when not in table.
     void update(float dt) override;
+    // Whether update also turns the sphere and moves shadow, highlight and light (on by default).
+    // A run that never makes a picture (a headless bots run) turns it off for its length: those
+    // are looks only, and cost a good part of such a run. Main thread only.
+    static void setLooksFollowed(bool on);
+    static bool areLooksFollowed();
 
     // --- Placement and drawing ---------------------------------------------------------------
     // Moves sprite and body (keeping the body's angle); the first call fixes the start position.

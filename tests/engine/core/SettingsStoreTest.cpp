@@ -299,3 +299,32 @@ TEST(SettingsStore, OnlyARegularFileWithinTheCapIsRead) {
     EXPECT_NE(store.getLastError().find("limit"), std::string::npos) << store.getLastError();
     EXPECT_TRUE(store.setIntegerForKey("small", 1)) << store.getLastError();
 }
+
+// A game saves the same records after every match: setting what is already stored writes
+// nothing (the file is replaced on every write, so its inode tells), while any change does.
+TEST(SettingsStore, SettingTheStoredValueAgainWritesNothing) {
+    TempDir dir;
+    SettingsStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(dir.file("data"), &error)) << error;
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(store.getFilePath().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    ASSERT_TRUE(store.setIntegerForKey("i", 5));
+    ASSERT_TRUE(store.setDataForKey("b", blobFor(1)));
+    const ino_t written = inode();
+    EXPECT_TRUE(store.setIntegerForKey("i", 5));
+    EXPECT_TRUE(store.setDataForKey("b", blobFor(1)));
+    EXPECT_EQ(inode(), written) << "the same values";
+    EXPECT_TRUE(store.setDataForKey("b", blobFor(2)));
+    const ino_t changed = inode();
+    EXPECT_NE(changed, written) << "a new value is written";
+    EXPECT_TRUE(store.removeKey("absent"));
+    EXPECT_EQ(inode(), changed);
+    SettingsStore again;
+    ASSERT_TRUE(again.open(dir.file("data"), &error)) << error;
+    EXPECT_EQ(again.getIntegerForKey("i", 0), 5);
+    EXPECT_EQ(again.getDataForKey("b"), blobFor(2));
+}

@@ -327,6 +327,29 @@ TEST_F(Batching, MergeableProgramStatesShareCallsWithinTheRunLimits) {
     EXPECT_EQ(drawCalls(), 5);
     EXPECT_EQ(renderer.getDrawCalls()[0].stateCount, 2);
 
+    // A ball after other sprites joins an earlier merged run when nothing drawn between covers
+    // it (the cue ball after the other balls' highlights), and stays after them when it does.
+    scene->removeAllChildren();
+    for (int i = 0; i < 3; ++i) {
+        Sprite* b = ball(pictures[i]);
+        b->setPosition(Vec2(20.0f * i, 0));
+        scene->addChild(b);
+    }
+    Sprite* shine = Sprite::createWithTexture(pictures[8]);
+    shine->setPosition(Vec2(0, 0));
+    scene->addChild(shine);
+    Sprite* late = ball(pictures[3]);
+    late->setPosition(Vec2(200, 200));
+    scene->addChild(late);
+    ASSERT_EQ(drawCalls(), 2);
+    EXPECT_EQ(renderer.getDrawCalls()[0].stateCount, 4);
+    EXPECT_EQ(renderer.getDrawCalls()[0].vertexCount, 16);
+    EXPECT_EQ(renderer.getDrawCalls()[1].state.texture, pictures[8]);
+    late->setPosition(Vec2(2, 2));
+    ASSERT_EQ(drawCalls(), 3) << "over the plain sprite";
+    EXPECT_EQ(renderer.getDrawCalls()[0].stateCount, 3);
+    EXPECT_EQ(renderer.getDrawCalls()[2].state.state, late->getProgramState());
+
     // The u coordinate tells the sprites of a run apart: twice their place, added on.
     scene->removeAllChildren();
     for (int i = 0; i < 3; ++i) scene->addChild(ball(pictures[0]));

@@ -201,6 +201,41 @@ TEST_F(DisplayRender, ASynchronousRequestJoinsTheBackgroundLoad) {
     cache.shutdown();
 }
 
+TEST_F(DisplayRender, ClipBoxesCutTheGeometryAndKeepThePictureInPlace) {
+    Node* scene = Node::create();
+    Sprite* sprite = twoToneSprite(16, 16, 0xff0000ff, 0x0000ffff);
+    sprite->setPosition(Vec2(10, 20));  // spans x 10-26, y 20-36: blue below y 28, red above
+    scene->addChild(sprite);
+    const auto clippedFrame = [&](std::initializer_list<Rect> boxes) {
+        renderer->beginFrame();
+        for (const Rect& b : boxes) renderer->pushClip(b.getMinX(), b.getMinY(), b.getMaxX(), b.getMaxY());
+        renderer->renderScene(scene);
+        for (size_t i = 0; i < boxes.size(); ++i) renderer->popClip();
+        renderer->endFrame();
+        Image image;
+        EXPECT_TRUE(renderer->readPixels(image));
+        return image;
+    };
+    // Rows of the image run down from design y = 64.
+    Image image = clippedFrame({Rect(14, 24, 26, 8)});
+    expectPixel(image, 18, kSize - 31, 0xff0000ff);  // inside, upper half: still red
+    expectPixel(image, 18, kSize - 27, 0x0000ffff);  // inside, lower half: still blue
+    expectPixel(image, 12, kSize - 27, 0x000000ff);  // left of the box
+    expectPixel(image, 18, kSize - 34, 0x000000ff);  // above the box
+    expectPixel(image, 18, kSize - 22, 0x000000ff);  // below the box
+
+    // Nested boxes intersect; popping restores the outer one; a box missing the sprite draws nothing.
+    image = clippedFrame({Rect(14, 24, 26, 8), Rect(0, 0, 64, 27)});
+    expectPixel(image, 18, kSize - 31, 0x000000ff);
+    expectPixel(image, 18, kSize - 26, 0x0000ffff);
+    image = clippedFrame({Rect(40, 40, 10, 10)});
+    expectPixel(image, 18, kSize - 27, 0x000000ff);
+    EXPECT_EQ(renderer->getDrawCallCount(), 0);
+    // Without a box the whole sprite is back.
+    image = frame(scene);
+    expectPixel(image, 12, kSize - 22, 0x0000ffff);
+}
+
 TEST_F(DisplayRender, RepeatingTextureRollsThePictureRoundItsEdge) {
     Node* scene = Node::create();
     Sprite* sprite = twoToneSprite(16, 16, 0xff0000ff, 0x0000ffff);
@@ -522,3 +557,61 @@ TEST_F(DisplayRender, PartialAndSkippedFramesShowWhatAWholeFrameShows) {
     expectPixel(whole, 40, 5, 0x406080ff);
     expectPixel(whole, 40, kSize - 5, 0x804020ff);
 }
+
+namespace {
+
+// A still backdrop (two layers) under a large picture that changes every frame and a mark after
+// it: once the backdrop has stayed the same long enough it is copied, not drawn again, and the
+// screen still shows exactly what a whole frame shows; a change of the backdrop is drawn at once.
+TEST_F(DisplayRender, AStillBackdropUnderALargeChangingPictureIsCopiedAndStaysExact) {
+    Node* scene = Node::create();
+    Sprite* back = twoToneSprite(kSize, kSize, 0x406080ff, 0x804020ff);
+    scene->addChild(back);
+    Sprite* veil = twoToneSprite(kSize, kSize, 0x00000060, 0x20000090);
+    scene->addChild(veil);
+    Sprite* rays = twoToneSprite(40, 40, 0xffff0080, 0x00ffff40);
+    rays->setAnchorPoint(Vec2(0.5f, 0.5f));
+    rays->setPosition(Vec2(32, 32));
+    scene->addChild(rays);
+    Sprite* mark = twoToneSprite(6, 6, 0xff00ffff, 0xffffffff);
+    mark->setPosition(Vec2(2, 50));
+    scene->addChild(mark);
+
+    auto exactAsWhole = [&](const char* when) {
+        Image shown;
+        ASSERT_TRUE(renderer->readPixels(shown));
+        Image whole = frame(scene);
+        int differing = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (shown.getPixel(x, y) != whole.getPixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << when;
+    };
+    renderer->setMeasuring(true);
+    double early = 0.0, late = 0.0;
+    for (int i = 0; i < 60; ++i) {
+        rays->setRotation(7.0f * i);
+        ASSERT_TRUE(renderer->drawFrameIfChanged(scene)) << "frame " << i;
+        if (i == 5) early = renderer->getWork().pixels;
+        if (i == 59) late = renderer->getWork().pixels;
+    }
+    EXPECT_LT(late, early - 0.5 * kSize * kSize) << "the two backdrop layers became one copy";
+    exactAsWhole("with the backdrop copied");
+
+    back->setPosition(Vec2(1, 0));
+    rays->setRotation(3.0f);
+    ASSERT_TRUE(renderer->drawFrameIfChanged(scene));
+    exactAsWhole("after the backdrop moved");
+    for (int i = 0; i < 40; ++i) {
+        rays->setRotation(5.0f * i);
+        mark->setOpacity(static_cast<uint8_t>(100 + i));
+        ASSERT_TRUE(renderer->drawFrameIfChanged(scene));
+    }
+    exactAsWhole("copied again");
+    renderer->simulateContextLoss();
+    rays->setRotation(1.0f);
+    ASSERT_TRUE(renderer->drawFrameIfChanged(scene));
+    exactAsWhole("after a lost context");
+}
+
+}  // namespace

@@ -190,6 +190,30 @@ TEST_F(Damage, FindsEachChangedPlaceApartAndNothingInAStillFrame) {
     EXPECT_EQ(damage.compare().kind, FrameDamage::Kind::Full) << "invalidated";
 }
 
+TEST_F(Damage, CountsTheLeadingCallsThatStayedTheSame) {
+    frame({Vec2(0, 0), Vec2(500, 500), Vec2(1000, 0)});
+    EXPECT_EQ(damage.compare().unchangedCalls, 0u) << "nothing to compare with";
+    damage.commit();
+    const struct {
+        std::vector<Vec2> places;
+        size_t unchanged;
+    } cases[] = {
+        {{Vec2(0, 0), Vec2(500, 500), Vec2(1000, 0)}, 3},
+        {{Vec2(0, 0), Vec2(500, 500), Vec2(1000, 9)}, 2},
+        {{Vec2(0, 0), Vec2(501, 500), Vec2(1000, 0)}, 1},
+        {{Vec2(0, 0), Vec2(500, 500)}, 2},  // a call fewer: the ones before it still count
+        {{Vec2(7, 0), Vec2(500, 500), Vec2(1000, 0)}, 0},
+    };
+    for (const auto& c : cases) {
+        frame(c.places);
+        EXPECT_EQ(damage.compare().unchangedCalls, c.unchanged) << c.places.size() << " " << c.unchanged;
+        damage.begin();  // not committed: each case against the same last frame
+    }
+    frame({Vec2(0, 0), Vec2(500, 500), Vec2(1000, 0)});
+    damage.recordOffscreen();
+    EXPECT_EQ(damage.compare().unchangedCalls, 0u) << "drawn off the screen: nothing is trusted";
+}
+
 TEST_F(Damage, ManyScatteredChangesJoinIntoABoundedNumberOfAreas) {
     std::vector<Vec2> places;
     for (int i = 0; i < 20; ++i) places.push_back(Vec2(60.0f * i, 30.0f * (i % 3)));

@@ -69,6 +69,27 @@ TEST_F(BallSpriteTest, UpdateFollowsTheBodyAndTurnsTheSphere) {
     EXPECT_EQ(uniform, std::vector<float>(after.begin(), after.end()));
 }
 
+// A run that never draws turns the looks off: the ball still follows its body and rests by the
+// same rule (the physics and every outcome stay the same), but the sphere and its shadow stay.
+TEST_F(BallSpriteTest, WithLooksOffTheBallFollowsItsBodyButDoesNotTurn) {
+    BallSprite2D* ball = addBall(5, Vec2(300, 200));
+    ASSERT_NE(ball, nullptr);
+    ball->getBody()->SetLinearVelocity(b2Vec2(4.0f, 0.0f));
+    const BallSprite2D::Matrix before = ball->getOrientation();
+    ASSERT_NE(ball->getShadow(), nullptr);
+    const Vec2 shadow = ball->getShadow()->getPosition();
+    BallSprite2D::setLooksFollowed(false);
+    frame();
+    BallSprite2D::setLooksFollowed(true);
+    EXPECT_NEAR(ball->getPositionX(), ball->getBody()->GetPosition().x * 32.0f, 1e-3f);
+    EXPECT_GT(ball->getPositionX(), 300.0f);
+    EXPECT_EQ(ball->getOrientation(), before);
+    EXPECT_EQ(ball->getShadow()->getPosition(), shadow);
+    frame();
+    EXPECT_NE(ball->getOrientation(), before) << "on again";
+    EXPECT_NE(ball->getShadow()->getPosition(), shadow);
+}
+
 // --- Creation, placement, light ------------------------------------------------------------------
 
 TEST_F(BallSpriteTest, CreationGivesBodyDecorationsAndProgram) {
