@@ -19,6 +19,7 @@
 #include "game/services/Tool.h"
 #include "game/ui/EventLog.h"
 #include "protocol/CountryTable.h"
+#include "protocol/Validation.h"
 
 std::string Tool::newnickname;
 int Tool::newIcon = -1;
@@ -241,12 +242,10 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
 }
 
 std::string Tool::cleanNickName(const std::string& typed) {
-    std::string name;
-    name.reserve(typed.size());
-    for (char c : typed)
-        if (c != '\r' && c != '\n' && c != '\a' && c != '\b' && c != '\f' && c != '\t' && c != '\v')
-            name += c;
-    return name;
+    // Beyond the typed control characters, whatever the server refuses in a name goes too
+    // (other controls, bidirectional marks, broken UTF-8): a saved name it would refuse
+    // could never reach the ranking.
+    return protocol::withoutForbiddenCharacters(typed);
 }
 
 void Tool::setNickName(engine::Node* node, std::function<void(const std::string&)> onDone) {
