@@ -16,6 +16,7 @@
 #include "engine/ui/TextField.h"
 #include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
+#include "game/services/PanelNodes.h"
 #include "game/services/Tool.h"
 #include "game/ui/EventLog.h"
 #include "protocol/CountryTable.h"
@@ -26,22 +27,16 @@ int Tool::newIcon = -1;
 
 namespace {
 
+using panel::onClick;
+using panel::setText;
+using panel::show;
+
 constexpr const char* kLobbyFile = "ui/7.csb";
 constexpr const char* kNicknameFile = "ui/3.csb";
 constexpr float kEmptyNameToastTime = 2.0f;
 constexpr float kReferenceHeight = 720.0f;
 constexpr float kTopFlagScale = 0.7f;
 constexpr int kTopNameWidth = 12;  // as the saved nickname is shown everywhere
-
-void onClick(engine::Node* node, std::function<void()> action) {
-    auto* button = dynamic_cast<engine::Button*>(node);
-    if (!button || !action) return;
-    button->addClickEventListener([action = std::move(action)](engine::Ref*) { action(); });
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
-}
 
 // A mark among a node's children whose token expires when the node goes: closures kept by
 // nodes below it can tell whether it still exists without holding a reference to it.
