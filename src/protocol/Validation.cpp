@@ -97,6 +97,24 @@ bool isValidNickname(std::string_view nickname) {
     return true;
 }
 
+std::string withoutForbiddenCharacters(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    std::uint32_t codePoint = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = decodeUtf8(text, i, codePoint);
+        if (length == 0) {
+            ++i;  // a stray byte: dropped alone, the next one may start a character
+            continue;
+        }
+        if (!isForbiddenCharacter(codePoint)) {
+            kept.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return kept;
+}
+
 std::string cutUtf8(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) {
         return std::string(text);

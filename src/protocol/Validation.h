@@ -29,6 +29,11 @@ bool isValidUdid(std::string_view udid);
 // without control characters (C0, DEL, C1) or bidirectional controls.
 bool isValidNickname(std::string_view nickname);
 
+// text without the characters a nickname may not hold (control and bidirectional controls) and
+// without bytes that are not well-formed UTF-8, so that what remains passes isValidNickname when
+// it is 1..64 bytes long.
+std::string withoutForbiddenCharacters(std::string_view text);
+
 // Whether a UTF-8 text is well formed (no length or character-class rules).
 bool isValidUtf8(std::string_view text);
 

@@ -36,5 +36,10 @@ void OnlineMatch::makeUpOpponent(int style, int score) {
     info.score = score >= 0 ? score : random.randInt(0, 6000);
     info.style = std::clamp(style, 0, 7);
     info.hasbuygun = random.randInt(0, 1);
+    // A record that fits the experience (10 a win), as a real player's would; taken from the
+    // score rather than drawn, so the match's random draws stay as they were.
+    info.successtimes = info.score / 10;
+    info.failedtimes = info.successtimes * 3 / 4 + info.score % 7;
+    info.escaperate = info.successtimes / 25;
     adoptOpponent(info);
 }

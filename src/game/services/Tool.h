@@ -163,7 +163,9 @@ public:
     // typed name without control characters; empty, it says so and stays; else it closes and
     // calls onDone with the name.
     static void setNickName(engine::Node* node, std::function<void(const std::string&)> onDone);
-    // The typed text less carriage returns, line feeds, bells, backspaces, form feeds and tabs.
+    // The typed text less carriage returns, line feeds, bells, backspaces, form feeds and tabs,
+    // and less anything else a name may not hold (other control characters, bidirectional
+    // controls, bytes that are not UTF-8).
     static std::string cleanNickName(const std::string& typed);
     // Nickname typed in this process ("" when none), and flag chosen in it (-1 when none).
     static std::string newnickname;

@@ -16,14 +16,20 @@
 #include "engine/ui/TextField.h"
 #include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
+#include "game/services/PanelNodes.h"
 #include "game/services/Tool.h"
 #include "game/ui/EventLog.h"
 #include "protocol/CountryTable.h"
+#include "protocol/Validation.h"
 
 std::string Tool::newnickname;
 int Tool::newIcon = -1;
 
 namespace {
+
+using panel::onClick;
+using panel::setText;
+using panel::show;
 
 constexpr const char* kLobbyFile = "ui/7.csb";
 constexpr const char* kNicknameFile = "ui/3.csb";
@@ -31,16 +37,6 @@ constexpr float kEmptyNameToastTime = 2.0f;
 constexpr float kReferenceHeight = 720.0f;
 constexpr float kTopFlagScale = 0.7f;
 constexpr int kTopNameWidth = 12;  // as the saved nickname is shown everywhere
-
-void onClick(engine::Node* node, std::function<void()> action) {
-    auto* button = dynamic_cast<engine::Button*>(node);
-    if (!button || !action) return;
-    button->addClickEventListener([action = std::move(action)](engine::Ref*) { action(); });
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
-}
 
 // A mark among a node's children whose token expires when the node goes: closures kept by
 // nodes below it can tell whether it still exists without holding a reference to it.
@@ -241,12 +237,10 @@ engine::Node* Tool::addMain89WithoutEndless(engine::Node* parent, const PlayerIn
 }
 
 std::string Tool::cleanNickName(const std::string& typed) {
-    std::string name;
-    name.reserve(typed.size());
-    for (char c : typed)
-        if (c != '\r' && c != '\n' && c != '\a' && c != '\b' && c != '\f' && c != '\t' && c != '\v')
-            name += c;
-    return name;
+    // Beyond the typed control characters, whatever the server refuses in a name goes too
+    // (other controls, bidirectional marks, broken UTF-8): a saved name it would refuse
+    // could never reach the ranking.
+    return protocol::withoutForbiddenCharacters(typed);
 }
 
 void Tool::setNickName(engine::Node* node, std::function<void(const std::string&)> onDone) {

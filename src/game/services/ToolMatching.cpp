@@ -19,9 +19,14 @@
 #include "engine/ui/Text.h"
 #include "game/config/Config.h"
 #include "game/services/LobbyCover.h"
+#include "game/services/PanelNodes.h"
 #include "game/services/Tool.h"
 
 namespace {
+
+using panel::onClick;
+using panel::setText;
+using panel::show;
 
 constexpr const char* kPanelFile = "ui/1.csb";
 constexpr int kLastSearch = 2147483646;
@@ -53,10 +58,6 @@ engine::Action* loop(const char* pattern, int first, int last, float frameTime) 
 void showPanelFlag(engine::Node* node, int icon) {
     Tool::showFlag(node, icon);
     if (dynamic_cast<engine::Sprite*>(node)) node->setScale(kPanelFlagScale);
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
 }
 
 void stopAnimations(engine::Node* panel) {

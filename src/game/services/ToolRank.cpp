@@ -12,9 +12,14 @@
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Text.h"
 #include "game/services/LobbyPanel.h"
+#include "game/services/PanelNodes.h"
 #include "game/services/Tool.h"
 
 namespace {
+
+using panel::onClick;
+using panel::setText;
+using panel::show;
 
 constexpr const char* kPanelFile = "ui/2.csb";
 constexpr const char* kRowFile = "ui/RankItem.csb";
@@ -37,14 +42,6 @@ struct Ranking {
     std::vector<RankItem> rows;
     size_t next = 0;  // the next row to add
 };
-
-void show(engine::Node* node, bool shown) {
-    if (node) node->setVisible(shown);
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
-}
 
 // The medal of the three first ranks, else the rank's own text.
 void showRank(engine::Node* item, const std::string& rank) {
@@ -90,8 +87,7 @@ engine::Node* Tool::showRank(engine::Node* parent, const PlayerInfo& me) {
     ranking->owner = opened.owner;
     ranking->cover = panel->getParent();
     ranking->loading = panel->getChildByName("loading");
-    if (ranking->loading)
-        ranking->loading->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 360.0f)));
+    panel::spin(ranking->loading, 360.0f);
     ranking->list = dynamic_cast<engine::ListView*>(panel->getChildByName("ranklist"));
     show(ranking->list, false);
 

@@ -11,9 +11,14 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLabel.h"
 #include "game/services/LobbyPanel.h"
+#include "game/services/PanelNodes.h"
 #include "game/services/Tool.h"
 
 namespace {
+
+using panel::onClick;
+using panel::setText;
+using panel::show;
 
 constexpr const char* kShareFile = "ui/4.csb";
 constexpr float kToastTime = 3.0f;
@@ -26,10 +31,6 @@ const engine::Color3B kLabelColour(34, 107, 226);
 constexpr float kAboutWidth = 519.0f;
 constexpr float kRulesWidth = 611.0f;
 constexpr float kLoadingTurn = 360.0f;  // degrees per second
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
-}
 
 // A wrapped label at the place of the panel's marker child.
 void addLabel(engine::Node* panel, const char* marker, const char* text, const engine::Vec2& anchor,
@@ -47,11 +48,6 @@ void addLabel(engine::Node* panel, const char* marker, const char* text, const e
     label->setPosition(
         panel->convertToNodeSpace(place->getParent()->convertToWorldSpace(place->getPosition())));
     panel->addChild(label);
-}
-
-void onClick(engine::Node* node, std::function<void()> action) {
-    if (auto* button = dynamic_cast<engine::Button*>(node))
-        button->addClickEventListener([action = std::move(action)](engine::Ref*) { action(); });
 }
 
 }  // namespace
@@ -80,8 +76,7 @@ void Tool::showAddCoins(engine::Node* parent, engine::Text* goldText, const Play
 
     // Turns until the answer comes; it goes with the panel.
     engine::RefPtr<engine::Node> loading = panel->findDescendantByName("loading");
-    if (loading)
-        loading->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, kLoadingTurn)));
+    panel::spin(loading.get(), kLoadingTurn);
 
     // Shared and copied whole, whatever the screen shows.
     onClick(panel->findDescendantByName("sharenow"),

@@ -14,10 +14,15 @@
 #include "engine/ui/Utf8.h"
 #include "engine/ui/Widget.h"
 #include "game/services/LobbyPanel.h"
+#include "game/services/PanelNodes.h"
 #include "game/services/Tool.h"
 #include "protocol/CountryTable.h"
 
 namespace {
+
+using panel::onClick;
+using panel::setText;
+using panel::show;
 
 using protocol::CountryTable;
 
@@ -48,14 +53,6 @@ struct Card {
     std::function<void(const std::string&)> onName;
     std::function<void(int)> onIcon;
 };
-
-void show(engine::Node* node, bool shown) {
-    if (node) node->setVisible(shown);
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* label = dynamic_cast<engine::Text*>(node)) label->setString(text);
-}
 
 void showName(Card& card) {
     if (!card.field) return;

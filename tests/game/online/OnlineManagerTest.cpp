@@ -14,6 +14,7 @@
 #include "game/online/OnlineMatch.h"
 #include "game/online/PlayerAIOL.h"
 #include "game/services/Tool.h"
+#include "protocol/Validation.h"
 
 namespace {
 
@@ -291,6 +292,7 @@ TEST_F(OnlineManagerTest, AnOpponentThatNeverComesBackLosesTheMatchWhenItsCountd
     MyTimer::setDefaultClock([&now] { return now; });
     ASSERT_TRUE(start(1));
     GM8OL* m = eight();
+    const int oppLosses = Config::opponentInfo.failedtimes;
     m->attackByPlayer(m->getPlayer1());
     m->connectFail(m->getPlayer2());
     m->juge();  // the local shot waits: the opponent's countdown is shown
@@ -311,7 +313,7 @@ TEST_F(OnlineManagerTest, AnOpponentThatNeverComesBackLosesTheMatchWhenItsCountd
     EXPECT_FALSE(game->getWinMsgBoxOL()->isClosed());
     EXPECT_EQ(game->getWinMsgBoxOL()->getResult(), 1) << "the side that stayed wins";
     EXPECT_EQ(Config::playerInfoSaveData.successtimes, 1);
-    EXPECT_EQ(Config::opponentInfo.failedtimes, 1);
+    EXPECT_EQ(Config::opponentInfo.failedtimes, oppLosses + 1);
     EXPECT_TRUE(box->isClosed()) << "no countdown left over the result";
 }
 
@@ -359,4 +361,20 @@ TEST_F(OnlineManagerTest, TheOpponentsCountdownInTheDialogAgreesWithTheMarkOnIts
     MyTimer::setDefaultClock({});
     EXPECT_EQ(first, "60");
     EXPECT_EQ(later, "49");  // 60 - round(10.6), as the mark shows
+}
+
+TEST(OnlineMatchProfile, AMadeUpOpponentsRecordFitsItsExperience) {
+    // The server refuses a score above 10 a win (plus slack): a made-up card must not show a
+    // level-4 player who never won.
+    for (int score : {0, 9, 10, 1200, 3251, 6000}) {
+        OnlineMatch::makeUpOpponent(2, score);
+        const PlayerInfoSaveData& opp = Config::opponentInfo;
+        SCOPED_TRACE(score);
+        EXPECT_EQ(opp.score, score);
+        EXPECT_TRUE(protocol::isPlausibleScore(opp.score, opp.successtimes));
+        EXPECT_LE(opp.successtimes * 10, score);
+        EXPECT_GE(opp.failedtimes, 0);
+        EXPECT_GE(opp.escaperate, 0);
+        EXPECT_LE(opp.escaperate, opp.successtimes + opp.failedtimes);
+    }
 }

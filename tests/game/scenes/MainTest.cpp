@@ -433,6 +433,8 @@ namespace {
 
 TEST_F(MainTest, TheNicknamePromptComesOnTheShowAfterTheTutorialAndKeepsOnlyARealName) {
     EXPECT_EQ(Tool::cleanNickName("\tA\r\nb\a\b\f\v "), "Ab ");
+    // What the server would refuse goes too: a bidirectional override, a C1 control, a stray byte.
+    EXPECT_EQ(Tool::cleanNickName("J\xE2\x80\xAEo\xC2\x85r\xFFg \xC3\xB6"), "Jorg \xC3\xB6");
     Main::splashTimeElapsed = true;
     Config::playerInfoSaveData.nicknamePending = 1;
     Config::gameSaveData.tutorialPending = 1;
