@@ -17,10 +17,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/TextWidget.h"
-#include "game/match/GameFixture.h"
 #include "game/services/DesktopBridge.h"
 #include "game/services/LobbyCover.h"
 #include "game/services/LobbyPanel.h"
+#include "game/services/PanelFixture.h"
 #include "game/services/Tool.h"
 #include "protocol/Answers.h"
 #include "protocol/CountryTable.h"
@@ -37,37 +37,22 @@ const std::string kWideName = [] {
     return s;
 }();
 
-class RankAndCardTest : public GameFixture {
+class RankAndCardTest : public PanelFixture {
 public:
     void SetUp() override {
-        GameFixture::SetUp();
-        Tool::setPlatformBridge(std::make_unique<DesktopBridge>(
-            engine::SettingsStore::getInstance(),
-            std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Headless)));
+        PanelFixture::SetUp();
         Tool::setSignatureConstants(kConstants);
         Tool::setServerBase(server.url());
-        for (LoadTextureInfo& info : Config::textureList) {
-            engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
-            if (!info.plain && !frames.isSpriteFramesWithFileLoaded(info.name + ".plist"))
-                frames.addSpriteFramesWithFile(info.name + ".plist");
-            info.loaded = true;
-        }
         Tool::newnickname.clear();
         Tool::newIcon = -1;
-        Tool::hasbuygun = 0;
         scene = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene);
         frame();
     }
     void TearDown() override {
-        LobbyCover::remove();
-        engine::HttpClient::getInstance().cancelAll();
-        Tool::setServerBase("");
         Tool::newnickname.clear();
         Tool::newIcon = -1;
-        Tool::hasbuygun = 0;
-        GameFixture::TearDown();
-        Tool::setPlatformBridge(nullptr);
+        PanelFixture::TearDown();
     }
 
     static PlayerInfo requester() {
@@ -83,17 +68,6 @@ public:
         for (int i = 0; i < n; ++i)
             list.push_back({i == n - 1, std::to_string(i + 1), i % 255, "P" + std::to_string(i), 1000 - i});
         return list;
-    }
-    // Frames with real time for the request's thread until done (at most 5 s real).
-    void pumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
     }
     static bool shown(engine::Node* parent, const char* name) {
         engine::Node* node = parent ? parent->getChildByName(name) : nullptr;
