@@ -19,6 +19,7 @@
 #include "game/scenes/Main.h"
 #include "game/services/DesktopBridge.h"
 #include "game/services/LobbyCover.h"
+#include "game/services/PanelFixture.h"
 #include "game/services/Tool.h"
 #include "protocol/Answers.h"
 #include "support/FakeHttpServer.h"
@@ -27,21 +28,12 @@ namespace {
 
 const protocol::SignatureConstants kConstants;
 
-class LobbyCardTest : public GameFixture {
+class LobbyCardTest : public PanelFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        Tool::setPlatformBridge(std::make_unique<DesktopBridge>(
-            engine::SettingsStore::getInstance(),
-            std::make_unique<engine::SystemServices>(engine::SystemServices::Backend::Headless)));
+        PanelFixture::SetUp();
         Tool::setSignatureConstants(kConstants);
         Tool::setServerBase(server.url());
-        for (LoadTextureInfo& info : Config::textureList) {
-            engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
-            if (!info.plain && !frames.isSpriteFramesWithFileLoaded(info.name + ".plist"))
-                frames.addSpriteFramesWithFile(info.name + ".plist");
-            info.loaded = true;
-        }
         Main::splashTimeElapsed = true;
         Config::gameSaveData.tutorialPending = 0;
         Config::playerInfoSaveData = PlayerInfoSaveData();
@@ -56,38 +48,12 @@ protected:
         frame();
     }
     void TearDown() override {
-        LobbyCover::remove();
-        engine::HttpClient::getInstance().cancelAll();
-        Tool::setServerBase("");
         Tool::newnickname.clear();
         Tool::newIcon = -1;
-        GameFixture::TearDown();
-        Tool::setPlatformBridge(nullptr);
-    }
-    static engine::Node* findDeep(engine::Node* node, const std::string& name) {
-        if (!node) return nullptr;
-        if (node->getName() == name) return node;
-        for (engine::Node* child : node->getChildren())
-            if (engine::Node* found = findDeep(child, name)) return found;
-        return nullptr;
+        PanelFixture::TearDown();
     }
     static engine::Node* inScene(const std::string& name) {
         return findDeep(engine::Director::getInstance()->getRunningScene(), name);
-    }
-    static void tap(engine::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const engine::Vec2 at = node->convertToWorldSpace(
-            engine::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
-        engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-        events->dispatchTouch(engine::TouchPhase::BEGAN, at);
-        events->dispatchTouch(engine::TouchPhase::ENDED, at);
-    }
-    void pumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
     // What the server should have been sent last for the saved profile.
     static std::string savedProfileBody() {
