@@ -37,6 +37,8 @@ constexpr size_t kNameBytes = 64;
 constexpr float kCountryTitleSize = 18.0f;
 constexpr int kCountryNameWidth = 24;
 constexpr float kCountryTitleDrop = 44.0f;
+constexpr float kOtherCardWidth = 560.0f;
+constexpr float kOtherNameX = 350.0f;
 
 // One opening of the card. The pointers are the panel's children: valid while owner lives.
 struct Card {
@@ -144,6 +146,23 @@ void fillStatistics(engine::Node* panel, const PlayerInfo& info) {
     show(panel->getChildByName("newgun"), newCue);
 }
 
+// Another player's card has no list: the box shrinks to the record's half (the name and the
+// country move in with it) instead of leaving an empty half.
+void narrowToTheRecord(engine::Node* panel) {
+    const engine::Size full = panel->getContentSize();
+    const engine::Size narrow(kOtherCardWidth, full.height);
+    panel->setContentSize(narrow);
+    if (engine::Node* back = panel->getChildByName("box_back")) {
+        back->setContentSize(narrow);
+        back->setPosition(engine::Vec2(narrow.width / 2, narrow.height / 2));
+    }
+    const float shift = full.width - narrow.width;
+    if (engine::Node* close = panel->getChildByName("close"))
+        close->setPositionX(close->getPositionX() - shift);
+    for (const char* name : {"nickname", "countrysettitle"})
+        if (engine::Node* node = panel->getChildByName(name)) node->setPositionX(kOtherNameX);
+}
+
 void showOthersCard(engine::Node* panel, const PlayerInfo& info) {
     for (const char* name : {"nicknameback", "ok", "input", "iconlist", "Panel_1", "linex"})
         show(panel->getChildByName(name), false);
@@ -157,6 +176,7 @@ void showOthersCard(engine::Node* panel, const PlayerInfo& info) {
         if (engine::Node* name = panel->getChildByName("nickname"))
             title->setPosition(engine::Vec2(name->getPositionX(), name->getPositionY() - kCountryTitleDrop));
     }
+    narrowToTheRecord(panel);
 }
 
 void showOwnCard(engine::Node* panel, const std::shared_ptr<Card>& card) {
