@@ -288,6 +288,14 @@ TEST_F(RankAndCardTest, AnotherPlayersCardShowsTheProfileAndNothingToEdit) {
     frames(5);
     EXPECT_TRUE(list(card, "iconlist")->getItems().empty());
     EXPECT_FALSE(LobbyCover::current()->isScheduled("CountryLoad"));
+    // Without the list the box is narrower, and everything shown still sits inside it.
+    const engine::Size box = card->getContentSize();
+    EXPECT_LT(box.width, 700.0f);
+    for (engine::Node* child : card->getChildren()) {
+        if (!child->isVisible() || child->getName() == "box_back") continue;
+        const engine::Rect r = child->getBoundingBox();
+        EXPECT_TRUE(r.getMinX() >= -40 && r.getMaxX() <= box.width + 40) << child->getName();
+    }
 
     // A flag without a row keeps the title; a score of 10^9 and more counts in 64 bits; the
     // process-wide purchase shows the new cue too.
