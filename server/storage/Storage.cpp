@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <utility>
 
 #include "protocol/MD5.h"
 #include "protocol/ShareId.h"
@@ -36,9 +38,11 @@ enum Statement {
     kSchemaLock,
 };
 
-constexpr const char* kSchemaSqlite = R"(
+// The tables both engines keep. Only the types of the growing numbers ({ID}, {BIG}) and the
+// source of match numbers ({MATCH}: a counter row in SQLite, a sequence in PostgreSQL) differ.
+constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS players (
-    id INTEGER PRIMARY KEY,
+    id {ID} PRIMARY KEY,
     udid TEXT UNIQUE,
     share_id TEXT UNIQUE,
     has_profile INTEGER NOT NULL DEFAULT 0,
@@ -50,7 +54,7 @@ CREATE TABLE IF NOT EXISTS players (
     successtimes INTEGER NOT NULL DEFAULT 0,
     failedtimes INTEGER NOT NULL DEFAULT 0,
     escaperate INTEGER NOT NULL DEFAULT 0,
-    pick INTEGER NOT NULL DEFAULT 0,
+    pick {BIG} NOT NULL DEFAULT 0,
     last_addr TEXT,
     share_total INTEGER NOT NULL DEFAULT 0
 );
@@ -58,44 +62,28 @@ CREATE INDEX IF NOT EXISTS players_match ON players (has_profile, score, pick);
 CREATE INDEX IF NOT EXISTS players_rank ON players (has_profile, score DESC, id);
 CREATE TABLE IF NOT EXISTS share_visits (
     share_id TEXT NOT NULL,
-    day INTEGER NOT NULL,
+    day {BIG} NOT NULL,
     visitor TEXT NOT NULL,
     PRIMARY KEY (share_id, day, visitor)
 );
-CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
-INSERT OR IGNORE INTO counters (name, value) VALUES ('match', 0);
+{MATCH}
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )";
 
-constexpr const char* kSchemaPostgres = R"(
-CREATE TABLE IF NOT EXISTS players (
-    id BIGSERIAL PRIMARY KEY,
-    udid TEXT UNIQUE,
-    share_id TEXT UNIQUE,
-    has_profile INTEGER NOT NULL DEFAULT 0,
-    nickname TEXT NOT NULL DEFAULT '',
-    icon INTEGER NOT NULL DEFAULT 246,
-    score INTEGER NOT NULL DEFAULT 0,
-    hasbuygun INTEGER NOT NULL DEFAULT 0,
-    style INTEGER NOT NULL DEFAULT 0,
-    successtimes INTEGER NOT NULL DEFAULT 0,
-    failedtimes INTEGER NOT NULL DEFAULT 0,
-    escaperate INTEGER NOT NULL DEFAULT 0,
-    pick BIGINT NOT NULL DEFAULT 0,
-    last_addr TEXT,
-    share_total INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS players_match ON players (has_profile, score, pick);
-CREATE INDEX IF NOT EXISTS players_rank ON players (has_profile, score DESC, id);
-CREATE TABLE IF NOT EXISTS share_visits (
-    share_id TEXT NOT NULL,
-    day BIGINT NOT NULL,
-    visitor TEXT NOT NULL,
-    PRIMARY KEY (share_id, day, visitor)
-);
-CREATE SEQUENCE IF NOT EXISTS match_numbers;
-CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
-)";
+std::string schema(bool postgres) {
+    const std::pair<std::string, std::string> fills[] = {
+        {"{ID}", postgres ? "BIGSERIAL" : "INTEGER"},
+        {"{BIG}", postgres ? "BIGINT" : "INTEGER"},
+        {"{MATCH}",
+         postgres ? "CREATE SEQUENCE IF NOT EXISTS match_numbers;"
+                  : "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);\n"
+                    "INSERT OR IGNORE INTO counters (name, value) VALUES ('match', 0);"}};
+    std::string sql = kSchema;
+    for (const auto& [mark, text] : fills)
+        for (std::size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + text.size()))
+            sql.replace(at, mark.size(), text);
+    return sql;
+}
 
 constexpr const char* kProfileColumns =
     "id, nickname, icon, score, hasbuygun, style, successtimes, failedtimes, escaperate";
@@ -211,12 +199,12 @@ void Storage::checkpointLoop() {
 void Storage::createSchema() {
     auto connection = _pool.acquire();
     if (dialect() == Dialect::Sqlite) {
-        writeTransaction(*connection, [&] { connection->execute(kSchemaSqlite); });
+        writeTransaction(*connection, [&] { connection->execute(schema(false)); });
     } else {
         // Two processes starting together on a new database take turns.
         writeTransaction(*connection, [&] {
             connection->query(kSchemaLock, "SELECT pg_advisory_xact_lock(727274001)", {});
-            connection->execute(kSchemaPostgres);
+            connection->execute(schema(true));
         });
     }
 }
