@@ -19,50 +19,23 @@
 #include "game/config/Config.h"
 #include "game/persistence/Save.h"
 #include "game/scenes/Level.h"
+#include "support/BenchWindow.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Window {
-    std::string dataDir;
-    std::unique_ptr<engine::Platform> platform;
-    std::unique_ptr<AppDelegate> app;
-    bool ok = false;
+using Window = BenchWindow;
 
-    Window() {
-        char tmpl[] = "/tmp/bench-level-XXXXXX";
-        if (!::mkdtemp(tmpl)) return;
-        dataDir = tmpl;
-        std::string error;
-        if (!engine::FileUtils::getInstance().setWritablePath(dataDir, &error) ||
-            !engine::SettingsStore::getInstance().open(dataDir, &error))
-            return;
-        fs::path res = fs::absolute(fs::path(Launcher::resourceFolder()).parent_path().parent_path() / "res");
-        engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
-        platform = engine::Platform::createWindowed(&error);
-        if (!platform) {
-            std::cerr << "no window: " << error << "\n";
-            return;
-        }
-        app = std::make_unique<AppDelegate>("res");
-        Config::gMode = 0;
-        Config::gRule = 4;
-        engine::Platform::RunOptions options;
-        ok = platform->launch(*app, options) && !Config::levels.empty();
-        // Let the shared atlases finish loading, as they have by the time a player chooses.
-        for (int i = 0; i < 120 && ok; ++i) platform->stepFrame();
-    }
-    ~Window() {
-        if (platform) platform->shutdown();
-        Save::drain();
-        std::error_code ec;
-        if (!dataDir.empty()) fs::remove_all(dataDir, ec);
-    }
-};
-
+// Let the shared atlases finish loading, as they have by the time a player chooses.
 Window& window() {
-    static Window w;
+    static Window w(
+        "level", 120,
+        [] {
+            Config::gMode = 0;
+            Config::gRule = 4;
+        },
+        [] { return !Config::levels.empty(); });
     return w;
 }
 

@@ -29,6 +29,7 @@
 #include "game/services/LobbyCover.h"
 #include "game/services/Tool.h"
 #include "protocol/Answers.h"
+#include "support/BenchWindow.h"
 #include "support/FakeHttpServer.h"
 
 namespace {
@@ -36,43 +37,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Window {
-    std::string dataDir;
-    std::unique_ptr<engine::Platform> platform;
-    std::unique_ptr<AppDelegate> app;
-    bool ok = false;
+using Window = BenchWindow;
 
-    Window() {
-        char tmpl[] = "/tmp/bench-panels-XXXXXX";
-        if (!::mkdtemp(tmpl)) return;
-        dataDir = tmpl;
-        std::string error;
-        if (!engine::FileUtils::getInstance().setWritablePath(dataDir, &error) ||
-            !engine::SettingsStore::getInstance().open(dataDir, &error))
-            return;
-        fs::path res = fs::absolute(fs::path(Launcher::resourceFolder()).parent_path().parent_path() / "res");
-        engine::FileUtils::getInstance().setResourceRoot(res.parent_path().string());
-        platform = engine::Platform::createWindowed(&error);
-        if (!platform) {
-            std::cerr << "no window: " << error << "\n";
-            return;
-        }
-        app = std::make_unique<AppDelegate>("res");
-        engine::Platform::RunOptions options;
-        ok = platform->launch(*app, options);
-        // The menu is up and the shared atlases are loaded, as when a player opens a panel.
-        for (int i = 0; i < 240 && ok; ++i) platform->stepFrame();
-    }
-    ~Window() {
-        if (platform) platform->shutdown();
-        Save::drain();
-        std::error_code ec;
-        if (!dataDir.empty()) fs::remove_all(dataDir, ec);
-    }
-};
-
+// The menu is up and the shared atlases are loaded, as when a player opens a panel.
 Window& window() {
-    static Window w;
+    static Window w("panels", 240);
     return w;
 }
 
