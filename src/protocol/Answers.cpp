@@ -51,6 +51,23 @@ std::optional<std::string> text(const Json& object, std::string_view key) {
     return base64Decode(value->string());
 }
 
+// An answer's document and its "res" member, or nullopt when either is missing or unreadable.
+struct Opened {
+    Json json;
+    std::string res;
+};
+std::optional<Opened> open(std::string_view body) {
+    auto json = document(body);
+    if (!json) {
+        return std::nullopt;
+    }
+    auto res = text(*json, "res");
+    if (!res) {
+        return std::nullopt;
+    }
+    return Opened{std::move(*json), std::move(*res)};
+}
+
 }  // namespace
 
 std::string buildOpponentAnswer(const OpponentAnswer& a, const SignatureConstants& c) {
@@ -87,14 +104,12 @@ std::string buildResOnlyAnswer(std::string_view res) {
 
 OpponentResult readOpponentAnswer(std::string_view body, const SignatureConstants& c) {
     OpponentResult result;
-    auto json = document(body);
-    if (!json) {
+    auto answer = open(body);
+    if (!answer) {
         return result;
     }
-    auto res = text(*json, "res");
-    if (!res) {
-        return result;
-    }
+    const Json* json = &answer->json;
+    const std::string* res = &answer->res;
     if (*res == kResNoOpponent) {
         result.code = kCodeNoOpponent;
         return result;
@@ -155,19 +170,18 @@ std::string buildUpdateAnswer(std::string_view res, const SignatureConstants& c)
 }
 
 int readUpdateAnswer(std::string_view body, const SignatureConstants& c) {
-    auto json = document(body);
-    if (!json) {
+    auto answer = open(body);
+    if (!answer) {
         return kCodeFailure;
     }
-    auto res = text(*json, "res");
-    auto check = text(*json, "check");
-    if (!res || !check) {
+    auto check = text(answer->json, "check");
+    if (!check) {
         return kCodeFailure;
     }
-    if (*check != md5Of({c.request, *res, c.suffix})) {
+    if (*check != md5Of({c.request, answer->res, c.suffix})) {
         return kCodeBadSignature;
     }
-    auto value = parseDecimal(*res);
+    auto value = parseDecimal(answer->res);
     return (value && *value == 0) ? kCodeSuccess : kCodeFailure;
 }
 
@@ -186,14 +200,12 @@ std::string buildRewardAnswer(const RewardAnswer& a, const SignatureConstants& c
 
 RewardResult readRewardAnswer(std::string_view body, const SignatureConstants& c) {
     RewardResult result;
-    auto json = document(body);
-    if (!json) {
+    auto answer = open(body);
+    if (!answer) {
         return result;
     }
-    auto res = text(*json, "res");
-    if (!res) {
-        return result;
-    }
+    const Json* json = &answer->json;
+    const std::string* res = &answer->res;
     if (*res != kResOk) {
         result.code = kCodeBadSignature;
         return result;
@@ -245,14 +257,11 @@ std::string buildRankAnswer(const std::vector<RankRow>& rows, const SignatureCon
 
 RankResult readRankAnswer(std::string_view body, const SignatureConstants& c) {
     RankResult result;
-    auto json = document(body);
-    if (!json) {
+    auto answer = open(body);
+    if (!answer || answer->res != kResOk) {
         return result;
     }
-    auto res = text(*json, "res");
-    if (!res || *res != kResOk) {
-        return result;
-    }
+    const Json* json = &answer->json;
     auto num = text(*json, "num");
     auto check = text(*json, "check");
     if (!num || !check) {
