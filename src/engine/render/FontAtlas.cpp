@@ -4,12 +4,6 @@
 
 namespace engine {
 
-namespace {
-
-constexpr int kGap = 1;
-
-}  // namespace
-
 // Outline pictures placed with the pen movement of the plain characters they surround.
 class FontAtlas::OutlineSource : public GlyphSource {
 public:
@@ -33,44 +27,11 @@ private:
 };
 
 FontAtlas::FontAtlas(TrueTypeFont& font, int pageSize)
-    : _font(font), _pageSize(std::clamp(pageSize, 16, 4096)) {}
+    : _font(font), _ownPages(std::make_unique<GlyphPagePool>(pageSize)), _pages(*_ownPages) {}
+
+FontAtlas::FontAtlas(TrueTypeFont& font, GlyphPagePool& pages) : _font(font), _pages(pages) {}
 
 FontAtlas::~FontAtlas() = default;
-
-const std::vector<uint8_t>& FontAtlas::getPageRGBA(int page) const {
-    static const std::vector<uint8_t> none;
-    return page >= 0 && page < getPageCount() ? _pages[page].rgba : none;
-}
-
-uint32_t FontAtlas::getPageVersion(int page) const {
-    return page >= 0 && page < getPageCount() ? _pages[page].version : 0;
-}
-
-bool FontAtlas::reserve(int width, int height, int& page, int& x, int& y) {
-    if (width + 2 * kGap > _pageSize || height + 2 * kGap > _pageSize) return false;
-    if (_pages.empty() || _penX + width + kGap > _pageSize) {
-        // Next row.
-        _penX = kGap;
-        _penY += _rowHeight + kGap;
-        _rowHeight = 0;
-    }
-    if (_pages.empty() || _penY + height + kGap > _pageSize) {
-        Page fresh;
-        fresh.rgba.assign(static_cast<size_t>(_pageSize) * _pageSize * 4, 0);
-        for (size_t i = 0; i < fresh.rgba.size(); i += 4)
-            fresh.rgba[i] = fresh.rgba[i + 1] = fresh.rgba[i + 2] = 255;
-        _pages.push_back(std::move(fresh));
-        _penX = kGap;
-        _penY = kGap;
-        _rowHeight = 0;
-    }
-    page = getPageCount() - 1;
-    x = _penX;
-    y = _penY;
-    _penX += width + kGap;
-    _rowHeight = std::max(_rowHeight, height);
-    return true;
-}
 
 AtlasGlyph FontAtlas::pack(const GlyphBitmap& bitmap) {
     AtlasGlyph glyph;
@@ -78,18 +39,12 @@ AtlasGlyph FontAtlas::pack(const GlyphBitmap& bitmap) {
     if (bitmap.alpha.empty()) return glyph;
     const int width = bitmap.metrics.width;
     const int height = bitmap.metrics.height;
-    if (!reserve(width, height, glyph.page, glyph.x, glyph.y)) {
+    if (!_pages.add(bitmap.alpha.data(), width, height, glyph.page, glyph.x, glyph.y)) {
         glyph.metrics.width = 0;
         glyph.metrics.height = 0;
         return glyph;
     }
-    Page& page = _pages[glyph.page];
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            page.rgba[(static_cast<size_t>(glyph.y + row) * _pageSize + glyph.x + column) * 4 + 3] =
-                bitmap.alpha[static_cast<size_t>(row) * width + column];
-    ++page.version;
-    const auto size = static_cast<float>(_pageSize);
+    const auto size = static_cast<float>(_pages.getPageSize());
     glyph.u0 = static_cast<float>(glyph.x) / size;
     glyph.v0 = static_cast<float>(glyph.y) / size;
     glyph.u1 = static_cast<float>(glyph.x + width) / size;

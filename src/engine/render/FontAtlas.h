@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
+#include "engine/render/GlyphPagePool.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/TrueTypeFont.h"
 
@@ -20,18 +20,22 @@ struct AtlasGlyph {
     float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
 };
 
-// FontAtlas rasterises the characters of one TrueType font on first use and packs them, row by row
-// with a one-pixel gap, into square RGBA pages kept in memory (white, the coverage in alpha, rows
-// top to bottom). Outline pictures (the characters grown by a width, for outlined text) share the
-// same pages. A page's version changes whenever a picture is added to it, so whoever uploads
-// pages as textures knows when to upload again. No GL is used here.
-// The font is owned by the caller and must outlive the atlas; use both from one thread.
+// FontAtlas rasterises the characters of one TrueType font on first use and packs them into the
+// pages of a GlyphPagePool: its own, or one shared with other fonts and sizes so that all their
+// text draws from the same few page textures. Outline pictures (the characters grown by a width,
+// for outlined text) go into the same pages. A page's version changes whenever a picture is added
+// to it, so whoever uploads pages as textures knows when to upload again. No GL is used here.
+// The font (and a shared pool) is owned by the caller and must outlive the atlas; use all of them
+// from one thread.
 class FontAtlas : public GlyphSource {
 public:
     // Widest outline band, in pixels; wider requests are clamped to it.
     static constexpr int kMaxOutlineWidth = 16;
 
+    // Packs into a pool of its own, of square pages of pageSize pixels.
     explicit FontAtlas(TrueTypeFont& font, int pageSize = 512);
+    // Packs into a pool shared with other atlases.
+    FontAtlas(TrueTypeFont& font, GlyphPagePool& pages);
     ~FontAtlas() override;
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
@@ -52,12 +56,13 @@ public:
     // quads. Null for width <= 0. Owned by the atlas and valid while it lives.
     GlyphSource* getOutlineSource(int width);
 
-    // Pages.
-    int getPageSize() const { return _pageSize; }
-    int getPageCount() const { return static_cast<int>(_pages.size()); }
-    // pageSize × pageSize × 4 bytes; empty for a page that does not exist.
-    const std::vector<uint8_t>& getPageRGBA(int page) const;
-    uint32_t getPageVersion(int page) const;
+    // Pages (those of the pool, shared or not).
+    GlyphPagePool& getPages() { return _pages; }
+    int getPageSize() const { return _pages.getPageSize(); }
+    int getPageCount() const { return _pages.getPageCount(); }
+    // pageSize × pageSize bytes of coverage; empty for a page that does not exist.
+    const std::vector<uint8_t>& getPageCoverage(int page) const { return _pages.getPageCoverage(page); }
+    uint32_t getPageVersion(int page) const { return _pages.getPageVersion(page); }
 
     // GlyphSource.
     bool findGlyph(uint32_t codepoint, LayoutGlyph& out) override;
@@ -66,23 +71,14 @@ public:
 
 private:
     class OutlineSource;
-    struct Page {
-        std::vector<uint8_t> rgba;
-        uint32_t version = 0;
-    };
-    // Finds room for a w × h picture; false when it can never fit a page.
-    bool reserve(int width, int height, int& page, int& x, int& y);
     // Packs a rasterised picture into a page and fills in where it lies.
     AtlasGlyph pack(const GlyphBitmap& bitmap);
     // What layout needs of a packed picture.
     void fill(const AtlasGlyph& glyph, LayoutGlyph& out) const;
 
     TrueTypeFont& _font;
-    int _pageSize;
-    std::vector<Page> _pages;
-    int _penX = 0;
-    int _penY = 0;
-    int _rowHeight = 0;
+    std::unique_ptr<GlyphPagePool> _ownPages;  // null when the pool is shared
+    GlyphPagePool& _pages;
     std::unordered_map<uint32_t, AtlasGlyph> _glyphs;
     std::unordered_map<uint64_t, AtlasGlyph> _outlineGlyphs;  // key: width << 32 | code point
     std::map<int, std::unique_ptr<OutlineSource>> _outlineSources;

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/render/GLIncludes.h"
 #include "engine/render/Image.h"
@@ -120,6 +121,23 @@ bool Texture2D::updatePixels(const Image& image) {
         _opaque = false;  // not worth a scan: updated pictures are labels and the like
         glBindTexture(GL_TEXTURE_2D, _name);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.getData());
+        Renderer::noteContentChanged();
+    }
+    return true;
+}
+
+bool Texture2D::updateRegion(int x, int y, int width, int height, const unsigned char* rgba) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > _width || y + height > _height)
+        return false;
+    if (_keepCopy && _copy.size() == static_cast<size_t>(_width) * _height * 4)
+        for (int row = 0; row < height; ++row)
+            std::memcpy(&_copy[(static_cast<size_t>(y + row) * _width + x) * 4],
+                        rgba + static_cast<size_t>(row) * width * 4, static_cast<size_t>(width) * 4);
+    if (_name) {
+        _opaque = false;
+        glBindTexture(GL_TEXTURE_2D, _name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         Renderer::noteContentChanged();
     }
     return true;

@@ -80,6 +80,10 @@ public:
 
     // Replaces the pixels (same size) from an RGBA buffer, top row first. False on size mismatch.
     bool updatePixels(const Image& image);
+    // Replaces a width × height rectangle whose top-left pixel is (x, y), y down, from tightly
+    // packed RGBA rows, top row first: for pictures that grow a little at a time. False (nothing
+    // changes) when the rectangle is empty or reaches outside the texture.
+    bool updateRegion(int x, int y, int width, int height, const unsigned char* rgba);
 
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;

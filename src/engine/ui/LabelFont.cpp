@@ -9,6 +9,8 @@
 
 #include "engine/render/BitmapFont.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/GlyphPagePool.h"
+#include "engine/render/GlyphPageTextures.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -62,45 +64,34 @@ private:
     std::vector<KeptPage> _pages;
 };
 
+// Every TrueType font, whatever its file and size, packs into the same pages, so the process
+// keeps one partly filled page instead of one per font and labels of different sizes draw from
+// one texture (and batch together). The menu with every panel opened fills about a fifth of a
+// 512 page, a match less; more text opens a second page.
+constexpr int kTrueTypePageSize = 512;
+
+struct TrueTypePages {
+    GlyphPagePool pool{kTrueTypePageSize};
+    GlyphPageTextures textures{pool};
+};
+
+TrueTypePages& trueTypePages() {
+    // Lives until the process ends, like the fonts that pack into it.
+    static auto* pages = new TrueTypePages();
+    return *pages;
+}
+
 class TrueTypeLabelFont : public LabelFont {
 public:
-    explicit TrueTypeLabelFont(std::unique_ptr<TrueTypeFont> font) : _font(std::move(font)), _atlas(*_font) {}
-    ~TrueTypeLabelFont() override {
-        for (auto& page : _pages)
-            if (page.texture) page.texture->release();
-    }
+    explicit TrueTypeLabelFont(std::unique_ptr<TrueTypeFont> font)
+        : _font(std::move(font)), _atlas(*_font, trueTypePages().pool) {}
     GlyphSource& getGlyphs() override { return _atlas; }
     GlyphSource* getOutlineGlyphs(int width) override { return _atlas.getOutlineSource(width); }
-    Texture2D* getPageTexture(int page) override {
-        if (page < 0 || page >= _atlas.getPageCount()) return nullptr;
-        if (static_cast<size_t>(page) >= _pages.size()) _pages.resize(page + 1);
-        Page& p = _pages[page];
-        const uint32_t version = _atlas.getPageVersion(page);
-        // The atlas holds the page's pixels, so the texture keeps no copy of its own: after a
-        // lost context it comes back empty and is filled again from the atlas here.
-        if (p.texture && p.version == version && p.rebuilds == p.texture->getRebuildCount()) return p.texture;
-        Image image;
-        const int size = _atlas.getPageSize();
-        if (!image.initWithRGBA(_atlas.getPageRGBA(page).data(), size, size)) return p.texture;
-        if (p.texture) {
-            p.texture->updatePixels(image);
-        } else if ((p.texture = Texture2D::createWithImage(image, false))) {
-            p.texture->retain();
-        }
-        p.version = version;
-        if (p.texture) p.rebuilds = p.texture->getRebuildCount();
-        return p.texture;
-    }
+    Texture2D* getPageTexture(int page) override { return trueTypePages().textures.getTexture(page); }
 
 private:
-    struct Page {
-        Texture2D* texture = nullptr;
-        uint32_t version = 0;
-        uint32_t rebuilds = 0;
-    };
     std::unique_ptr<TrueTypeFont> _font;
     FontAtlas _atlas;
-    std::vector<Page> _pages;
 };
 
 // Cells of equal size, left to right and top to bottom, for consecutive characters.

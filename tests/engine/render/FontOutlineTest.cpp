@@ -143,11 +143,9 @@ TEST(FontOutline, OutlineLayoutFollowsThePlainLayoutAndEnclosesEveryCharacter) {
     ASSERT_NE(packed, nullptr);
     const GlyphBitmap expected = font->rasterizeOutline('T', 3);
     ASSERT_EQ(packed->metrics.width, expected.metrics.width);
-    const std::vector<uint8_t>& page = atlas.getPageRGBA(packed->page);
+    const std::vector<uint8_t>& page = atlas.getPageCoverage(packed->page);
     for (int row = 0; row < expected.metrics.height; ++row)
         for (int column = 0; column < expected.metrics.width; ++column)
-            ASSERT_EQ(
-                page[(static_cast<size_t>(packed->y + row) * atlas.getPageSize() + packed->x + column) * 4 +
-                     3],
-                expected.alpha[static_cast<size_t>(row) * expected.metrics.width + column]);
+            ASSERT_EQ(page[static_cast<size_t>(packed->y + row) * atlas.getPageSize() + packed->x + column],
+                      expected.alpha[static_cast<size_t>(row) * expected.metrics.width + column]);
 }

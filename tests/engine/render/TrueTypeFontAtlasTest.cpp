@@ -47,15 +47,21 @@ TEST(TrueTypeFontAtlas, PacksGlyphsWithoutOverlapAndCopiesTheirCoverage) {
         for (size_t j = i + 1; j < placed.size(); ++j)
             EXPECT_FALSE(overlap(g, placed[j])) << char('A' + i) << " and " << char('A' + j);
 
-        // The page holds the glyph's coverage in alpha, white in colour.
+        // The page keeps the glyph's coverage, one byte a pixel; its RGBA form for an upload
+        // holds the coverage in alpha, white in colour.
         engine::GlyphBitmap bitmap = font->rasterize('A' + static_cast<uint32_t>(i));
-        const std::vector<uint8_t>& page = atlas.getPageRGBA(g.page);
-        ASSERT_EQ(page.size(), 64u * 64u * 4u);
+        const std::vector<uint8_t>& page = atlas.getPageCoverage(g.page);
+        ASSERT_EQ(page.size(), 64u * 64u);
+        std::vector<uint8_t> rgba(64u * 64u * 4u);
+        ASSERT_TRUE(atlas.getPages().copyRGBA(g.page, 0, 64, rgba.data()));
         for (int row = 0; row < g.metrics.height; ++row)
             for (int column = 0; column < g.metrics.width; ++column) {
-                const size_t at = (static_cast<size_t>(g.y + row) * 64 + g.x + column) * 4;
-                ASSERT_EQ(page[at + 3], bitmap.alpha[row * g.metrics.width + column]);
-                ASSERT_EQ(page[at], 255);
+                const size_t at = static_cast<size_t>(g.y + row) * 64 + g.x + column;
+                ASSERT_EQ(page[at], bitmap.alpha[row * g.metrics.width + column]);
+                ASSERT_EQ(rgba[at * 4 + 3], page[at]);
+                ASSERT_EQ(rgba[at * 4], 255);
+                ASSERT_EQ(rgba[at * 4 + 1], 255);
+                ASSERT_EQ(rgba[at * 4 + 2], 255);
             }
     }
 }
@@ -77,7 +83,7 @@ TEST(TrueTypeFontAtlas, CountsPageChangesAndHandlesOddGlyphs) {
     EXPECT_EQ(space->metrics.width, 0);
     EXPECT_GT(space->metrics.advance, 0.0f);
     EXPECT_EQ(atlas.getGlyph(0x4E2D), nullptr) << "the font lacks it";
-    EXPECT_TRUE(atlas.getPageRGBA(7).empty());
+    EXPECT_TRUE(atlas.getPageCoverage(7).empty());
 
     // A glyph bigger than a page keeps its advance but has no picture.
     auto huge = TrueTypeFont::create(kSans, 200.0f, &error);
