@@ -10,10 +10,11 @@ class Texture2D;
 
 // LabelFont is a font that text widgets can draw with: glyph metrics for TextLayout plus the
 // texture of each glyph page. Three kinds come from the shared cache below: bitmap fonts
-// (".fnt" + page pictures), TrueType fonts at a pixel size (characters rasterised on demand into
-// pages that every TrueType font and size shares, uploaded again when they grow), and character maps (a
-// picture of equal cells, one character per cell from a start character on, as digit atlases use). Fonts live
-// until the process ends; a missing file gives null. Main thread only.
+// (".fnt" + page pictures), TrueType fonts at a pixel size (characters rasterised on demand
+// into pages that every TrueType font and size shares, uploaded again when they grow), and
+// character maps (a picture of equal cells, one character per cell from a start character on,
+// as digit atlases use). Fonts live until the process ends; a missing file gives null. Main
+// thread only.
 class LabelFont {
 public:
     virtual ~LabelFont() = default;
