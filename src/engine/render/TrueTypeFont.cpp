@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "engine/core/FileUtils.h"
 
@@ -40,6 +43,23 @@ bool copyCoverage(const FT_Bitmap& bitmap, GlyphBitmap& out) {
     return true;
 }
 
+// The bytes of a font file, read once while any font opened from it lives: each size needs the
+// whole file in memory, and a screen's text uses several sizes of one file.
+std::shared_ptr<const std::vector<uint8_t>> sharedFileData(const std::string& path) {
+    static std::mutex mutex;
+    static auto* files = new std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>>();
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::weak_ptr<const std::vector<uint8_t>>& kept = (*files)[path];
+    if (auto data = kept.lock()) return data;
+    auto data = std::make_shared<std::vector<uint8_t>>();
+    if (!FileUtils::readWholeFile(path, *data) || data->empty()) {
+        files->erase(path);
+        return nullptr;
+    }
+    kept = data;
+    return data;
+}
+
 }  // namespace
 
 TrueTypeFont::TrueTypeFont() : _ft(std::make_unique<FreeTypeHandles>()) {}
@@ -61,11 +81,11 @@ std::unique_ptr<TrueTypeFont> TrueTypeFont::create(const std::string& file, floa
     const std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty()) return fail("file not found");
     std::unique_ptr<TrueTypeFont> font(new TrueTypeFont());
-    if (!FileUtils::readWholeFile(path, font->_fileData) || font->_fileData.empty())
-        return fail("cannot be read");
+    font->_fileData = sharedFileData(path);
+    if (!font->_fileData) return fail("cannot be read");
     if (FT_Init_FreeType(&font->_ft->library) != 0) return fail("FreeType cannot start");
-    if (FT_New_Memory_Face(font->_ft->library, font->_fileData.data(),
-                           static_cast<FT_Long>(font->_fileData.size()), 0, &font->_ft->face) != 0)
+    if (FT_New_Memory_Face(font->_ft->library, font->_fileData->data(),
+                           static_cast<FT_Long>(font->_fileData->size()), 0, &font->_ft->face) != 0)
         return fail("not a font file");
     FT_Face face = font->_ft->face;
     if (!FT_IS_SCALABLE(face)) return fail("not a scalable font");

@@ -26,8 +26,9 @@ struct GlyphBitmap {
 
 // TrueTypeFont is a scalable font (FreeType) opened at one pixel size: line metrics, per-character
 // metrics and kerning, and rasterising characters for a glyph atlas. Nothing here uses GL, so text
-// measures the same with and without a window. One font is used by one thread at a time; fonts
-// are independent of each other.
+// measures the same with and without a window. Fonts opened from the same file (at different
+// sizes) share one copy of its bytes, kept while any of them lives. One font is used by one
+// thread at a time; fonts are independent of each other and may be opened on any thread.
 class TrueTypeFont {
 public:
     // Opens a font file (a resource name such as "ui/Arial.ttf", found through FileUtils, or a
@@ -65,7 +66,8 @@ private:
     bool load(uint32_t codepoint, bool render);
 
     std::unique_ptr<FreeTypeHandles> _ft;
-    std::vector<uint8_t> _fileData;  // FreeType reads the face from this memory while it lives
+    // FreeType reads the face from this memory while it lives; shared with the file's other sizes.
+    std::shared_ptr<const std::vector<uint8_t>> _fileData;
     float _pixelSize = 0.0f;
     float _ascender = 0.0f;
     float _descender = 0.0f;

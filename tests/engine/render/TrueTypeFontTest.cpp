@@ -114,3 +114,32 @@ TEST(TrueTypeFont, OpensResourceNamesAndRefusesBadInput) {
     }
     files.setResourceRoot(oldRoot);
 }
+
+TEST(TrueTypeFont, SizesOfOneFileShareItsBytesOnlyWhileOneIsOpen) {
+    TempDir dir;
+    const std::string file = dir.file("face.ttf");
+    std::filesystem::copy_file(kSans, file);
+    std::string error;
+    auto small = TrueTypeFont::create(file, 20.0f, &error);
+    auto large = TrueTypeFont::create(file, 36.0f, &error);
+    ASSERT_TRUE(small && large) << error;
+    const engine::GlyphBitmap expected = large->rasterize('g');
+    ASSERT_FALSE(expected.alpha.empty());
+    // Either size keeps working when the other closes.
+    small.reset();
+    EXPECT_EQ(large->rasterize('g').alpha, expected.alpha);
+    auto again = TrueTypeFont::create(file, 36.0f, &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->rasterize('g').alpha, expected.alpha);
+    again.reset();
+
+    // Once no font of the file is open its bytes are gone: a changed file is read afresh.
+    large.reset();
+    {
+        std::ofstream junk(file, std::ios::binary | std::ios::trunc);
+        junk << "not a font at all";
+    }
+    error.clear();
+    EXPECT_FALSE(TrueTypeFont::create(file, 36.0f, &error));
+    EXPECT_NE(error.find("not a font file"), std::string::npos) << error;
+}
