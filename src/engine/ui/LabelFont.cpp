@@ -11,7 +11,6 @@
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlyphPagePool.h"
 #include "engine/render/GlyphPageTextures.h"
-#include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/TrueTypeFont.h"
