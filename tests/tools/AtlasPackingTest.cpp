@@ -28,8 +28,7 @@ std::string layoutFault(int pageW, int pageH, const std::vector<Box>& boxes) {
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Box& a = boxes[i];
         if (a.x < kGutter || a.y < kGutter || a.x + a.w + kGutter > pageW || a.y + a.h + kGutter > pageH)
-            return a.name + " is not inside the " + std::to_string(pageW) + " x " + std::to_string(pageH) +
-                   " page with its gutter";
+            return a.name + " is not inside the page with its gutter";
         for (size_t j = i + 1; j < boxes.size(); ++j) {
             const Box& b = boxes[j];
             const bool apart = a.x + a.w + kGutter <= b.x || b.x + b.w + kGutter <= a.x ||
@@ -93,8 +92,7 @@ TEST(RectPacker, PacksTightlyWithGuttersAndTheSameWayEveryTime) {
         EXPECT_EQ(r.pageH % 4, 0);
         std::vector<Box> boxes;
         for (size_t i = 0; i < c.sizes.size(); ++i)
-            boxes.push_back(
-                {"#" + std::to_string(i), r.places[i].x, r.places[i].y, c.sizes[i].w, c.sizes[i].h});
+            boxes.push_back({std::to_string(i), r.places[i].x, r.places[i].y, c.sizes[i].w, c.sizes[i].h});
         EXPECT_EQ(layoutFault(r.pageW, r.pageH, boxes), "");
         const double ratio = static_cast<double>(r.pageW) * r.pageH / static_cast<double>(areaOf(c.sizes));
         EXPECT_LE(ratio, c.maxRatio) << r.pageW << " x " << r.pageH;
@@ -139,7 +137,7 @@ TEST(AtlasPages, PackedAtlasesAreTightAndKeepTheirGutters) {
         const engine::PlistValue* metadata = root.find("metadata");
         const engine::PlistValue* size = metadata ? metadata->find("size") : nullptr;
         ASSERT_TRUE(size && size->isString());
-        EXPECT_EQ(size->asString(), "{" + std::to_string(w) + "," + std::to_string(h) + "}");
+        EXPECT_EQ(size->asString(), std::string("{") + std::to_string(w) + "," + std::to_string(h) + "}");
 
         std::vector<Box> boxes;
         long long used = 0;
