@@ -51,6 +51,9 @@ public:
     int getTextureUnits() const { return _textures; }
     // Whether the variant still works (after a lost context it is rebuilt from its sources).
     bool isUsable() const;
+    // Whether the base program has been drawn once beside the variant (see Renderer::issueMerged).
+    bool isBaseWarm() const { return _baseWarm; }
+    void setBaseWarm() { _baseWarm = true; }
 
     // Makes the variant current and sends the projection, each member's values (a value a member
     // never set is sent as zeros) and its texture unit, and binds textures[i] to unit i.
@@ -67,6 +70,7 @@ private:
     ShaderProgram* _variant = nullptr;  // retained; null headless
     std::vector<Uniform> _uniforms;
     int _textures = kMaxTextures;
+    bool _baseWarm = false;
     mutable int _locationsGeneration = -1;
     mutable int _projectionLocation = -1;
     mutable int _textureLocations[kMaxTextures] = {};

@@ -203,6 +203,10 @@ private:
     // if needed), or -1 when it cannot join.
     int mergeSlot(const DrawState& state);
     void issueMerged();
+    // Draws the first sprite of the merged run just issued once more with the base program, over no
+    // pixel: a software rasteriser then compiles the pixel code for a lone sprite of that program
+    // now, with the run, instead of in the middle of play when one is drawn alone.
+    void warmBase(MergedProgram& merged);
     // Look-back: a run ended by a different state is held (not issued) so that later triangles
     // with its state can still join it, when they overlap nothing drawn after it. Held runs are
     // issued in order by flush (a target change, a merged run, the end of the frame).
