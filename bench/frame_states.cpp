@@ -1,10 +1,12 @@
 // The game in its window, frame by frame, in one named state, as a player's machine without a
 // graphics card runs it (Xvfb + Mesa llvmpipe). Prints one JSON line: CPU time per frame of the
 // whole process (every thread, the rasteriser's included), frames per second, the longest gap
-// between frames, frames actually rasterised, draw calls, the pixels the rasteriser was asked to
-// cover (and how many full screens that is), programs used, heap allocations and file-system
-// calls per frame in our code, resident memory, and the time from start to the first frame of
-// the state's scene (the loading screen for the menu).
+// between frame ends, the longest frame of work (without the wait for its slot) and the longest
+// slot, frames actually rasterised, draw calls, the pixels the rasteriser was asked to cover (and
+// how many full screens that is), programs used, heap allocations and file-system calls per frame
+// in our code, resident memory, and the time from start to the first frame of the state's scene
+// (the loading screen for the menu). MESA_SHADER_CACHE_DISABLE=true shows a first run, before
+// the driver's disk cache holds the compiled pixel code.
 //
 //   frame_states STATE [FRAMES]     STATE: idle, break, pause, result, showcase, menu
 //
@@ -310,9 +312,9 @@ int main(int argc, char** argv) {
     const uint64_t filesBefore = engine::FileUtils::getFileSystemCallCount();
     const double cpuBefore = processCpuMs();
     const Clock::time_point wallBefore = Clock::now();
-    Clock::time_point last = wallBefore;
-    double longestGap = 0.0, pixels = 0.0, blended = 0.0;
-    int late = 0, measured = 0, calls = 0, maxCalls = 0, programs = 0;
+    Clock::time_point last = wallBefore, lastStart{};
+    double longestGap = 0.0, longestWork = 0.0, longestSlot = 0.0, pixels = 0.0, blended = 0.0;
+    int late = 0, overBudget = 0, measured = 0, calls = 0, maxCalls = 0, programs = 0;
     for (; measured < frames; ++measured) {
         if (state == "break" && runningGame()->getStoppedShotCount() != stoppedBefore) break;
         const uint64_t drawn = renderer->getFramesDrawn();
@@ -322,6 +324,18 @@ int main(int argc, char** argv) {
         last = now;
         longestGap = std::max(longestGap, gap);
         if (gap > 16.7 * 1.5) ++late;
+        // The gap between frame ends moves with the difference of two frames' work; the frame's
+        // own work (without the wait for its slot) is what must fit in 16.7 ms, and the slot (from
+        // one frame's start to the next) is what the pacer keeps.
+        const double work = platform->getLastFrameWorkSeconds() * 1000.0;
+        longestWork = std::max(longestWork, work);
+        if (work > 16.7) ++overBudget;
+        const Clock::time_point start = now - std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double, std::milli>(work));
+        if (measured > 0)
+            longestSlot =
+                std::max(longestSlot, std::chrono::duration<double, std::milli>(start - lastStart).count());
+        lastStart = start;
         if (renderer->getFramesDrawn() != drawn) {
             calls += renderer->getDrawCallCount();
             maxCalls = std::max(maxCalls, renderer->getDrawCallCount());
@@ -346,14 +360,14 @@ int main(int argc, char** argv) {
     const int n = std::max(1, measured);
     std::printf(
         "{\"state\":\"%s\",\"frames\":%d,\"cpu_ms_per_frame\":%.3f,\"cpu_percent\":%.1f,\"fps\":%.1f,"
-        "\"longest_gap_ms\":%.1f,\"late_frames\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_"
-        "calls\":%d,"
+        "\"longest_gap_ms\":%.1f,\"late_frames\":%d,\"longest_work_ms\":%.1f,\"longest_slot_ms\":%.1f,"
+        "\"work_over_16_7\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_calls\":%d,"
         "\"mpixels_per_drawn_frame\":%.2f,\"screens_per_drawn_frame\":%.2f,\"blended_screens\":%.2f,"
         "\"programs\":%d,\"allocs_per_frame\":%.1f,\"fs_calls_per_frame\":%.2f,\"vmrss_mb\":%.1f,"
         "\"vmhwm_mb\":%.1f,\"first_frame_ms\":%.0f}\n",
         state.c_str(), measured, cpuMs / n, cpuMs / wallMs * 100.0, measured * 1000.0 / wallMs, longestGap,
-        late, static_cast<unsigned long long>(drawnFrames), calls * perDrawn, maxCalls,
-        pixels * perDrawn / 1e6, screen > 0 ? pixels * perDrawn / screen : 0.0,
+        late, longestWork, longestSlot, overBudget, static_cast<unsigned long long>(drawnFrames),
+        calls * perDrawn, maxCalls, pixels * perDrawn / 1e6, screen > 0 ? pixels * perDrawn / screen : 0.0,
         screen > 0 ? blended * perDrawn / screen : 0.0, programs, static_cast<double>(allocations) / n,
         static_cast<double>(files) / n, statusKb("VmRSS") / 1024.0, statusKb("VmHWM") / 1024.0,
         run.firstFrameMs);

@@ -5,9 +5,11 @@
 #include <numeric>
 
 #include "PlistWriter.h"
+#include "RectPacker.h"
 
 namespace {
-constexpr int kGutter = 2;
+constexpr int kGutter = 2;  // transparent pixels around every frame: linear filtering never bleeds
+constexpr int kAlign = 4;   // page sides are multiples of this (no power of two is needed)
 
 std::string rectText(int x, int y, int w, int h) {
     return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
@@ -32,46 +34,25 @@ void Atlas::setPage(Canvas page) {
 }
 
 bool Atlas::pack(int maxSide, int& pageW, int& pageH) {
-    // Tallest first, rows filled left to right; the page width grows until the page is roughly square.
+    // Placed in name order, so the page does not depend on the order the pictures were painted in.
     std::vector<size_t> order(pictures_.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-        const Canvas &pa = pictures_[a].second, &pb = pictures_[b].second;
-        return pa.height() != pb.height() ? pa.height() > pb.height()
-                                          : pictures_[a].first < pictures_[b].first;
-    });
-    long long area = 0;
-    int widest = 0;
-    for (const auto& [name, pic] : pictures_) {
-        area += static_cast<long long>(pic.width() + kGutter) * (pic.height() + kGutter);
-        widest = std::max(widest, pic.width() + 2 * kGutter);
+    std::sort(order.begin(), order.end(),
+              [this](size_t a, size_t b) { return pictures_[a].first < pictures_[b].first; });
+    std::vector<RectPacker::Size> sizes;
+    for (size_t i : order) sizes.push_back({pictures_[i].second.width(), pictures_[i].second.height()});
+    const RectPacker::Result packed = RectPacker(kGutter, kAlign, maxSide).pack(sizes);
+    if (!packed.ok) return false;
+    Canvas page(packed.pageW, packed.pageH);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Canvas& pic = pictures_[order[k]].second;
+        const RectPacker::Place& at = packed.places[k];
+        page.blit(pic, at.x, at.y);
+        frames_.push_back({pictures_[order[k]].first, at.x, at.y, pic.width(), pic.height()});
     }
-    int width = 64;
-    while (width < maxSide && (static_cast<long long>(width) * width < area * 1.15 || width < widest))
-        width *= 2;
-    if (widest > width) return false;
-    std::vector<Frame> placed;
-    int x = kGutter, y = kGutter, rowH = 0;
-    for (size_t i : order) {
-        const Canvas& pic = pictures_[i].second;
-        if (x + pic.width() + kGutter > width) {
-            x = kGutter;
-            y += rowH + kGutter;
-            rowH = 0;
-        }
-        placed.push_back({pictures_[i].first, x, y, pic.width(), pic.height()});
-        x += pic.width() + kGutter;
-        rowH = std::max(rowH, pic.height());
-    }
-    int height = 64;
-    while (height < y + rowH + kGutter) height *= 2;
-    if (height > maxSide) return false;
-    Canvas page(width, height);
-    for (size_t k = 0; k < order.size(); ++k) page.blit(pictures_[order[k]].second, placed[k].x, placed[k].y);
     page_ = std::move(page);
-    frames_.insert(frames_.end(), placed.begin(), placed.end());
-    pageW = width;
-    pageH = height;
+    pageW = packed.pageW;
+    pageH = packed.pageH;
     return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Atlas: packs named pictures into one page (rows of similar height, 2 px transparent gutters)
+// Atlas: packs named pictures into one tight page (RectPacker, 2 px transparent gutters)
 // and writes the page as PNG plus a format-2 sprite-frame .plist naming each frame's rectangle.
 
 #include <filesystem>

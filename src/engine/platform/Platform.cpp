@@ -1,5 +1,6 @@
 #include "engine/platform/Platform.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +166,7 @@ bool Platform::stepFrame() {
         (_options.maxFrames && _frameCount >= _options.maxFrames))
         return false;
     float dt = waitForFrame(director->getAnimationInterval());
+    const auto workStart = std::chrono::steady_clock::now();
     pollEvents();
     applyTerminationSignal();
     if (GLView* view = director->getOpenGLView(); view && view->windowShouldClose()) {
@@ -177,6 +179,7 @@ bool Platform::stepFrame() {
     deliverScript();
     director->mainLoop(dt);
     if (director->isAnimating() && !director->isEnded()) presentFrame();
+    _lastWorkSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - workStart).count();
     ++_frameCount;
     return true;
 }

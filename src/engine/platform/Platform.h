@@ -87,6 +87,9 @@ public:
     // Ends the Director and releases the scene graph; safe to call twice.
     void shutdown();
     uint64_t getFrameCount() const { return _frameCount; }
+    // Wall seconds the last stepFrame() spent on its own work (events, update, drawing, the swap),
+    // without the wait for its slot: what must fit in a frame for the loop to keep its rate.
+    double getLastFrameWorkSeconds() const { return _lastWorkSeconds; }
 
     // Lifecycle.
     // Stops the frame callbacks through the application's hook; nothing when already background.
@@ -146,6 +149,7 @@ private:
     RunOptions _options;
     size_t _nextScriptEvent = 0;
     uint64_t _frameCount = 0;
+    double _lastWorkSeconds = 0.0;
     bool _launched = false;
     bool _background = false;
     bool _quitRequested = false;

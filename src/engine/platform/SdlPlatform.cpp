@@ -42,8 +42,10 @@ bool isSet(const char* name) {
 // threshold for mapping blocks of their own to the largest block freed so far, after which
 // every later picture is carved out of the heap and leaves a resident hole when it is freed.
 void setHeapPolicy() {
-    // 1 MB and up: mapped on its own, handed back to the system the moment it is freed.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // 256 KB and up: mapped on its own, handed back to the system the moment it is freed. Atlas
+    // pages of about a megabyte and the rasteriser's smaller textures stay out of the heap, where
+    // they would leave resident holes between the small blocks around them.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
     // A moving frame takes and frees some 4 MB of the rasteriser's bins: that much stays at the
     // top of the heap rather than going back to the system and being faulted in every frame.
     mallopt(M_TRIM_THRESHOLD, 16 << 20);

@@ -1,5 +1,6 @@
 #include "engine/render/MergedProgram.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "engine/render/GLIncludes.h"
@@ -32,8 +33,10 @@ std::string arrayName(const std::string& name) {
 }  // namespace
 
 bool MergedProgram::makeSources(const std::string& baseVertex, const std::string& baseFragment,
-                                std::string& vertex, std::string& fragment, std::vector<Uniform>& uniforms) {
-    if (baseVertex != StandardShaders::positionTextureColorVert) return false;
+                                std::string& vertex, std::string& fragment, std::vector<Uniform>& uniforms,
+                                int textures) {
+    if (baseVertex != StandardShaders::positionTextureColorVert || textures < 1 || textures > kMaxTextures)
+        return false;
     uniforms.clear();
     static const std::regex declaration(R"(uniform\s+(\w+)\s+(\w+)\s*;)");
     std::string body;
@@ -50,14 +53,14 @@ bool MergedProgram::makeSources(const std::string& baseVertex, const std::string
             sampler = true;
             // The sprite's own texture among those bound for the run.
             std::string replacement;
-            for (int t = 0; t < kMaxTextures; ++t)
+            for (int t = 0; t < textures; ++t)
                 replacement += "uniform sampler2D u_texture" + std::to_string(t) + ";\n";
             replacement +=
                 std::string("varying float ") + kUnitVarying + ";\nvec4 rackmoor_sample(vec2 p) {\n";
-            for (int t = 0; t < kMaxTextures - 1; ++t)
+            for (int t = 0; t < textures - 1; ++t)
                 replacement += "    if (" + std::string(kUnitVarying) + " < " + std::to_string(t) +
                                ".5) return texture2D(u_texture" + std::to_string(t) + ", p);\n";
-            replacement += "    return texture2D(u_texture" + std::to_string(kMaxTextures - 1) + ", p);\n}\n";
+            replacement += "    return texture2D(u_texture" + std::to_string(textures - 1) + ", p);\n}\n";
             replacement += "#define texture2D(s, p) rackmoor_sample(p)\n";
             body += replacement;
             continue;
@@ -73,7 +76,7 @@ bool MergedProgram::makeSources(const std::string& baseVertex, const std::string
     if (!sampler) return false;
     static const std::regex word(R"(\buniform\b)");
     if (std::distance(std::sregex_iterator(body.begin(), body.end(), word), std::sregex_iterator()) !=
-        kMaxTextures)
+        textures)
         return false;
 
     const std::string n = std::to_string(kMaxMembers);
@@ -110,21 +113,35 @@ bool MergedProgram::makeSources(const std::string& baseVertex, const std::string
 
 std::unique_ptr<MergedProgram> MergedProgram::create(ShaderProgram* base) {
     if (!base) return nullptr;
-    std::string vertex, fragment;
-    std::vector<Uniform> uniforms;
-    if (!makeSources(base->getVertexSource(), base->getFragmentSource(), vertex, fragment, uniforms))
-        return nullptr;
-    std::unique_ptr<MergedProgram> merged(new MergedProgram());
-    merged->_uniforms = std::move(uniforms);
-    merged->_base = base;
-    base->retain();
-    if (GraphicsResource::isDeviceAvailable()) {
-        ShaderProgram* variant = ShaderProgram::createWithSources(vertex, fragment);
-        if (!variant->isLinked()) return nullptr;
-        variant->retain();
-        merged->_variant = variant;
+    const bool device = GraphicsResource::isDeviceAvailable();
+    int units = kMaxTextures;
+    if (device) {
+        GLint available = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &available);
+        units = std::clamp(static_cast<int>(available), 1, kMaxTextures);
     }
-    return merged;
+    // A driver that refuses as many samplers as it names gets the eight every device has.
+    for (const int textures : {units, std::min(units, 8)}) {
+        std::string vertex, fragment;
+        std::vector<Uniform> uniforms;
+        if (!makeSources(base->getVertexSource(), base->getFragmentSource(), vertex, fragment, uniforms,
+                         textures))
+            return nullptr;
+        std::unique_ptr<MergedProgram> merged(new MergedProgram());
+        merged->_uniforms = std::move(uniforms);
+        merged->_textures = textures;
+        merged->_base = base;
+        base->retain();
+        if (!device) return merged;
+        ShaderProgram* variant = ShaderProgram::createWithSources(vertex, fragment);
+        if (variant && variant->isLinked()) {
+            variant->retain();
+            merged->_variant = variant;
+            return merged;
+        }
+        if (textures == 8) break;
+    }
+    return nullptr;
 }
 
 MergedProgram::~MergedProgram() {
@@ -137,7 +154,7 @@ void MergedProgram::findLocations() const {
     if (_locationsGeneration == program->getGeneration()) return;
     _locationsGeneration = program->getGeneration();
     _projectionLocation = program->getUniformLocation(ShaderProgram::kUniformProjection);
-    for (int t = 0; t < kMaxTextures; ++t)
+    for (int t = 0; t < _textures; ++t)
         _textureLocations[t] = program->getUniformLocation("u_texture" + std::to_string(t));
     _valueLocations.assign(static_cast<size_t>(kMaxMembers) * _uniforms.size(), -1);
     for (int i = 0; i < kMaxMembers; ++i) {
@@ -161,12 +178,17 @@ void MergedProgram::apply(const float* projection, const std::vector<ProgramStat
     findLocations();
     int location = _projectionLocation;
     if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, projection);
-    for (int t = 0; t < kMaxTextures; ++t) {
+    // Units the run does not use get its first texture, not none: a software rasteriser compiles
+    // its pixel code for the kinds of textures bound, so every run, however many pictures it has,
+    // then uses the code compiled for the first one instead of stopping a frame to compile anew.
+    const unsigned fallback = !textures.empty() && textures[0] ? textures[0]->getName() : 0;
+    for (int t = 0; t < _textures; ++t) {
         location = _textureLocations[t];
         if (location >= 0) glUniform1i(location, t);
         glActiveTexture(GL_TEXTURE0 + t);
-        glBindTexture(GL_TEXTURE_2D,
-                      t < static_cast<int>(textures.size()) && textures[t] ? textures[t]->getName() : 0);
+        glBindTexture(GL_TEXTURE_2D, t < static_cast<int>(textures.size()) && textures[t]
+                                         ? textures[t]->getName()
+                                         : fallback);
     }
     glActiveTexture(GL_TEXTURE0);
 

@@ -15,7 +15,8 @@ class Texture2D;
 // The fragment shader runs unchanged except for where its values come from: every per-node
 // uniform (float, vec2, vec3, vec4 or mat4) becomes a varying that a generated vertex shader
 // copies from uniform arrays, one element per sprite of the run, and "u_texture" reads from the
-// sprite's own texture among up to kMaxTextures bound at once. The renderer marks each sprite's
+// sprite's own texture among up to getTextureUnits() bound at once (kMaxTextures, or fewer when
+// the device has fewer units). The renderer marks each sprite's
 // vertices with its place in the run by adding twice that place to the texture coordinate u
 // (u stays within 0..1 for one picture), which the vertex shader takes off again. Only programs
 // built on the standard vertex shader, with one sampler "u_texture" and no other kinds of
@@ -23,7 +24,7 @@ class Texture2D;
 class MergedProgram {
 public:
     static constexpr int kMaxMembers = 16;
-    static constexpr int kMaxTextures = 8;
+    static constexpr int kMaxTextures = 16;
 
     // One per-node uniform: its name and number of floats (1, 2, 3, 4 or 16).
     struct Uniform {
@@ -34,9 +35,11 @@ public:
     // The variant of base, or null when base does not qualify. With a GL device the variant is
     // compiled now; a driver that refuses it also gives null (runs then stay one per state).
     static std::unique_ptr<MergedProgram> create(ShaderProgram* base);
-    // Generates the variant's sources from the base fragment shader; false when it does not qualify.
+    // Generates the variant's sources from the base fragment shader for `textures` samplers
+    // (1..kMaxTextures); false when it does not qualify.
     static bool makeSources(const std::string& baseVertex, const std::string& baseFragment,
-                            std::string& vertex, std::string& fragment, std::vector<Uniform>& uniforms);
+                            std::string& vertex, std::string& fragment, std::vector<Uniform>& uniforms,
+                            int textures = kMaxTextures);
     ~MergedProgram();
     MergedProgram(const MergedProgram&) = delete;
     MergedProgram& operator=(const MergedProgram&) = delete;
@@ -44,8 +47,13 @@ public:
     ShaderProgram* getBase() const { return _base; }
     ShaderProgram* getVariant() const { return _variant; }
     const std::vector<Uniform>& getUniforms() const { return _uniforms; }
+    // Different textures one run may hold.
+    int getTextureUnits() const { return _textures; }
     // Whether the variant still works (after a lost context it is rebuilt from its sources).
     bool isUsable() const;
+    // Whether the base program has been drawn once beside the variant (see Renderer::issueMerged).
+    bool isBaseWarm() const { return _baseWarm; }
+    void setBaseWarm() { _baseWarm = true; }
 
     // Makes the variant current and sends the projection, each member's values (a value a member
     // never set is sent as zeros) and its texture unit, and binds textures[i] to unit i.
@@ -61,6 +69,8 @@ private:
     ShaderProgram* _base = nullptr;     // retained
     ShaderProgram* _variant = nullptr;  // retained; null headless
     std::vector<Uniform> _uniforms;
+    int _textures = kMaxTextures;
+    bool _baseWarm = false;
     mutable int _locationsGeneration = -1;
     mutable int _projectionLocation = -1;
     mutable int _textureLocations[kMaxTextures] = {};

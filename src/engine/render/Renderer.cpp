@@ -350,6 +350,28 @@ void Renderer::issueMerged() {
     if (!merged) return;
     merged->apply(_targets.back().projection, _members, _memberUnits, _memberTextures);
     drawBuffers();
+    if (!merged->isBaseWarm()) warmBase(*merged);
+}
+
+void Renderer::warmBase(MergedProgram& merged) {
+    merged.setBaseWarm();
+    ShaderProgram* base = merged.getBase();
+    if (!base || !base->isLinked() || _indices.size() < 3 || _memberTextures.empty()) return;
+    base->use();
+    const int projection = base->getUniformLocation(ShaderProgram::kUniformProjection);
+    if (projection >= 0) glUniformMatrix4fv(projection, 1, GL_FALSE, _targets.back().projection);
+    if (!_members.empty() && _members[0] && _members[0]->getProgram() == base) _members[0]->apply();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _memberTextures[0] ? _memberTextures[0]->getName() : 0);
+    // The buffers and the blend state are still those of the run; the scissor admits nothing.
+    const GLboolean scissoring = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissoring) glDisable(GL_SCISSOR_TEST);
 }
 
 bool Renderer::batchCoversOpaquely() const {

@@ -49,8 +49,9 @@ struct DrawState {
 // texture, program, program state and blend function join one draw call, so order is kept and
 // an atlas of UI pictures costs one call. Programs marked mergeable
 // (ShaderProgram::setStatesMergeable) go further: consecutive sprites with different states and
-// up to eight different textures of such a program share one call (see MergedProgram). The projection maps
-// the visible part of the design resolution onto the framebuffer. A headless renderer forms the same batches
+// up to sixteen different textures (as many as the device binds at once) of such a program share
+// one call (see MergedProgram). The projection maps the visible part of the design resolution
+// onto the framebuffer. A headless renderer forms the same batches
 // and counts them without touching GL, so batching and layout behave as with a window. Nodes receive the
 // renderer in visit(); a null renderer there means headless too (nothing is drawn).
 // Owned by the platform backend; main thread only.
@@ -202,6 +203,10 @@ private:
     // if needed), or -1 when it cannot join.
     int mergeSlot(const DrawState& state);
     void issueMerged();
+    // Draws the first sprite of the merged run just issued once more with the base program, over no
+    // pixel: a software rasteriser then compiles the pixel code for a lone sprite of that program
+    // now, with the run, instead of in the middle of play when one is drawn alone.
+    void warmBase(MergedProgram& merged);
     // Look-back: a run ended by a different state is held (not issued) so that later triangles
     // with its state can still join it, when they overlap nothing drawn after it. Held runs are
     // issued in order by flush (a target change, a merged run, the end of the frame).

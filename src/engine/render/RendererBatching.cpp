@@ -124,7 +124,8 @@ int Renderer::mergeSlot(const DrawState& state) {
         !next->getProgram()->areStatesMergeable() || next->hasTextureUniforms() ||
         first->hasTextureUniforms())
         return -1;
-    if (!mergedFor(next->getProgram())) return -1;
+    const MergedProgram* merged = mergedFor(next->getProgram());
+    if (!merged) return -1;
     if (!_merged) {
         _merged = true;
         _members.assign(1, first);
@@ -139,7 +140,7 @@ int Renderer::mergeSlot(const DrawState& state) {
     for (size_t t = 0; t < _memberTextures.size(); ++t)
         if (_memberTextures[t] == state.texture) unit = static_cast<int>(t);
     if (unit < 0) {
-        if (static_cast<int>(_memberTextures.size()) == MergedProgram::kMaxTextures) return -1;
+        if (static_cast<int>(_memberTextures.size()) == merged->getTextureUnits()) return -1;
         unit = static_cast<int>(_memberTextures.size());
         _memberTextures.push_back(state.texture);
     }

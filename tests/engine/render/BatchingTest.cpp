@@ -283,7 +283,8 @@ TEST_F(Batching, MergeableProgramStatesShareCallsWithinTheRunLimits) {
                                                            EffectShaders::roll_ball_fsh);
     roll->setStatesMergeable(true);
     std::vector<Texture2D*> pictures;
-    for (int i = 0; i < 9; ++i) pictures.push_back(texture(8, 8));
+    constexpr int kUnits = MergedProgram::kMaxTextures;
+    for (int i = 0; i <= kUnits; ++i) pictures.push_back(texture(8, 8));
     auto ball = [&](Texture2D* picture) {
         Sprite* s = Sprite::createWithTexture(picture);
         ProgramState* state = ProgramState::create(roll);
@@ -301,8 +302,9 @@ TEST_F(Batching, MergeableProgramStatesShareCallsWithinTheRunLimits) {
     const Case cases[] = {
         {"sixteen states, one picture", 16, 1, 1, 16},
         {"sixteen states, eight pictures", 16, 8, 1, 16},
+        {"sixteen states, sixteen pictures", 16, kUnits, 1, 16},
         {"seventeen states", 17, 1, 2, 16},
-        {"nine pictures", 9, 9, 2, 8},
+        {"one picture more than the units", kUnits + 1, kUnits + 1, 2, kUnits},
     };
     for (const Case& c : cases) {
         scene->removeAllChildren();
@@ -335,7 +337,7 @@ TEST_F(Batching, MergeableProgramStatesShareCallsWithinTheRunLimits) {
         b->setPosition(Vec2(20.0f * i, 0));
         scene->addChild(b);
     }
-    Sprite* shine = Sprite::createWithTexture(pictures[8]);
+    Sprite* shine = Sprite::createWithTexture(pictures[kUnits]);
     shine->setPosition(Vec2(0, 0));
     scene->addChild(shine);
     Sprite* late = ball(pictures[3]);
@@ -344,7 +346,7 @@ TEST_F(Batching, MergeableProgramStatesShareCallsWithinTheRunLimits) {
     ASSERT_EQ(drawCalls(), 2);
     EXPECT_EQ(renderer.getDrawCalls()[0].stateCount, 4);
     EXPECT_EQ(renderer.getDrawCalls()[0].vertexCount, 16);
-    EXPECT_EQ(renderer.getDrawCalls()[1].state.texture, pictures[8]);
+    EXPECT_EQ(renderer.getDrawCalls()[1].state.texture, pictures[kUnits]);
     late->setPosition(Vec2(2, 2));
     ASSERT_EQ(drawCalls(), 3) << "over the plain sprite";
     EXPECT_EQ(renderer.getDrawCalls()[0].stateCount, 3);

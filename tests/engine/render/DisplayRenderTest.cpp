@@ -435,13 +435,19 @@ TEST_F(DisplayRender, MergedBallsMatchBallsDrawnOneByOne) {
         ball->setProgramState(state);
         scene->addChild(ball);
     }
+    // Drawn after the run: the first merged run also readies the lone-ball program over no pixel,
+    // and what comes next must still be drawn in full.
+    Sprite* after = twoToneSprite(10, 10, 0xffff00ff, 0xffff00ff);
+    after->setPosition(Vec2(50, 4));  // anchored at its corner: pixels 50-59 across, rows 50-59
+    scene->addChild(after);
     Image single = frame(scene);
-    EXPECT_EQ(renderer->getDrawCallCount(), 4);
+    EXPECT_EQ(renderer->getDrawCallCount(), 5);
 
     roll->setStatesMergeable(true);
     Image merged = frame(scene);
-    ASSERT_EQ(renderer->getDrawCallCount(), 1);
+    ASSERT_EQ(renderer->getDrawCallCount(), 2);
     EXPECT_EQ(renderer->getDrawCalls()[0].stateCount, 4);
+    expectPixel(merged, 55, 55, 0xffff00ff);
     int differing = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -458,7 +464,7 @@ TEST_F(DisplayRender, MergedBallsMatchBallsDrawnOneByOne) {
     // After a lost context the merged variant is built again and still draws.
     renderer->simulateContextLoss();
     Image rebuilt = frame(scene);
-    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    EXPECT_EQ(renderer->getDrawCallCount(), 2);
     EXPECT_EQ(rebuilt.getPixel(8, kSize - 8), merged.getPixel(8, kSize - 8));
 }
 
