@@ -65,7 +65,7 @@ private:
 
 // Every TrueType font, whatever its file and size, packs into the same pages, so the process
 // keeps one partly filled page instead of one per font and labels of different sizes draw from
-// one texture (and batch together). The menu with every panel opened fills about a fifth of a
+// one texture (and batch together). The menu with every panel opened fills about a quarter of a
 // 512 page, a match less; more text opens a second page.
 constexpr int kTrueTypePageSize = 512;
 
