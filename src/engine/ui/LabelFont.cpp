@@ -65,8 +65,8 @@ private:
 
 // Every TrueType font, whatever its file and size, packs into the same pages, so the process
 // keeps one partly filled page instead of one per font and labels of different sizes draw from
-// one texture (and batch together). The menu with every panel opened fills about a quarter of a
-// 512 page, a match less; more text opens a second page.
+// one texture (and batch together). The menu with every panel opened, or a match with its result
+// dialog, fills about a quarter of a 512 page; more text opens a second page.
 constexpr int kTrueTypePageSize = 512;
 
 struct TrueTypePages {
