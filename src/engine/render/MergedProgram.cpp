@@ -114,34 +114,29 @@ bool MergedProgram::makeSources(const std::string& baseVertex, const std::string
 std::unique_ptr<MergedProgram> MergedProgram::create(ShaderProgram* base) {
     if (!base) return nullptr;
     const bool device = GraphicsResource::isDeviceAvailable();
+    // As many samplers as the device binds at once, up to kMaxTextures: more would not link.
     int units = kMaxTextures;
     if (device) {
         GLint available = 0;
         glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &available);
         units = std::clamp(static_cast<int>(available), 1, kMaxTextures);
     }
-    // A driver that refuses as many samplers as it names gets the eight every device has.
-    for (const int textures : {units, std::min(units, 8)}) {
-        std::string vertex, fragment;
-        std::vector<Uniform> uniforms;
-        if (!makeSources(base->getVertexSource(), base->getFragmentSource(), vertex, fragment, uniforms,
-                         textures))
-            return nullptr;
-        std::unique_ptr<MergedProgram> merged(new MergedProgram());
-        merged->_uniforms = std::move(uniforms);
-        merged->_textures = textures;
-        merged->_base = base;
-        base->retain();
-        if (!device) return merged;
+    std::string vertex, fragment;
+    std::vector<Uniform> uniforms;
+    if (!makeSources(base->getVertexSource(), base->getFragmentSource(), vertex, fragment, uniforms, units))
+        return nullptr;
+    std::unique_ptr<MergedProgram> merged(new MergedProgram());
+    merged->_uniforms = std::move(uniforms);
+    merged->_textures = units;
+    merged->_base = base;
+    base->retain();
+    if (device) {
         ShaderProgram* variant = ShaderProgram::createWithSources(vertex, fragment);
-        if (variant && variant->isLinked()) {
-            variant->retain();
-            merged->_variant = variant;
-            return merged;
-        }
-        if (textures == 8) break;
+        if (!variant || !variant->isLinked()) return nullptr;
+        variant->retain();
+        merged->_variant = variant;
     }
-    return nullptr;
+    return merged;
 }
 
 MergedProgram::~MergedProgram() {

@@ -24,7 +24,7 @@ class Texture2D;
 class MergedProgram {
 public:
     static constexpr int kMaxMembers = 16;
-    static constexpr int kMaxTextures = 16;
+    static constexpr int kMaxTextures = 8;
 
     // One per-node uniform: its name and number of floats (1, 2, 3, 4 or 16).
     struct Uniform {

@@ -49,7 +49,7 @@ struct DrawState {
 // texture, program, program state and blend function join one draw call, so order is kept and
 // an atlas of UI pictures costs one call. Programs marked mergeable
 // (ShaderProgram::setStatesMergeable) go further: consecutive sprites with different states and
-// up to sixteen different textures (as many as the device binds at once) of such a program share
+// up to eight different textures (fewer when the device binds fewer) of such a program share
 // one call (see MergedProgram). The projection maps the visible part of the design resolution
 // onto the framebuffer. A headless renderer forms the same batches
 // and counts them without touching GL, so batching and layout behave as with a window. Nodes receive the

@@ -302,7 +302,6 @@ TEST_F(Batching, MergeableProgramStatesShareCallsWithinTheRunLimits) {
     const Case cases[] = {
         {"sixteen states, one picture", 16, 1, 1, 16},
         {"sixteen states, eight pictures", 16, 8, 1, 16},
-        {"sixteen states, sixteen pictures", 16, kUnits, 1, 16},
         {"seventeen states", 17, 1, 2, 16},
         {"one picture more than the units", kUnits + 1, kUnits + 1, 2, kUnits},
     };
