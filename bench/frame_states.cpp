@@ -239,6 +239,8 @@ int main(int argc, char** argv) {
             engine::Director::getInstance()->replaceScene(Game::createScene(setup));
         if (steps) std::fprintf(stderr, "frame_states: scene made: %.1f ms\n", msSince(start));
     });
+    // As the game opens to its menu.
+    if (menu) Config::deferMatchPictures();
     Run run{platform.get(), start};
     run.menu = menu;
     if (!platform->launch(app, engine::Platform::RunOptions())) return 1;

@@ -271,11 +271,13 @@ int Launcher::run(const LaunchOptions& options) {
     const bool versus = !challenge && !tutorial &&
                         (options.rule == 1 || options.rule == 2 || !options.shotsFile.empty() ||
                          options.bots || options.botsOnline || options.aim || !options.opponent.empty());
-    if (!challenge && !tutorial && !versus && !options.showcase)
+    if (!challenge && !tutorial && !versus && !options.showcase) {
+        Config::deferMatchPictures();
         app.setStepListener([headless = options.headless](const std::string& step) {
             if (headless && step == "loadTextures") waitForSharedTextures();
             if (step == "firstScene") engine::Director::getInstance()->replaceScene(Main::createScene());
         });
+    }
     if (challenge) {
         Config::gMode = 0;
         Config::gRule = 4;

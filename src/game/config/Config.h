@@ -88,6 +88,10 @@ public:
     static void loadTexture(LoadTextureInfo& info);
     // True when every entry of the list is loaded.
     static bool isAllTextureLoaded();
+    // For a run that opens at the menu, before loadAllTexture: the pictures only a match shows
+    // (the table) wait in their files until a match first draws them, so the menu does not hold
+    // them. A run that opens a match loads them at start-up, ready for its first frame.
+    static void deferMatchPictures();
     // The ball texture of ball number num (0-15); the cue ball's for a number outside.
     static const char* getBallTextureName(int num);
 

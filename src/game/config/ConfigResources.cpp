@@ -53,7 +53,7 @@ std::vector<LoadTextureInfo> Config::textureList = {
     {"ui/a", false, false},
     {"ui/b", false, false, true},  // the flag sheet: only panels opened later show it
     {"pic/snk/win_back", true, false, true},
-    {"pic/game/game_table1", true, false},
+    {"pic/game/game_table1", true, false},  // see deferMatchPictures
 };
 
 const char* const Config::roll_ball_fsh = engine::EffectShaders::roll_ball_fsh;
@@ -97,6 +97,11 @@ void Config::loadTexture(LoadTextureInfo& info) {
     };
     // What only later screens show is decoded when first drawn, so it costs no memory before.
     engine::TextureCache::getInstance().addImageAsync(name + ".png", finished, info.later);
+}
+
+void Config::deferMatchPictures() {
+    for (LoadTextureInfo& info : textureList)
+        if (info.name == "pic/game/game_table1") info.later = true;
 }
 
 bool Config::isAllTextureLoaded() {
