@@ -52,6 +52,7 @@
 #include "game/rules/MatchSetup.h"
 #include "game/scenes/Main.h"
 #include "game/scenes/ShowcaseScene.h"
+#include "support/ProcStatus.h"
 
 // The replaced operator new below allocates with malloc, so its delete frees with free; GCC cannot
 // see that pairing and warns at every inlined delete.
@@ -108,15 +109,6 @@ double processCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n + 1);
-    return -1;
 }
 
 Game* runningGame() {
@@ -224,7 +216,7 @@ int main(int argc, char** argv) {
     app.setStepListener([showcase, menu, setup, start, steps](const std::string& step) {
         if (steps)
             std::fprintf(stderr, "frame_states: after %s: %.1f ms, VmRSS %.1f MB\n", step.c_str(),
-                         msSince(start), statusKb("VmRSS") / 1024.0);
+                         msSince(start), procStatusKb("VmRSS") / 1024.0);
         // The menu of a player past the first-run prompts (the tutorial offer, the nickname).
         if (step == "loadRecords" && menu) {
             Config::gameSaveData.tutorialPending = 0;
@@ -371,7 +363,7 @@ int main(int argc, char** argv) {
         late, longestWork, longestSlot, overBudget, static_cast<unsigned long long>(drawnFrames),
         calls * perDrawn, maxCalls, pixels * perDrawn / 1e6, screen > 0 ? pixels * perDrawn / screen : 0.0,
         screen > 0 ? blended * perDrawn / screen : 0.0, programs, static_cast<double>(allocations) / n,
-        static_cast<double>(files) / n, statusKb("VmRSS") / 1024.0, statusKb("VmHWM") / 1024.0,
+        static_cast<double>(files) / n, procStatusKb("VmRSS") / 1024.0, procStatusKb("VmHWM") / 1024.0,
         run.firstFrameMs);
     std::fflush(stdout);
 

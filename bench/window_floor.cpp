@@ -23,23 +23,15 @@
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "support/ProcStatus.h"
 
 namespace {
-
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n + 1);
-    return -1;
-}
 
 struct Reading {
     double rss = 0, hwm = 0, file = 0, anon = 0;
     static Reading now() {
-        return {statusKb("VmRSS") / 1024.0, statusKb("VmHWM") / 1024.0, statusKb("RssFile") / 1024.0,
-                statusKb("RssAnon") / 1024.0};
+        return {procStatusKb("VmRSS") / 1024.0, procStatusKb("VmHWM") / 1024.0,
+                procStatusKb("RssFile") / 1024.0, procStatusKb("RssAnon") / 1024.0};
     }
 };
 
