@@ -161,6 +161,14 @@ void MergedProgram::findLocations() const {
     }
 }
 
+bool MergedProgram::isBaseWarm() const {
+    return _variant && _warmGeneration == _variant->getGeneration();
+}
+
+void MergedProgram::setBaseWarm() {
+    if (_variant) _warmGeneration = _variant->getGeneration();
+}
+
 bool MergedProgram::isUsable() const {
     return !GraphicsResource::isDeviceAvailable() || (_variant && _variant->isLinked());
 }

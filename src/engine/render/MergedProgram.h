@@ -51,9 +51,10 @@ public:
     int getTextureUnits() const { return _textures; }
     // Whether the variant still works (after a lost context it is rebuilt from its sources).
     bool isUsable() const;
-    // Whether the base program has been drawn once beside the variant (see Renderer::issueMerged).
-    bool isBaseWarm() const { return _baseWarm; }
-    void setBaseWarm() { _baseWarm = true; }
+    // Whether the base program has been drawn once beside the variant since the variant was last
+    // linked (see Renderer::warmBase); a rebuilt context compiles again.
+    bool isBaseWarm() const;
+    void setBaseWarm();
 
     // Makes the variant current and sends the projection, each member's values (a value a member
     // never set is sent as zeros) and its texture unit, and binds textures[i] to unit i.
@@ -70,7 +71,7 @@ private:
     ShaderProgram* _variant = nullptr;  // retained; null headless
     std::vector<Uniform> _uniforms;
     int _textures = kMaxTextures;
-    bool _baseWarm = false;
+    int _warmGeneration = -1;
     mutable int _locationsGeneration = -1;
     mutable int _projectionLocation = -1;
     mutable int _textureLocations[kMaxTextures] = {};
