@@ -52,7 +52,7 @@
 #include "game/rules/MatchSetup.h"
 #include "game/scenes/Main.h"
 #include "game/scenes/ShowcaseScene.h"
-#include "support/ProcStatus.h"
+#include "support/ProcessFigures.h"
 
 // The replaced operator new below allocates with malloc, so its delete frees with free; GCC cannot
 // see that pairing and warns at every inlined delete.
@@ -104,12 +104,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 Game* runningGame() {
     return Game::fromScene(engine::Director::getInstance()->getRunningScene());

@@ -26,6 +26,7 @@
 #include "game/config/Config.h"
 #include "game/match/Game.h"
 #include "game/scenes/Main.h"
+#include "support/ProcessFigures.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 Game* runningGame() {

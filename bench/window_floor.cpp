@@ -23,7 +23,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
-#include "support/ProcStatus.h"
+#include "support/ProcessFigures.h"
 
 namespace {
 
