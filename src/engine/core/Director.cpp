@@ -66,6 +66,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     _runningScene = scene;
+    ++_sceneChanges;
     scene->enterSubtree();
 }
 
@@ -91,6 +92,7 @@ void Director::applyPendingScene() {
         old->cleanup();
     }
     _runningScene = next;
+    ++_sceneChanges;
     next->enterSubtree();
     if (old) old->release();
 }

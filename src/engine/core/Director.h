@@ -41,6 +41,9 @@ public:
     // run, then the new scene's onEnter. A second call before then wins.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
+    // Scenes started so far (the first one and every switch applied); it only grows, reset()
+    // included, so a renderer that remembers it sees each change once.
+    uint64_t getSceneChangeCount() const { return _sceneChanges; }
 
     // --- Frame clock ------------------------------------------------------------------------
     // Seconds per frame the platform aims for (positive values only).
@@ -89,6 +92,7 @@ private:
     float _animationInterval = 1.0f / 60.0f;
     float _deltaTime = 0.0f;
     uint64_t _totalFrames = 0;
+    uint64_t _sceneChanges = 0;
     bool _animating = true;
     bool _ended = false;
     bool _purgePending = false;

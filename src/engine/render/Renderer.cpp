@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Node.h"
+#include "engine/render/DeferredTextures.h"
 #include "engine/render/FrameDamage.h"
 #include "engine/render/GLIncludes.h"
 #include "engine/render/GraphicsResource.h"
@@ -184,6 +185,7 @@ void Renderer::endFrame() {
     // A frame drawn outside drawFrameIfChanged (a screenshot) went straight to the screen: the
     // kept frame no longer matches it.
     if (!_probing && _targets.front().framebuffer == 0) _redrawRequested = true;
+    if (!_probing) DeferredTextures::frameShown(true);
 }
 
 void Renderer::drawFrame(Node* scene) {
@@ -259,6 +261,13 @@ void Renderer::flushCurrent() {
                                   _merged ? static_cast<int>(_members.size()) : 1});
     const bool issued = _probing || routeCall();
     ++_callIndex;
+    // Drawn for real, even when its pixels come from the snapshot: the picture is on the screen.
+    if (!_probing) {
+        if (_batchState.texture) _batchState.texture->markDrawn();
+        if (_merged)
+            for (Texture2D* texture : _memberTextures)
+                if (texture) texture->markDrawn();
+    }
     if (_measuring && issued) measureBatch();
     if (_probing)
         _damage->record(_batchState, _vertices, _indices, _merged ? _members : kNoMembers,

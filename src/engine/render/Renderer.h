@@ -54,6 +54,8 @@ struct DrawState {
 // onto the framebuffer. A headless renderer forms the same batches
 // and counts them without touching GL, so batching and layout behave as with a window. Nodes receive the
 // renderer in visit(); a null renderer there means headless too (nothing is drawn).
+// Every frame drawn for real stamps the textures it draws with, and every frame shown (drawn or
+// kept) is reported to DeferredTextures, which frees the large pictures a new scene leaves unused.
 // Owned by the platform backend; main thread only.
 class Renderer {
 public:

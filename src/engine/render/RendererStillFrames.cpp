@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/DeferredTextures.h"
 #include "engine/render/FrameDamage.h"
 #include "engine/render/GLIncludes.h"
 #include "engine/render/Image.h"
@@ -74,6 +75,7 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
     bool whole = !trusted || _redrawRequested || change.kind == FrameDamage::Kind::Full;
     if (!whole && change.kind == FrameDamage::Kind::None) {
         planSnapshot(change.unchangedCalls, trusted, false);
+        DeferredTextures::frameShown(false);
         return false;
     }
 
@@ -102,6 +104,7 @@ bool Renderer::drawFrameIfChanged(Node* scene) {
         if (_scissorCount == 0) {
             // Changed only off the screen.
             _damage->commit();
+            DeferredTextures::frameShown(false);
             return false;
         }
         whole = covered > kMostOfTheScreen * _fbWidth * _fbHeight;

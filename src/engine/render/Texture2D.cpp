@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/render/DeferredTextures.h"
 #include "engine/render/GLIncludes.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -14,6 +15,7 @@ namespace engine {
 Texture2D::Texture2D() : GraphicsResource(Phase::Texture) {}
 
 Texture2D::~Texture2D() {
+    if (_listed) DeferredTextures::remove(this);
     releaseDeviceObjects(GraphicsResource::isDeviceAvailable());
 }
 
@@ -42,12 +44,31 @@ Texture2D* Texture2D::createDeferred(const std::string& fullPath, std::string* e
     int w = 0, h = 0;
     const bool ok = Image::readPngSize(fullPath, w, h, error) && texture->initWithSize(w, h, fullPath);
     texture->_deferred = ok && GraphicsResource::isDeviceAvailable();
+    // Only a picture that is its file alone can go back to it (headless there is nothing to free).
+    texture->_fileBacked = texture->_deferred;
+    if (texture->_fileBacked) {
+        texture->_listed = true;
+        DeferredTextures::add(texture);
+    }
     return keepIfInitialised(texture, ok);
 }
 
 unsigned Texture2D::getName() const {
     if (_deferred) const_cast<Texture2D*>(this)->loadDeferred();
+    markDrawn();
     return _name;
+}
+
+void Texture2D::markDrawn() const {
+    _lastDrawn = DeferredTextures::getFrame();
+}
+
+bool Texture2D::returnToFile() {
+    if (!_fileBacked || _deferred || !_name) return false;
+    releaseDeviceObjects(GraphicsResource::isDeviceAvailable());
+    _deferred = true;
+    _opaque = false;
+    return true;
 }
 
 void Texture2D::loadDeferred() {
@@ -116,6 +137,8 @@ void Texture2D::setFilter(Filter filter) {
 
 bool Texture2D::updatePixels(const Image& image) {
     if (image.getWidth() != _width || image.getHeight() != _height) return false;
+    // The pixels are no longer the file's: they must stay on the device.
+    _fileBacked = false;
     if (_keepCopy) _copy.assign(image.getData(), image.getData() + image.getDataSize());
     if (_name) {
         _opaque = false;  // not worth a scan: updated pictures are labels and the like
@@ -129,6 +152,7 @@ bool Texture2D::updatePixels(const Image& image) {
 bool Texture2D::updateRegion(int x, int y, int width, int height, const unsigned char* rgba) {
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > _width || y + height > _height)
         return false;
+    _fileBacked = false;
     if (_keepCopy && _copy.size() == static_cast<size_t>(_width) * _height * 4)
         for (int row = 0; row < height; ++row)
             std::memcpy(&_copy[(static_cast<size_t>(y + row) * _width + x) * 4],

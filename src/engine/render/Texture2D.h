@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,26 @@ public:
     int getPixelsHigh() const { return _height; }
     // The file the pixels came from; empty for pictures made in memory.
     const std::string& getPath() const { return _path; }
-    // The GL texture name; 0 headless or before upload.
-    // The GL name; a deferred texture decodes and uploads its picture here, on first use.
+    // The GL name (0 headless); a deferred texture decodes and uploads its picture here, on
+    // first use. Counts as drawing with the texture (markDrawn).
     unsigned getName() const;
     // Whether the pixels of a deferred texture are still only in its file.
     bool isDeferred() const { return _deferred; }
+    // A texture created deferred whose pixels are still exactly its file's (not updated since):
+    // it can go back to its file.
+    bool isFileBacked() const { return _fileBacked; }
+    // Frees the device's copy of a file-backed texture that has been decoded and makes it
+    // deferred again: the next getName decodes the file again, as the first time (same size
+    // check, same transparent picture and logged error when the file no longer fits). The
+    // texture keeps its size, and every pointer to it stays valid. False (nothing changes) for
+    // any other texture. See DeferredTextures for who calls it.
+    bool returnToFile();
+    // The frame (DeferredTextures::getFrame) the renderer last drew with this texture in; 0 for
+    // never.
+    uint64_t getLastDrawnFrame() const { return _lastDrawn; }
+    // Stamps the texture as drawn in the frame being formed (the renderer, when it draws with
+    // it for real; getName does it too).
+    void markDrawn() const;
     // Counts the rebuilds after a lost context. A texture made from pixels in memory without a
     // kept copy comes back empty; its owner sees the count change and uploads the pixels again.
     uint32_t getRebuildCount() const { return _rebuilds; }
@@ -103,6 +119,10 @@ private:
     int _height = 0;
     mutable unsigned _name = 0;
     mutable bool _deferred = false;
+    bool _fileBacked = false;
+    // In DeferredTextures' list (from createDeferred to the destructor).
+    bool _listed = false;
+    mutable uint64_t _lastDrawn = 0;
     uint32_t _rebuilds = 0;
     bool _opaque = false;
     Filter _filter = Filter::Linear;
