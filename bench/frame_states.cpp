@@ -8,11 +8,15 @@
 // (the loading screen for the menu). MESA_SHADER_CACHE_DISABLE=true shows a first run, before
 // the driver's disk cache holds the compiled pixel code.
 //
-//   frame_states STATE [FRAMES]     STATE: idle, break, pause, result, showcase, menu
+//   frame_states STATE [FRAMES]     STATE: idle, break, pause, result, showcase, menu, menu_match
 //
 // menu: the game as it opens with nothing asked for (loading screen, then the menu), with every
 // dialog the menu opens shown once and closed again before the frames are measured. FRAME_STATES_STEPS=1
 // prints the time and resident memory after each launch step.
+// menu_match: the menu as above, then a match against the computer started from it as a player
+// does (eight-ball), measured at its table once the first turn is settled. Afterwards (not in the
+// figures) it goes back to the menu through the pause menu and opens the ranking again, and says
+// on stderr how long the frames opening the ranking took, the first time and again.
 //
 // bench/frame_states.sh runs every state several times under Xvfb and prints the medians.
 // Unlike the other programs here this is not a Google Benchmark: each state needs a fresh
@@ -140,6 +144,21 @@ struct Run {
             if (!step()) return false;
         return true;
     }
+    // The work of some frames (without the waits for their slots): the longest and the sum.
+    struct Timing {
+        double longestMs = 0.0;
+        double totalMs = 0.0;
+    };
+    // stepFor(n), timing the frames' work into timing.
+    bool stepTimed(int n, Timing& timing) {
+        for (int i = 0; i < n; ++i) {
+            if (!step()) return false;
+            const double work = platform->getLastFrameWorkSeconds() * 1000.0;
+            timing.longestMs = std::max(timing.longestMs, work);
+            timing.totalMs += work;
+        }
+        return true;
+    }
 };
 
 // One shot as the shot scripts play it: the turn handed over, then the cue struck and the balls
@@ -171,9 +190,12 @@ int main(int argc, char** argv) {
     const std::string state = argc > 1 ? argv[1] : "";
     const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
     const bool showcase = state == "showcase";
-    const bool menu = state == "menu";
+    const bool menuMatch = state == "menu_match";
+    // menu_match starts as menu does.
+    const bool menu = state == "menu" || menuMatch;
     if (state != "idle" && state != "break" && state != "pause" && state != "result" && !showcase && !menu) {
-        std::fprintf(stderr, "usage: frame_states idle|break|pause|result|showcase|menu [FRAMES]\n");
+        std::fprintf(stderr,
+                     "usage: frame_states idle|break|pause|result|showcase|menu|menu_match [FRAMES]\n");
         return 2;
     }
 
@@ -229,6 +251,7 @@ int main(int argc, char** argv) {
     if (menu) Config::deferMatchPictures();
     Run run{platform.get(), start};
     run.menu = menu;
+    Run::Timing firstRanking;
     if (!platform->launch(app, engine::Platform::RunOptions())) return 1;
 
     bool reached = true;
@@ -248,9 +271,18 @@ int main(int argc, char** argv) {
         };
         for (size_t i = 0; reached && i < openers.size(); ++i) {
             reached = openers[i](Main::running());
-            reached = reached && run.stepFor(60);
+            const bool ranking = i == 3;
+            reached = reached && (ranking ? run.stepTimed(60, firstRanking) : run.stepFor(60));
             platform->keyPress('\x1b');
             reached = reached && run.stepFor(60) && Main::running();
+        }
+        if (reached && menuMatch) {
+            // Play against the computer, eight-ball, from the menu's buttons.
+            Main::running()->onPlayComputer();
+            reached = run.stepFor(60) && platform->tapNode("btn_us8");
+            reached = reached && run.stepUntil([] { return runningGame() != nullptr; }, 120) &&
+                      run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200);
+            if (reached) reached = run.stepUntil([] { return false; }, 240) || true;
         }
     } else {
         reached = run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200);
@@ -389,6 +421,27 @@ int main(int argc, char** argv) {
             shown.saveToPng(std::string(prefix) + state + "-shown.png");
             fresh.saveToPng(std::string(prefix) + state + "-fresh.png");
         }
+    }
+    if (menuMatch) {
+        // Back to the menu as a player goes (the pause menu's menu button), then the ranking again.
+        renderer->setMeasuring(false);
+        platform->keyPress('\x1b');
+        Run::Timing toMenu, again;
+        bool back = run.stepUntil([] { return runningGame()->isPaused(); }, 60) && run.stepFor(30) &&
+                    platform->tapNode("btn_menu") && run.stepTimed(120, toMenu) && Main::running() &&
+                    Main::running()->isMenuShown();
+        const double menuRss = procStatusKb("VmRSS") / 1024.0;
+        back = back && platform->tapNode("rank") && run.stepTimed(60, again);
+        if (back)
+            std::fprintf(stderr,
+                         "frame_states: back to the menu: longest frame %.1f ms (%.1f ms over 120 frames), "
+                         "VmRSS %.1f MB; ranking opened: first time longest frame %.1f ms (%.1f ms over 60 "
+                         "frames), after the match %.1f ms (%.1f ms), VmRSS %.1f MB\n",
+                         toMenu.longestMs, toMenu.totalMs, menuRss, firstRanking.longestMs,
+                         firstRanking.totalMs, again.longestMs, again.totalMs,
+                         procStatusKb("VmRSS") / 1024.0);
+        else
+            std::fprintf(stderr, "frame_states: could not go back to the menu and open the ranking\n");
     }
     platform->shutdown();
     platform.reset();
