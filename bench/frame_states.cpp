@@ -280,8 +280,18 @@ int main(int argc, char** argv) {
             // Play against the computer, eight-ball, from the menu's buttons.
             Main::running()->onPlayComputer();
             reached = run.stepFor(60) && platform->tapNode("btn_us8");
-            reached = reached && run.stepUntil([] { return runningGame() != nullptr; }, 120) &&
-                      run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200);
+            // The match seeds its dice from the clock when made; the same dice every run, as in
+            // the other states, keep the table (and who breaks) the same.
+            engine::Random::shared().seed(8);
+            reached =
+                reached && run.stepUntil([] { return runningGame() != nullptr; }, 120) &&
+                run.stepUntil(
+                    [] {
+                        // The player's turn, the table at rest: the computer may have broken.
+                        Player* attacker = runningGame()->getGameManager()->getAttacker();
+                        return ShotRunner::isTurnSettled(runningGame()) && attacker && attacker->isHuman();
+                    },
+                    3600);
             if (reached) reached = run.stepUntil([] { return false; }, 240) || true;
         }
     } else {
