@@ -14,7 +14,8 @@ class Image;
 // A picture on the graphics device, with straight (not premultiplied) alpha; sprites blend it
 // with BlendFunc::ALPHA_NON_PREMULTIPLIED. Its pixel size is known in headless runs too (read from
 // the file header), so layout does not depend on GL. A texture remembers where its pixels came
-// from (a file, or a copy kept on request) and uploads them again after a lost context.
+// from (a file, or a copy kept on request) and uploads them again after a lost context. A
+// deferred texture decodes its file when first drawn and may later go back to it (returnToFile).
 // Main thread only.
 class Texture2D : public Ref, private GraphicsResource {
 public:
