@@ -12,7 +12,8 @@
 //
 // menu: the game as it opens with nothing asked for (loading screen, then the menu), with every
 // dialog the menu opens shown once and closed again before the frames are measured. FRAME_STATES_STEPS=1
-// prints the time and resident memory after each launch step.
+// prints the time and resident memory after each launch step. FRAME_STATES_SMAPS=FILE keeps the
+// process's mappings (/proc/self/smaps) after the measured frames: where the resident memory is.
 //
 // bench/frame_states.sh runs every state several times under Xvfb and prints the medians.
 // Unlike the other programs here this is not a Google Benchmark: each state needs a fresh
@@ -360,6 +361,11 @@ int main(int argc, char** argv) {
         static_cast<double>(files) / n, procStatusKb("VmRSS") / 1024.0, procStatusKb("VmHWM") / 1024.0,
         run.firstFrameMs);
     std::fflush(stdout);
+    // FRAME_STATES_SMAPS=file keeps the process's mappings of the measured state: where the memory is.
+    if (const char* smaps = std::getenv("FRAME_STATES_SMAPS")) {
+        std::ifstream in("/proc/self/smaps");
+        std::ofstream(smaps) << in.rdbuf();
+    }
 
     // What the window shows (the back buffer keeps the last frame when the driver keeps it) against
     // the same scene drawn afresh: skipped and partial frames must leave exactly the full picture.
