@@ -106,6 +106,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+void printCalls(const engine::Renderer& renderer) {
+    for (const engine::Renderer::DrawCall& call : renderer.getDrawCalls())
+        std::fprintf(stderr, "frame_states: call %-48s program %p blend %u/%u vertices %d states %d\n",
+                     call.state.texture ? call.state.texture->getPath().c_str() : "(none)",
+                     static_cast<void*>(call.state.program), call.state.blend.src, call.state.blend.dst,
+                     call.vertexCount, call.stateCount);
+}
+
 Game* runningGame() {
     return Game::fromScene(engine::Director::getInstance()->getRunningScene());
 }
@@ -290,6 +298,9 @@ int main(int argc, char** argv) {
         game->shootBall(100, 0.0f, engine::Vec2(0, 0));
         if (Player* attacker = game->getGameManager()->getAttacker()) attacker->attackDone = true;
     }
+    // FRAME_STATES_CALLS lists the draw calls of each measured frame that sets a new most, and of
+    // the fresh frame at the end: what breaks the batches.
+    const bool listCalls = std::getenv("FRAME_STATES_CALLS") != nullptr;
     const uint64_t drawnBefore = renderer->getFramesDrawn();
     const bool traceAllocations = std::getenv("FRAME_STATES_ALLOCS") != nullptr;
     if (traceAllocations) {
@@ -327,6 +338,11 @@ int main(int argc, char** argv) {
         lastStart = start;
         if (renderer->getFramesDrawn() != drawn) {
             calls += renderer->getDrawCallCount();
+            if (listCalls && renderer->getDrawCallCount() > maxCalls) {
+                std::fprintf(stderr, "frame_states: frame %d, a new most of %d calls:\n", measured,
+                             renderer->getDrawCallCount());
+                printCalls(*renderer);
+            }
             maxCalls = std::max(maxCalls, renderer->getDrawCallCount());
             pixels += renderer->getWork().pixels;
             blended += renderer->getWork().blendedPixels;
@@ -372,14 +388,10 @@ int main(int argc, char** argv) {
     engine::Image shown, fresh;
     if (renderer->readPixels(shown)) {
         renderer->drawFrame(engine::Director::getInstance()->getRunningScene());
-        // FRAME_STATES_CALLS lists the draw calls of the fresh frame: what breaks the batches.
-        if (std::getenv("FRAME_STATES_CALLS"))
-            for (const engine::Renderer::DrawCall& call : renderer->getDrawCalls())
-                std::fprintf(stderr,
-                             "frame_states: call %-48s program %p blend %u/%u vertices %d states %d\n",
-                             call.state.texture ? call.state.texture->getPath().c_str() : "(none)",
-                             static_cast<void*>(call.state.program), call.state.blend.src,
-                             call.state.blend.dst, call.vertexCount, call.stateCount);
+        if (listCalls) {
+            std::fputs("frame_states: the fresh frame's calls:\n", stderr);
+            printCalls(*renderer);
+        }
         if (renderer->readPixels(fresh) && fresh.getDataSize() == shown.getDataSize()) {
             size_t differing = 0;
             for (size_t i = 0; i < fresh.getDataSize(); i += 4)
