@@ -2,7 +2,8 @@
 // graphics card runs it (Xvfb + Mesa llvmpipe). Prints one JSON line: CPU time per frame of the
 // whole process (every thread, the rasteriser's included), frames per second, the longest gap
 // between frame ends, the longest frame of work (without the wait for its slot) and the longest
-// slot, frames actually rasterised, draw calls, the pixels the rasteriser was asked to cover (and
+// slot, frames actually rasterised, draw calls (formed, and sent to GL: a partial frame sends a
+// call once per changed area it reaches), the pixels the rasteriser was asked to cover (and
 // how many full screens that is), programs used, heap allocations and file-system calls per frame
 // in our code, resident memory, and the time from start to the first frame of the state's scene
 // (the loading screen for the menu). MESA_SHADER_CACHE_DISABLE=true shows a first run, before
@@ -314,7 +315,8 @@ int main(int argc, char** argv) {
     const Clock::time_point wallBefore = Clock::now();
     Clock::time_point last = wallBefore, lastStart{};
     double longestGap = 0.0, longestWork = 0.0, longestSlot = 0.0, pixels = 0.0, blended = 0.0;
-    int late = 0, overBudget = 0, measured = 0, calls = 0, maxCalls = 0, programs = 0;
+    int late = 0, overBudget = 0, measured = 0, calls = 0, maxCalls = 0, programs = 0, glDraws = 0,
+        maxGLDraws = 0;
     for (; measured < frames; ++measured) {
         if (state == "break" && runningGame()->getStoppedShotCount() != stoppedBefore) break;
         const uint64_t drawn = renderer->getFramesDrawn();
@@ -344,6 +346,8 @@ int main(int argc, char** argv) {
                 printCalls(*renderer);
             }
             maxCalls = std::max(maxCalls, renderer->getDrawCallCount());
+            glDraws += renderer->getGLDrawCount();
+            maxGLDraws = std::max(maxGLDraws, renderer->getGLDrawCount());
             pixels += renderer->getWork().pixels;
             blended += renderer->getWork().blendedPixels;
             programs = std::max(programs, renderer->getWork().programs);
@@ -366,16 +370,17 @@ int main(int argc, char** argv) {
     std::printf(
         "{\"state\":\"%s\",\"frames\":%d,\"cpu_ms_per_frame\":%.3f,\"cpu_percent\":%.1f,\"fps\":%.1f,"
         "\"longest_gap_ms\":%.1f,\"late_frames\":%d,\"longest_work_ms\":%.1f,\"longest_slot_ms\":%.1f,"
-        "\"work_over_16_7\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_calls\":%d,"
+        "\"work_over_16_7\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_calls\":%d,\"gl_draws\":%"
+        ".1f,\"max_gl_draws\":%d,"
         "\"mpixels_per_drawn_frame\":%.2f,\"screens_per_drawn_frame\":%.2f,\"blended_screens\":%.2f,"
         "\"programs\":%d,\"allocs_per_frame\":%.1f,\"fs_calls_per_frame\":%.2f,\"vmrss_mb\":%.1f,"
         "\"vmhwm_mb\":%.1f,\"first_frame_ms\":%.0f}\n",
         state.c_str(), measured, cpuMs / n, cpuMs / wallMs * 100.0, measured * 1000.0 / wallMs, longestGap,
         late, longestWork, longestSlot, overBudget, static_cast<unsigned long long>(drawnFrames),
-        calls * perDrawn, maxCalls, pixels * perDrawn / 1e6, screen > 0 ? pixels * perDrawn / screen : 0.0,
-        screen > 0 ? blended * perDrawn / screen : 0.0, programs, static_cast<double>(allocations) / n,
-        static_cast<double>(files) / n, procStatusKb("VmRSS") / 1024.0, procStatusKb("VmHWM") / 1024.0,
-        run.firstFrameMs);
+        calls * perDrawn, maxCalls, glDraws * perDrawn, maxGLDraws, pixels * perDrawn / 1e6,
+        screen > 0 ? pixels * perDrawn / screen : 0.0, screen > 0 ? blended * perDrawn / screen : 0.0,
+        programs, static_cast<double>(allocations) / n, static_cast<double>(files) / n,
+        procStatusKb("VmRSS") / 1024.0, procStatusKb("VmHWM") / 1024.0, run.firstFrameMs);
     std::fflush(stdout);
     // FRAME_STATES_SMAPS=file keeps the process's mappings of the measured state: where the memory is.
     if (const char* smaps = std::getenv("FRAME_STATES_SMAPS")) {
