@@ -2,7 +2,8 @@
 // graphics card runs it (Xvfb + Mesa llvmpipe). Prints one JSON line: CPU time per frame of the
 // whole process (every thread, the rasteriser's included), frames per second, the longest gap
 // between frame ends, the longest frame of work (without the wait for its slot) and the longest
-// slot, frames actually rasterised, draw calls, the pixels the rasteriser was asked to cover (and
+// slot, frames actually rasterised, draw calls (formed, and sent to GL: a partial frame sends a
+// call once per changed area it reaches), the pixels the rasteriser was asked to cover (and
 // how many full screens that is), programs used, heap allocations and file-system calls per frame
 // in our code, resident memory, and the time from start to the first frame of the state's scene
 // (the loading screen for the menu). MESA_SHADER_CACHE_DISABLE=true shows a first run, before
@@ -12,11 +13,13 @@
 //
 // menu: the game as it opens with nothing asked for (loading screen, then the menu), with every
 // dialog the menu opens shown once and closed again before the frames are measured. FRAME_STATES_STEPS=1
-// prints the time and resident memory after each launch step.
+// prints the time and resident memory after each launch step. FRAME_STATES_SMAPS=FILE keeps the
+// process's mappings (/proc/self/smaps) after the measured frames: where the resident memory is.
 // menu_match: the menu as above, then a match against the computer started from it as a player
-// does (eight-ball), measured at its table once the first turn is settled. Afterwards (not in the
-// figures) it goes back to the menu through the pause menu and opens the ranking again, and says
-// on stderr how long the frames opening the ranking took, the first time and again.
+// does (eight-ball), measured at its table once the player's turn is settled. Afterwards (not in
+// the figures) it goes back to the menu through the pause menu and opens the ranking again, and
+// says on stderr how long the frames going back and opening the ranking took (the first time and
+// again) and the resident memory there.
 //
 // bench/frame_states.sh runs every state several times under Xvfb and prints the medians.
 // Unlike the other programs here this is not a Google Benchmark: each state needs a fresh
@@ -108,6 +111,14 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+void printCalls(const engine::Renderer& renderer) {
+    for (const engine::Renderer::DrawCall& call : renderer.getDrawCalls())
+        std::fprintf(stderr, "frame_states: call %-48s program %p blend %u/%u vertices %d states %d\n",
+                     call.state.texture ? call.state.texture->getPath().c_str() : "(none)",
+                     static_cast<void*>(call.state.program), call.state.blend.src, call.state.blend.dst,
+                     call.vertexCount, call.stateCount);
+}
 
 Game* runningGame() {
     return Game::fromScene(engine::Director::getInstance()->getRunningScene());
@@ -331,6 +342,9 @@ int main(int argc, char** argv) {
         game->shootBall(100, 0.0f, engine::Vec2(0, 0));
         if (Player* attacker = game->getGameManager()->getAttacker()) attacker->attackDone = true;
     }
+    // FRAME_STATES_CALLS lists the draw calls of each measured frame that sets a new most, and of
+    // the fresh frame at the end: what breaks the batches.
+    const bool listCalls = std::getenv("FRAME_STATES_CALLS") != nullptr;
     const uint64_t drawnBefore = renderer->getFramesDrawn();
     const bool traceAllocations = std::getenv("FRAME_STATES_ALLOCS") != nullptr;
     if (traceAllocations) {
@@ -344,7 +358,8 @@ int main(int argc, char** argv) {
     const Clock::time_point wallBefore = Clock::now();
     Clock::time_point last = wallBefore, lastStart{};
     double longestGap = 0.0, longestWork = 0.0, longestSlot = 0.0, pixels = 0.0, blended = 0.0;
-    int late = 0, overBudget = 0, measured = 0, calls = 0, maxCalls = 0, programs = 0;
+    int late = 0, overBudget = 0, measured = 0, calls = 0, maxCalls = 0, programs = 0, glDraws = 0,
+        maxGLDraws = 0;
     for (; measured < frames; ++measured) {
         if (state == "break" && runningGame()->getStoppedShotCount() != stoppedBefore) break;
         const uint64_t drawn = renderer->getFramesDrawn();
@@ -368,7 +383,14 @@ int main(int argc, char** argv) {
         lastStart = start;
         if (renderer->getFramesDrawn() != drawn) {
             calls += renderer->getDrawCallCount();
+            if (listCalls && renderer->getDrawCallCount() > maxCalls) {
+                std::fprintf(stderr, "frame_states: frame %d, a new most of %d calls:\n", measured,
+                             renderer->getDrawCallCount());
+                printCalls(*renderer);
+            }
             maxCalls = std::max(maxCalls, renderer->getDrawCallCount());
+            glDraws += renderer->getGLDrawCount();
+            maxGLDraws = std::max(maxGLDraws, renderer->getGLDrawCount());
             pixels += renderer->getWork().pixels;
             blended += renderer->getWork().blendedPixels;
             programs = std::max(programs, renderer->getWork().programs);
@@ -391,31 +413,33 @@ int main(int argc, char** argv) {
     std::printf(
         "{\"state\":\"%s\",\"frames\":%d,\"cpu_ms_per_frame\":%.3f,\"cpu_percent\":%.1f,\"fps\":%.1f,"
         "\"longest_gap_ms\":%.1f,\"late_frames\":%d,\"longest_work_ms\":%.1f,\"longest_slot_ms\":%.1f,"
-        "\"work_over_16_7\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_calls\":%d,"
+        "\"work_over_16_7\":%d,\"drawn_frames\":%llu,\"draw_calls\":%.1f,\"max_draw_calls\":%d,\"gl_draws\":%"
+        ".1f,\"max_gl_draws\":%d,"
         "\"mpixels_per_drawn_frame\":%.2f,\"screens_per_drawn_frame\":%.2f,\"blended_screens\":%.2f,"
         "\"programs\":%d,\"allocs_per_frame\":%.1f,\"fs_calls_per_frame\":%.2f,\"vmrss_mb\":%.1f,"
         "\"vmhwm_mb\":%.1f,\"first_frame_ms\":%.0f}\n",
         state.c_str(), measured, cpuMs / n, cpuMs / wallMs * 100.0, measured * 1000.0 / wallMs, longestGap,
         late, longestWork, longestSlot, overBudget, static_cast<unsigned long long>(drawnFrames),
-        calls * perDrawn, maxCalls, pixels * perDrawn / 1e6, screen > 0 ? pixels * perDrawn / screen : 0.0,
-        screen > 0 ? blended * perDrawn / screen : 0.0, programs, static_cast<double>(allocations) / n,
-        static_cast<double>(files) / n, procStatusKb("VmRSS") / 1024.0, procStatusKb("VmHWM") / 1024.0,
-        run.firstFrameMs);
+        calls * perDrawn, maxCalls, glDraws * perDrawn, maxGLDraws, pixels * perDrawn / 1e6,
+        screen > 0 ? pixels * perDrawn / screen : 0.0, screen > 0 ? blended * perDrawn / screen : 0.0,
+        programs, static_cast<double>(allocations) / n, static_cast<double>(files) / n,
+        procStatusKb("VmRSS") / 1024.0, procStatusKb("VmHWM") / 1024.0, run.firstFrameMs);
     std::fflush(stdout);
+    // FRAME_STATES_SMAPS=file keeps the process's mappings of the measured state: where the memory is.
+    if (const char* smaps = std::getenv("FRAME_STATES_SMAPS")) {
+        std::ifstream in("/proc/self/smaps");
+        std::ofstream(smaps) << in.rdbuf();
+    }
 
     // What the window shows (the back buffer keeps the last frame when the driver keeps it) against
     // the same scene drawn afresh: skipped and partial frames must leave exactly the full picture.
     engine::Image shown, fresh;
     if (renderer->readPixels(shown)) {
         renderer->drawFrame(engine::Director::getInstance()->getRunningScene());
-        // FRAME_STATES_CALLS lists the draw calls of the fresh frame: what breaks the batches.
-        if (std::getenv("FRAME_STATES_CALLS"))
-            for (const engine::Renderer::DrawCall& call : renderer->getDrawCalls())
-                std::fprintf(stderr,
-                             "frame_states: call %-48s program %p blend %u/%u vertices %d states %d\n",
-                             call.state.texture ? call.state.texture->getPath().c_str() : "(none)",
-                             static_cast<void*>(call.state.program), call.state.blend.src,
-                             call.state.blend.dst, call.vertexCount, call.stateCount);
+        if (listCalls) {
+            std::fputs("frame_states: the fresh frame's calls:\n", stderr);
+            printCalls(*renderer);
+        }
         if (renderer->readPixels(fresh) && fresh.getDataSize() == shown.getDataSize()) {
             size_t differing = 0;
             for (size_t i = 0; i < fresh.getDataSize(); i += 4)

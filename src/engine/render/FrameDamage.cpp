@@ -73,6 +73,77 @@ void FrameDamage::addArea(Result& result, Box box) {
     addArea(result, merged);
 }
 
+bool FrameDamage::addReshaped(Result& result, const Vertex* va, uint32_t na, const uint16_t* ia, uint32_t nia,
+                              const Vertex* vb, uint32_t nb, const uint16_t* ib, uint32_t nib) {
+    if (nia % 3 != 0 || nib % 3 != 0) return false;
+    // The vertices equal from the start and, apart from those, from the end.
+    const uint32_t common = std::min(na, nb);
+    uint32_t head = 0;
+    while (head < common && sameVertex(va[head], vb[head])) ++head;
+    uint32_t tail = 0;
+    while (tail < common - head && sameVertex(va[na - 1 - tail], vb[nb - 1 - tail])) ++tail;
+    // Leading triangles the same in both that use only the leading equal vertices, and
+    // trailing ones at the same place from the end that use only the trailing equal vertices.
+    const uint32_t triangles = std::min(nia, nib);
+    uint32_t first = 0;
+    while (first < triangles && std::equal(ia + first, ia + first + 3, ib + first) &&
+           *std::max_element(ia + first, ia + first + 3) < head)
+        first += 3;
+    auto sameFromEnd = [&](uint32_t k) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            const uint16_t x = ia[nia - 3 - k + i], y = ib[nib - 3 - k + i];
+            if (x < na - tail || y < nb - tail || x - (na - tail) != y - (nb - tail)) return false;
+        }
+        return true;
+    };
+    uint32_t last = 0;
+    while (first + last < triangles && sameFromEnd(last)) last += 3;
+    for (uint32_t t = first; t < nia - last; ++t)
+        if (ia[t] >= na) return false;
+    for (uint32_t t = first; t < nib - last; ++t)
+        if (ib[t] >= nb) return false;
+    // Between them, triangles drawn the same in both frames and in the same order keep their
+    // pixels (a changed one's area covers wherever it overlaps them); a triangle shown, hidden or
+    // changed is an area, at its new or its old place. Matching looks a few triangles ahead.
+    auto same = [&](uint32_t t, uint32_t u) {
+        for (uint32_t i = 0; i < 3; ++i)
+            if (!sameVertex(va[ia[t + i]], vb[ib[u + i]])) return false;
+        return true;
+    };
+    auto areaOf = [&](const Vertex* v, const uint16_t* idx, uint32_t t) {
+        Box box;
+        for (uint32_t i = 0; i < 3; ++i) box.add(v[idx[t + i]]);
+        addArea(result, box);
+    };
+    constexpr uint32_t kLookAhead = 8 * 3;  // four quads
+    const uint32_t endA = nia - last, endB = nib - last;
+    uint32_t t = first, u = first;
+    while (t < endA && u < endB) {
+        if (same(t, u)) {
+            t += 3, u += 3;
+            continue;
+        }
+        uint32_t shown = 0, hidden = 0;
+        for (uint32_t d = 3; d <= kLookAhead && !shown && !hidden; d += 3) {
+            if (t + d < endA && same(t + d, u))
+                shown = d;
+            else if (u + d < endB && same(t, u + d))
+                hidden = d;
+        }
+        if (!hidden) {
+            for (uint32_t k = 0; k < std::max(shown, 3u); k += 3) areaOf(va, ia, t + k);
+            t += std::max(shown, 3u);
+        }
+        if (!shown) {
+            for (uint32_t k = 0; k < std::max(hidden, 3u); k += 3) areaOf(vb, ib, u + k);
+            u += std::max(hidden, 3u);
+        }
+    }
+    for (; t < endA; t += 3) areaOf(va, ia, t);
+    for (; u < endB; u += 3) areaOf(vb, ib, u);
+    return true;
+}
+
 void FrameDamage::Frame::clear() {
     calls.clear();
     vertices.clear();
@@ -150,7 +221,12 @@ FrameDamage::Result FrameDamage::compare() const {
         const uint16_t* ib = old.indices.data() + b.firstIndex;
         const bool sameShape = a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
                                std::equal(ia, ia + a.indexCount, ib);
-        if (!sameShape || !sameState(a, now, b, old)) {
+        const bool state = sameState(a, now, b, old);
+        // A sprite of a batch shown or hidden: only the triangles that no longer line up.
+        if (!sameShape && state && a.memberCount == 0 && a.stateVersion == b.stateVersion &&
+            addReshaped(result, va, a.vertexCount, ia, a.indexCount, vb, b.vertexCount, ib, b.indexCount))
+            continue;
+        if (!sameShape || !state) {
             // The call changed as a whole: wherever it was and wherever it is now.
             Box box;
             for (uint32_t i = 0; i < a.vertexCount; ++i) box.add(va[i]);

@@ -78,6 +78,12 @@ private:
     // Call c of the collected frame draws exactly what call c of the last one drew.
     bool sameCall(size_t c) const;
     static void addArea(Result& result, Box box);
+    // A call of the same state that gained or lost triangles (a sprite of a batch shown or
+    // hidden): the triangles before and after the change line up with the last frame's, so only
+    // the ones between them are areas. False (nothing sure was added) when they do not line up.
+    static bool addReshaped(Result& result, const Vertex* va, uint32_t vertexCount, const uint16_t* ia,
+                            uint32_t indexCount, const Vertex* vb, uint32_t oldVertexCount,
+                            const uint16_t* ib, uint32_t oldIndexCount);
 
     Frame _current;
     Frame _previous;

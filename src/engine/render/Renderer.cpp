@@ -152,6 +152,7 @@ Renderer::Signature Renderer::signature() const {
 
 void Renderer::resetCounters() {
     _drawCalls.clear();
+    _glDraws = 0;
     _work = Work();
 }
 
@@ -259,7 +260,8 @@ void Renderer::flushCurrent() {
     _drawCalls.push_back(DrawCall{_batchState, static_cast<int>(_vertices.size()),
                                   static_cast<int>(_indices.size()),
                                   _merged ? static_cast<int>(_members.size()) : 1});
-    const bool issued = _probing || routeCall();
+    // Under a partial frame's scissor a batch outside every changed area draws no pixel.
+    const bool issued = _probing || (routeCall() && batchMeetsScissor());
     ++_callIndex;
     // Drawn for real, even when its pixels come from the snapshot: the picture is on the screen.
     if (!_probing) {
@@ -301,14 +303,8 @@ void Renderer::measureBatch() {
     area *= (sx < 0 ? -sx : sx) * (sy < 0 ? -sy : sy);
     if (scissoredNow()) {
         // Only the changed areas are rasterised: count the share of the batch's box inside them.
-        double bx0 = 1e30, by0 = 1e30, bx1 = -1e30, by1 = -1e30;
-        for (const Vertex& v : _vertices) {
-            const double px = (target.projection[0] * v.x + target.projection[12] + 1.0) * 0.5 * target.width;
-            const double py =
-                (target.projection[5] * v.y + target.projection[13] + 1.0) * 0.5 * target.height;
-            bx0 = std::min(bx0, px), by0 = std::min(by0, py), bx1 = std::max(bx1, px),
-            by1 = std::max(by1, py);
-        }
+        const PixelBox pixels = batchPixelBox();
+        const double bx0 = pixels.x0, by0 = pixels.y0, bx1 = pixels.x1, by1 = pixels.y1;
         const double box = (bx1 - bx0) * (by1 - by0);
         double inside = 0.0;
         for (int i = 0; i < _scissorCount; ++i) {
@@ -422,15 +418,45 @@ void Renderer::drawBuffers() {
                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(ShaderProgram::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    drawScissored(static_cast<int>(_indices.size()));
+}
+
+void Renderer::drawScissored(int indexCount) {
     if (!scissoredNow()) {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+        ++_glDraws;
         return;
     }
-    // A partial frame: the batch again for every changed area, only inside it.
+    // A partial frame: the batch again for every changed area it reaches, only inside it.
+    const PixelBox box = batchPixelBox();
     for (int i = 0; i < _scissorCount; ++i) {
+        if (!box.meets(_scissor[i])) continue;
         glScissor(_scissor[i].x, _scissor[i].y, _scissor[i].width, _scissor[i].height);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+        ++_glDraws;
     }
+}
+
+Renderer::PixelBox Renderer::batchPixelBox() const {
+    const Target& target = _targets.back();
+    PixelBox box{1e30, 1e30, -1e30, -1e30};
+    for (const Vertex& v : _vertices) {
+        const double px = (target.projection[0] * v.x + target.projection[12] + 1.0) * 0.5 * target.width;
+        const double py = (target.projection[5] * v.y + target.projection[13] + 1.0) * 0.5 * target.height;
+        box.x0 = std::min(box.x0, px), box.y0 = std::min(box.y0, py);
+        box.x1 = std::max(box.x1, px), box.y1 = std::max(box.y1, py);
+    }
+    // A pixel of slack: a triangle edge on a pixel's border still covers nothing past it.
+    box.x0 -= 1.0, box.y0 -= 1.0, box.x1 += 1.0, box.y1 += 1.0;
+    return box;
+}
+
+bool Renderer::batchMeetsScissor() const {
+    if (!scissoredNow() || _vertices.empty()) return true;
+    const PixelBox box = batchPixelBox();
+    for (int i = 0; i < _scissorCount; ++i)
+        if (box.meets(_scissor[i])) return true;
+    return false;
 }
 
 void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height) {

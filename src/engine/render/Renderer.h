@@ -139,6 +139,9 @@ public:
     // Counters since beginFrame (or since the last resetCounters).
     int getDrawCallCount() const { return static_cast<int>(_drawCalls.size()); }
     const std::vector<DrawCall>& getDrawCalls() const { return _drawCalls; }
+    // Draws sent to GL: a partial frame sends a call once for each changed area it reaches
+    // and not at all when it reaches none (a still HUD under a rolling ball).
+    int getGLDrawCount() const { return _glDraws; }
     void resetCounters();
 
     // What the rasteriser was asked to do since beginFrame, for the frame bench: pixels covered
@@ -261,6 +264,7 @@ private:
     std::vector<Vertex> _vertices;
     std::vector<uint16_t> _indices;
     std::vector<DrawCall> _drawCalls;
+    int _glDraws = 0;
     Box _batchBox;
     std::vector<Box> _batchBoxes;
     // Clip boxes, innermost last (already intersected), and the cut geometry's storage.
@@ -341,6 +345,18 @@ private:
     };
     ScissorRect _scissor[8] = {};
     int _scissorCount = 0;
+    // The pending batch's box in target pixels (GL's origin: bottom-left), grown by a pixel.
+    struct PixelBox {
+        double x0, y0, x1, y1;
+        bool meets(const ScissorRect& r) const {
+            return x0 < r.x + r.width && r.x < x1 && y0 < r.y + r.height && r.y < y1;
+        }
+    };
+    PixelBox batchPixelBox() const;
+    // Whether a partial frame's scissor lets any pixel of the pending batch through.
+    bool batchMeetsScissor() const;
+    // glDrawElements of the pending batch, once per changed area it reaches in a partial frame.
+    void drawScissored(int indexCount);
     // Whether the window's back buffer still holds the last frame after a swap: checked once
     // by reading back a frame before its swap and again at the next frame.
     enum class BackBuffer { Unknown, Testing, Kept, Lost };

@@ -538,6 +538,10 @@ TEST_F(DisplayRender, PartialAndSkippedFramesShowWhatAWholeFrameShows) {
     Sprite* veil = twoToneSprite(20, 20, 0x00000080, 0x00000080);
     veil->setPosition(Vec2(20, 20));
     scene->addChild(veil);
+    // A still mark in a corner no change reaches.
+    Sprite* still = twoToneSprite(4, 4, 0x00ff00ff, 0x00ff00ff);
+    still->setPosition(Vec2(kSize - 6, 2));
+    scene->addChild(still);
 
     renderer->setMeasuring(true);
     ASSERT_TRUE(renderer->drawFrameIfChanged(scene));
@@ -550,6 +554,11 @@ TEST_F(DisplayRender, PartialAndSkippedFramesShowWhatAWholeFrameShows) {
         if (renderer->getWork().pixels < 0.5 * kSize * kSize) ++partial;
     }
     EXPECT_GE(partial, 8) << "the frames after the driver check draw only the changed places";
+    // Only the pulsing mark changes: the calls that lie outside its area are not sent at all.
+    pulsing->setOpacity(100);
+    ASSERT_TRUE(renderer->drawFrameIfChanged(scene));
+    EXPECT_EQ(renderer->getDrawCallCount(), 5);
+    EXPECT_EQ(renderer->getGLDrawCount(), 2) << "the background under the mark, and the mark";
     Image shown;
     ASSERT_TRUE(renderer->readPixels(shown));
     Image whole = frame(scene);

@@ -156,6 +156,22 @@ protected:
             damage.record(state, quad, {0, 1, 2, 2, 1, 3}, {}, {}, {});
         }
     }
+    // The places as one batch: one call of quads, as sprites of one atlas make it.
+    void batch(const std::vector<Vec2>& places) {
+        damage.begin();
+        std::vector<Vertex> quads;
+        std::vector<uint16_t> indices;
+        for (const Vec2& p : places) {
+            const uint16_t base = static_cast<uint16_t>(quads.size());
+            for (int i = 0; i < 4; ++i)
+                quads.push_back(
+                    Vertex{p.x + (i % 2) * 10.0f, p.y + (i / 2) * 10.0f, 255, 255, 255, 255, 0, 0});
+            for (uint16_t i : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + i));
+        }
+        DrawState state;
+        state.texture = reinterpret_cast<Texture2D*>(&damage);
+        damage.record(state, quads, indices, {}, {}, {});
+    }
     FrameDamage damage;
 };
 
@@ -233,6 +249,44 @@ TEST_F(Damage, ManyScatteredChangesJoinIntoABoundedNumberOfAreas) {
         }
         EXPECT_TRUE(inside) << p.x << "," << p.y;
     }
+}
+
+// A blinking sprite of a batch changes the batch's length; the sprites before and after it are
+// drawn as before, so only its own place is redrawn, not the box of the whole batch.
+TEST_F(Damage, ASpriteShownOrHiddenInABatchIsItsOwnArea) {
+    const std::vector<Vec2> shown = {Vec2(0, 0), Vec2(300, 300), Vec2(600, 0), Vec2(900, 600)};
+    const struct {
+        const char* what;
+        std::vector<Vec2> before, after;
+    } cases[] = {
+        {"shown in the middle", {shown[0], shown[1], shown[3]}, shown},
+        {"hidden in the middle", shown, {shown[0], shown[2], shown[3]}},
+        {"hidden at the end", shown, {shown[0], shown[1], shown[2]}},
+        {"shown at the start", {shown[1], shown[2], shown[3]}, shown},
+    };
+    for (const auto& c : cases) {
+        damage.invalidate();
+        batch(c.before);
+        damage.commit();
+        batch(c.after);
+        const FrameDamage::Result result = damage.compare();
+        ASSERT_EQ(result.kind, FrameDamage::Kind::Area) << c.what;
+        ASSERT_EQ(result.areaCount, 1) << c.what;
+        const FrameDamage::Box& box = result.areas[0];
+        EXPECT_LE(box.maxX - box.minX, 10.0f) << c.what << ": one sprite, not the batch";
+        EXPECT_LE(box.maxY - box.minY, 10.0f) << c.what;
+    }
+    // A sprite of the batch moved as well: both changes are found, each in its own place.
+    batch({shown[0], shown[1], shown[3]});
+    damage.commit();
+    batch({Vec2(0, 5), shown[1], shown[2], shown[3]});
+    const FrameDamage::Result both = damage.compare();
+    ASSERT_EQ(both.kind, FrameDamage::Kind::Area);
+    ASSERT_EQ(both.areaCount, 2);
+    float xs[2] = {both.areas[0].minX, both.areas[1].minX};
+    std::sort(xs, xs + 2);
+    EXPECT_FLOAT_EQ(xs[0], 0.0f);
+    EXPECT_FLOAT_EQ(xs[1], 600.0f);
 }
 
 }  // namespace
