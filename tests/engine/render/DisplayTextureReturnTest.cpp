@@ -55,7 +55,7 @@ protected:
         renderer.reset();
     }
 
-    // A deferred texture of an 8 × 8 PNG of one colour, retained by the caller's RefPtr-less hold.
+    // A deferred texture of an 8 × 8 PNG of one colour (autoreleased: the sprites showing it hold it).
     Texture2D* deferred(const std::string& name, uint32_t rgba) {
         Texture2D* texture = Texture2D::createDeferred(enginetest::writeSolidPng(dir.file(name), 8, 8, rgba));
         EXPECT_NE(texture, nullptr);
