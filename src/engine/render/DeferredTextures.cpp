@@ -13,6 +13,8 @@ namespace {
 
 struct State {
     std::vector<Texture2D*> textures;
+    std::vector<Texture2D*> reloading;
+    std::vector<Texture2D*> finished;  // kept for its capacity: no allocation per frame
     // The frame being formed; stamps of frames before the first are 0.
     uint64_t frame = 1;
     uint64_t seenSceneChanges = 0;
@@ -51,8 +53,27 @@ bool DeferredTextures::isPending() {
     return state().pending;
 }
 
+void DeferredTextures::noteReloading(Texture2D* texture) {
+    std::vector<Texture2D*>& list = state().reloading;
+    if (texture && std::find(list.begin(), list.end(), texture) == list.end()) list.push_back(texture);
+}
+
+void DeferredTextures::noteReloaded(Texture2D* texture) {
+    std::vector<Texture2D*>& list = state().reloading;
+    list.erase(std::remove(list.begin(), list.end(), texture), list.end());
+}
+
+size_t DeferredTextures::getReloadingCount() {
+    return state().reloading.size();
+}
+
 void DeferredTextures::frameShown(bool drawn) {
     State& s = state();
+    if (!s.reloading.empty()) {
+        // finishReload leaves the list, so walk a copy.
+        s.finished.assign(s.reloading.begin(), s.reloading.end());
+        for (Texture2D* texture : s.finished) texture->finishReload(false);
+    }
     const uint64_t changes = Director::getInstance()->getSceneChangeCount();
     if (changes != s.seenSceneChanges) {
         // The scene switched in this frame's main loop, before it was drawn: this frame is the

@@ -42,6 +42,12 @@ public:
     static int returnDrawnUpTo(uint64_t frame);
     // Whether a scene change is waiting for its frames to settle.
     static bool isPending();
+    // Textures decoding their file again in the background (Texture2D::getName starts it):
+    // frameShown uploads each one's pixels once its decode has finished, which makes the next
+    // frame draw them.
+    static void noteReloading(Texture2D* texture);
+    static void noteReloaded(Texture2D* texture);
+    static size_t getReloadingCount();
 };
 
 }  // namespace engine

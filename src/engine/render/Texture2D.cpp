@@ -2,8 +2,10 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include "engine/render/DeferredTextures.h"
 #include "engine/render/GLIncludes.h"
@@ -14,7 +16,35 @@ namespace engine {
 
 Texture2D::Texture2D() : GraphicsResource(Phase::Texture) {}
 
+// A background decode: what it hands back to the main thread.
+struct Texture2D::Reload {
+    struct Decoded {
+        Image image;
+        bool ok = false;
+        std::string error;
+    };
+    std::future<Decoded> future;
+};
+
+namespace {
+
+// Shown in place of a picture whose pixels are still being decoded: nothing.
+unsigned transparentName() {
+    static Texture2D* transparent = [] {
+        Image image;
+        image.initBlank(1, 1);
+        Texture2D* texture = Texture2D::createWithImage(image, true);
+        texture->retain();  // kept for the process's life, rebuilt with the others
+        return texture;
+    }();
+    return transparent->getName();
+}
+
+}  // namespace
+
 Texture2D::~Texture2D() {
+    // A decode under way finishes first (the future waits), then its pixels are dropped.
+    if (_reload) DeferredTextures::noteReloaded(this);
     if (_listed) DeferredTextures::remove(this);
     releaseDeviceObjects(GraphicsResource::isDeviceAvailable());
 }
@@ -54,9 +84,39 @@ Texture2D* Texture2D::createDeferred(const std::string& fullPath, std::string* e
 }
 
 unsigned Texture2D::getName() const {
+    if (_deferred && _shownBefore) {
+        // Coming back for a screen shown again: decoding a large picture here would stall that
+        // screen's first frame, so it comes a few frames later.
+        markDrawn();
+        startReload();
+        return transparentName();
+    }
     if (_deferred) const_cast<Texture2D*>(this)->loadDeferred();
     markDrawn();
     return _name;
+}
+
+void Texture2D::startReload() const {
+    if (_reload) return;
+    _reload = std::make_unique<Reload>();
+    _reload->future = std::async(std::launch::async, [path = _path] {
+        Reload::Decoded decoded;
+        decoded.ok = decoded.image.initWithFile(path, &decoded.error);
+        return decoded;
+    });
+    DeferredTextures::noteReloading(const_cast<Texture2D*>(this));
+}
+
+bool Texture2D::finishReload(bool wait) {
+    if (!_reload) return true;
+    if (!wait && _reload->future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    Reload::Decoded decoded = _reload->future.get();
+    _reload.reset();
+    DeferredTextures::noteReloaded(this);
+    if (!_deferred) return true;
+    _deferred = false;
+    uploadDecoded(decoded.image, decoded.ok, decoded.error);
+    return true;
 }
 
 void Texture2D::markDrawn() const {
@@ -75,7 +135,13 @@ void Texture2D::loadDeferred() {
     _deferred = false;
     Image image;
     std::string error;
-    if (image.initWithFile(_path, &error) && image.getWidth() == _width && image.getHeight() == _height) {
+    const bool ok = image.initWithFile(_path, &error);
+    uploadDecoded(image, ok, error);
+}
+
+void Texture2D::uploadDecoded(Image& image, bool ok, const std::string& error) {
+    _shownBefore = true;
+    if (ok && image.getWidth() == _width && image.getHeight() == _height) {
         upload(image.getData());
         image = Image();
         // The decoded picture is large; the heap keeps freed memory until asked.

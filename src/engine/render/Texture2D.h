@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,15 @@ public:
     // The file the pixels came from; empty for pictures made in memory.
     const std::string& getPath() const { return _path; }
     // The GL name (0 headless); a deferred texture decodes and uploads its picture here, on
-    // first use. Counts as drawing with the texture (markDrawn).
+    // first use. One that went back to its file after being shown is decoded again off the main
+    // thread instead: until its pixels are uploaded (finishReload, from DeferredTextures) this
+    // gives a transparent picture's name. Counts as drawing with the texture (markDrawn).
     unsigned getName() const;
+    // A texture back in its file whose pixels are being decoded again in the background.
+    bool isReloading() const { return _reload != nullptr; }
+    // Uploads the pixels of a background decode once it has finished (or, with wait, when it
+    // finishes), as the first decode would; true when the texture is no longer reloading.
+    bool finishReload(bool wait);
     // Whether the pixels of a deferred texture are still only in its file.
     bool isDeferred() const { return _deferred; }
     // A texture created deferred whose pixels are still exactly its file's (not updated since):
@@ -114,6 +122,10 @@ private:
     void recreateDeviceObjects() override;
     void upload(const unsigned char* pixels);
     void loadDeferred();
+    // The first decode's outcome applied to the device: the pixels, or (the file no longer fits)
+    // a logged error and a transparent picture of the known size.
+    void uploadDecoded(Image& image, bool ok, const std::string& error);
+    void startReload() const;
     void applyFilter();
 
     int _width = 0;
@@ -121,6 +133,10 @@ private:
     mutable unsigned _name = 0;
     mutable bool _deferred = false;
     bool _fileBacked = false;
+    // Decoded (and so shown) once: a later decode of its file may take a few frames.
+    bool _shownBefore = false;
+    struct Reload;  // a background decode under way
+    mutable std::unique_ptr<Reload> _reload;
     // In DeferredTextures' list (from createDeferred to the destructor).
     bool _listed = false;
     mutable uint64_t _lastDrawn = 0;

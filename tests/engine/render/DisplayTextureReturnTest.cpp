@@ -1,14 +1,18 @@
 // Deferred pictures going back to their files with a real GL context: the round trip of one
-// texture (pixels again at once, the file changed or gone meanwhile, a lost context), and the rule
+// texture (decoded again in the background, the file changed or gone meanwhile, a lost context,
+// released during the decode), and the rule
 // that sends back what a new scene does not draw.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/render/DeferredTextures.h"
@@ -76,6 +80,17 @@ protected:
         return image;
     }
 
+    // A picture back in its file is decoded again in the background: frames until its pixels
+    // are up (bounded), then the frame that shows them.
+    Image frameOnceBack(Node* scene, Texture2D* texture) {
+        for (int i = 0; i < 400 && (texture->isDeferred() || texture->isReloading()); ++i) {
+            renderer->drawFrame(scene);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(texture->isReloading());
+        return frame(scene);
+    }
+
     // One frame as the platform runs it: the Director's loop (scene switches), then the drawing.
     void step(bool onlyIfChanged = false) {
         Director* director = Director::getInstance();
@@ -91,8 +106,8 @@ protected:
     enginetest::TempDir dir;
 };
 
-// Sent back and drawn again, the picture is the file's at once, read afresh (a file replaced
-// meanwhile shows its new pixels); the object, its size and its sprite stay.
+// Sent back and drawn again, the picture is the file's read afresh (a file replaced meanwhile
+// shows its new pixels), a few frames later; the object, its size and its sprite stay.
 TEST_F(DisplayTextureReturn, ADrawnDeferredTextureGoesBackAndComesBackFromItsFile) {
     Texture2D* texture = deferred("later.png", 0x00ff00ff);
     ASSERT_NE(texture, nullptr);
@@ -109,21 +124,39 @@ TEST_F(DisplayTextureReturn, ADrawnDeferredTextureGoesBackAndComesBackFromItsFil
     EXPECT_EQ(texture->getPixelsWide(), 8);
     EXPECT_EQ(texture->getPixelsHigh(), 8);
 
-    expectPixel(frame(scene), 14, kSize - 14, 0x00ff00ff);
+    // Shown again, it is decoded off the main thread: meanwhile the sprite shows nothing (what
+    // lies under it, not black), and once the pixels are up a still screen draws them by itself.
+    renderer->setClearColor(Color4F(0, 0, 1, 1));
+    expectPixel(frame(scene), 14, kSize - 14, 0x0000ffff);
+    // (A small file may be decoded and uploaded already, at the end of that frame.)
+    ASSERT_TRUE(texture->finishReload(true));
     EXPECT_FALSE(texture->isDeferred());
+    EXPECT_EQ(DeferredTextures::getReloadingCount(), 0u);
+    ASSERT_TRUE(renderer->drawFrameIfChanged(scene)) << "the uploaded pixels draw the next frame";
+    Image shown;
+    ASSERT_TRUE(renderer->readPixels(shown));
+    expectPixel(shown, 14, kSize - 14, 0x00ff00ff);
+    renderer->setClearColor(Color4F(0, 0, 0, 1));
 
     // The file read again, not a copy kept somewhere.
     ASSERT_TRUE(texture->returnToFile());
     enginetest::writeSolidPng(texture->getPath(), 8, 8, 0xff0000ff);
-    expectPixel(frame(scene), 14, kSize - 14, 0xff0000ff);
+    expectPixel(frameOnceBack(scene, texture), 14, kSize - 14, 0xff0000ff);
 
     // A lost context does not upload a texture that is back in its file; drawing it does.
     ASSERT_TRUE(texture->returnToFile());
     renderer->simulateContextLoss();
     EXPECT_TRUE(texture->isDeferred());
     EXPECT_EQ(texture->getRebuildCount(), 0u);
-    expectPixel(frame(scene), 14, kSize - 14, 0xff0000ff);
+    expectPixel(frameOnceBack(scene, texture), 14, kSize - 14, 0xff0000ff);
+
+    // Released while its decode runs: the decode ends first, nothing is left behind.
+    ASSERT_TRUE(texture->returnToFile());
+    EXPECT_NE(texture->getName(), 0u) << "the transparent stand-in";
+    EXPECT_EQ(DeferredTextures::getReloadingCount(), 1u);
     scene->release();
+    AutoreleasePool::getInstance().clear();
+    EXPECT_EQ(DeferredTextures::getReloadingCount(), 0u);
 }
 
 // Only pictures that are their file alone go back: one made from pixels in memory, one decoded
@@ -171,7 +204,7 @@ TEST_F(DisplayTextureReturn, AFileThatNoLongerFitsGivesATransparentPictureAndAnE
         c.spoil(texture->getPath());
 
         testing::internal::CaptureStderr();
-        const Image shown = frame(scene);
+        const Image shown = frameOnceBack(scene, texture);
         const std::string log = testing::internal::GetCapturedStderr();
         expectPixel(shown, 14, kSize - 14, kBlack);
         EXPECT_NE(log.find(texture->getPath()), std::string::npos) << log;
@@ -180,7 +213,7 @@ TEST_F(DisplayTextureReturn, AFileThatNoLongerFitsGivesATransparentPictureAndAnE
 
         enginetest::writeSolidPng(texture->getPath(), 8, 8, 0x0000ffff);
         ASSERT_TRUE(texture->returnToFile());
-        expectPixel(frame(scene), 14, kSize - 14, 0x0000ffff);
+        expectPixel(frameOnceBack(scene, texture), 14, kSize - 14, 0x0000ffff);
         scene->release();
     }
 }
