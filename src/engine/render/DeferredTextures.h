@@ -14,8 +14,8 @@ class Texture2D;
 // would stay on the device for good, held by its sprite frames. So after each scene change
 // (Director::getSceneChangeCount moves), once the new scene has been shown for kSettleFrames
 // frames, every deferred texture that is decoded and was not drawn since the change goes back to
-// its file (Texture2D::returnToFile); drawing it later decodes it again. Textures made any other
-// way are never touched.
+// its file (Texture2D::returnToFile); drawing it later decodes it again, in the background (see
+// noteReloading). Textures made any other way are never touched.
 //
 // Use is known from a stamp: the renderer stamps a texture with getFrame() whenever it draws with
 // it for real (never in its probing walk), and calls frameShown() once per frame shown. Per frame
