@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "GLRendererTest.h"
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
 #include "engine/core/Director.h"
@@ -46,29 +47,8 @@ void expectPixel(const Image& image, int x, int y, uint32_t rgba) {
     }
 }
 
-class DisplayRender : public ::testing::Test {
+class DisplayRender : public enginetest::GLRendererTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(context.ok()) << context.error();
-        Director::getInstance()->reset();
-        renderer = std::make_unique<Renderer>(Renderer::Mode::OpenGL);
-        ASSERT_TRUE(renderer->init());
-        Renderer::setCurrent(renderer.get());
-        renderer->setFramebufferSize(kSize, kSize);
-        renderer->setVisibleRect(Vec2(0, 0), Size(kSize, kSize));
-        renderer->setClearColor(Color4F(0, 0, 0, 1));
-        // Textures from an earlier context are gone with it.
-        TextureCache::getInstance().removeAllTextures();
-    }
-
-    void TearDown() override {
-        TextureCache::getInstance().removeAllTextures();
-        ProgramCache::getInstance().removeAllPrograms();
-        Renderer::setCurrent(nullptr);
-        renderer.reset();
-        Director::getInstance()->reset();
-    }
-
     // A sprite of a w × h texture whose top half is `top` and bottom half `bottom`.
     Sprite* twoToneSprite(int w, int h, uint32_t top, uint32_t bottom) {
         Image image;
@@ -90,15 +70,6 @@ protected:
         return sprite;
     }
 
-    Image frame(Node* scene) {
-        renderer->drawFrame(scene);
-        Image image;
-        EXPECT_TRUE(renderer->readPixels(image));
-        return image;
-    }
-
-    enginetest::GLTestContext context{kSize, kSize};
-    std::unique_ptr<Renderer> renderer;
     enginetest::TempDir dir;
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "GLTestContext.h"
+#include "GLRendererTest.h"
 #include "RenderTestSupport.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
@@ -37,28 +37,8 @@ void expectPixel(const Image& image, int x, int y, uint32_t rgba) {
             << "pixel " << x << "," << y << " got " << std::hex << got << " want " << rgba;
 }
 
-class DisplayTextureReturn : public ::testing::Test {
+class DisplayTextureReturn : public enginetest::GLRendererTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(context.ok()) << context.error();
-        Director::getInstance()->reset();
-        renderer = std::make_unique<Renderer>(Renderer::Mode::OpenGL);
-        ASSERT_TRUE(renderer->init());
-        Renderer::setCurrent(renderer.get());
-        renderer->setFramebufferSize(kSize, kSize);
-        renderer->setVisibleRect(Vec2(0, 0), Size(kSize, kSize));
-        renderer->setClearColor(Color4F(0, 0, 0, 1));
-        TextureCache::getInstance().removeAllTextures();
-    }
-
-    void TearDown() override {
-        Director::getInstance()->reset();
-        TextureCache::getInstance().removeAllTextures();
-        ProgramCache::getInstance().removeAllPrograms();
-        Renderer::setCurrent(nullptr);
-        renderer.reset();
-    }
-
     // A deferred texture of an 8 × 8 PNG of one colour (autoreleased: the sprites showing it hold it).
     Texture2D* deferred(const std::string& name, uint32_t rgba) {
         Texture2D* texture = Texture2D::createDeferred(enginetest::writeSolidPng(dir.file(name), 8, 8, rgba));
@@ -71,13 +51,6 @@ protected:
         sprite->setAnchorPoint(Vec2(0, 0));
         sprite->setPosition(Vec2(x, y));
         return sprite;
-    }
-
-    Image frame(Node* scene) {
-        renderer->drawFrame(scene);
-        Image image;
-        EXPECT_TRUE(renderer->readPixels(image));
-        return image;
     }
 
     // A picture back in its file is decoded again in the background: frames until its pixels
@@ -101,8 +74,6 @@ protected:
             renderer->drawFrame(director->getRunningScene());
     }
 
-    enginetest::GLTestContext context{kSize, kSize};
-    std::unique_ptr<Renderer> renderer;
     enginetest::TempDir dir;
 };
 

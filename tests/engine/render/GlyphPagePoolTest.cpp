@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GLTestContext.h"
+#include "GLRendererTest.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/render/FontAtlas.h"
@@ -208,26 +208,9 @@ int inked(const std::vector<uint8_t>& coverage);
 
 // The page texture drawn 1:1 over black and read back: each pixel's grey is the coverage the
 // texture holds there (white at that alpha over black).
-class DisplayGlyphPages : public ::testing::Test {
+class DisplayGlyphPages : public enginetest::GLRendererTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(context.ok()) << context.error();
-        engine::Director::getInstance()->reset();
-        renderer = std::make_unique<engine::Renderer>(engine::Renderer::Mode::OpenGL);
-        ASSERT_TRUE(renderer->init());
-        engine::Renderer::setCurrent(renderer.get());
-        renderer->setFramebufferSize(kPage, kPage);
-        renderer->setVisibleRect(engine::Vec2(0, 0), engine::Size(kPage, kPage));
-        renderer->setClearColor(engine::Color4F(0, 0, 0, 1));
-        engine::TextureCache::getInstance().removeAllTextures();
-    }
-    void TearDown() override {
-        engine::TextureCache::getInstance().removeAllTextures();
-        engine::ProgramCache::getInstance().removeAllPrograms();
-        engine::Renderer::setCurrent(nullptr);
-        renderer.reset();
-        engine::Director::getInstance()->reset();
-    }
+    static_assert(kPage == kRendererSize, "the page is drawn 1:1");
 
     engine::Image show(engine::Texture2D* texture) {
         engine::Node* scene = engine::Node::create();
@@ -252,9 +235,6 @@ protected:
             }
         EXPECT_EQ(wrong, 0) << when;
     }
-
-    enginetest::GLTestContext context{kPage, kPage};
-    std::unique_ptr<engine::Renderer> renderer;
 };
 
 int inked(const std::vector<uint8_t>& coverage) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "GLTestContext.h"
+#include "GLRendererTest.h"
 #include "HeadlessSceneTest.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -88,41 +88,24 @@ TEST_F(ProgressTimerHeadless, EveryShapeSettingReachesTheNextFrame) {
     }
 }
 
-class DisplayProgressTimer : public ::testing::Test {
+class DisplayProgressTimer : public enginetest::GLRendererTest {
 protected:
-    static constexpr int kSize = 64;
+    static constexpr int kSize = kRendererSize;
 
     void SetUp() override {
-        ASSERT_TRUE(context.ok()) << context.error();
-        Director::getInstance()->reset();
-        renderer = std::make_unique<Renderer>(Renderer::Mode::OpenGL);
-        ASSERT_TRUE(renderer->init());
-        Renderer::setCurrent(renderer.get());
-        renderer->setFramebufferSize(kSize, kSize);
-        renderer->setVisibleRect(Vec2(0, 0), Size(kSize, kSize));
-        renderer->setClearColor(Color4F(0, 0, 0, 1));
-        TextureCache::getInstance().removeAllTextures();
+        GLRendererTest::SetUp();
+        if (HasFatalFailure()) return;
         scene = Node::create();
         scene->retain();
     }
     void TearDown() override {
         if (scene) scene->release();
-        TextureCache::getInstance().removeAllTextures();
-        ProgramCache::getInstance().removeAllPrograms();
-        Renderer::setCurrent(nullptr);
-        renderer.reset();
-        Director::getInstance()->reset();
+        scene = nullptr;
+        GLRendererTest::TearDown();
     }
 
-    Image frame() {
-        renderer->drawFrame(scene);
-        Image image;
-        EXPECT_TRUE(renderer->readPixels(image));
-        return image;
-    }
+    Image frame() { return GLRendererTest::frame(scene); }
 
-    enginetest::GLTestContext context{kSize, kSize};
-    std::unique_ptr<Renderer> renderer;
     Node* scene = nullptr;
 };
 
