@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <system_error>
 
 #include "engine/render/DeferredTextures.h"
 #include "engine/render/GLIncludes.h"
@@ -98,18 +99,26 @@ unsigned Texture2D::getName() const {
 
 void Texture2D::startReload() const {
     if (_reload) return;
-    _reload = std::make_unique<Reload>();
-    _reload->future = std::async(std::launch::async, [path = _path] {
+    auto decode = [path = _path] {
         Reload::Decoded decoded;
         decoded.ok = decoded.image.initWithFile(path, &decoded.error);
         return decoded;
-    });
+    };
+    _reload = std::make_unique<Reload>();
+    try {
+        _reload->future = std::async(std::launch::async, decode);
+    } catch (const std::system_error&) {
+        // No thread to be had: decoded here and now, as the first time.
+        _reload->future = std::async(std::launch::deferred, decode);
+    }
     DeferredTextures::noteReloading(const_cast<Texture2D*>(this));
 }
 
 bool Texture2D::finishReload(bool wait) {
     if (!_reload) return true;
-    if (!wait && _reload->future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    // (A deferred decode, for want of a thread, runs in get().)
+    if (!wait && _reload->future.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        return false;
     Reload::Decoded decoded = _reload->future.get();
     _reload.reset();
     DeferredTextures::noteReloaded(this);
