@@ -4,9 +4,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -24,6 +26,8 @@ namespace {
 // The longest step handed to the game: after a stall (a dragged window, a debugger) the game
 // resumes instead of catching up on the lost time.
 constexpr float kMaxFrameSeconds = 0.25f;
+// The last part of a frame slot waited out awake (ms): sleeping wakes up to this late.
+constexpr double kSpinMs = 0.25;
 
 // Xlib calls this when the connection to the X server breaks (the server went away, the ssh
 // tunnel dropped); its own handler would end the process with nothing saved.
@@ -132,7 +136,11 @@ float SdlPlatform::waitForFrame(float interval) {
     if (_lastFrame != 0) {
         double due = static_cast<double>(_lastFrame) + interval * frequency;
         double remainingMs = (due - static_cast<double>(now)) * 1000.0 / frequency;
-        if (remainingMs >= 1.0) SDL_Delay(static_cast<uint32_t>(remainingMs));
+        // Sleep to within a quarter millisecond of the slot (the kernel wakes a little late),
+        // then wait out the rest: a whole-millisecond sleep left up to a millisecond of spinning
+        // in every frame.
+        if (remainingMs > kSpinMs)
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(remainingMs - kSpinMs));
         while (static_cast<double>(SDL_GetPerformanceCounter()) < due) {
         }
         now = SDL_GetPerformanceCounter();
