@@ -76,40 +76,25 @@ void FrameDamage::addArea(Result& result, Box box) {
 bool FrameDamage::addReshaped(Result& result, const Vertex* va, uint32_t na, const uint16_t* ia, uint32_t nia,
                               const Vertex* vb, uint32_t nb, const uint16_t* ib, uint32_t nib) {
     if (nia % 3 != 0 || nib % 3 != 0) return false;
-    // The vertices equal from the start and, apart from those, from the end.
-    const uint32_t common = std::min(na, nb);
-    uint32_t head = 0;
-    while (head < common && sameVertex(va[head], vb[head])) ++head;
-    uint32_t tail = 0;
-    while (tail < common - head && sameVertex(va[na - 1 - tail], vb[nb - 1 - tail])) ++tail;
-    // Leading triangles the same in both that use only the leading equal vertices, and
-    // trailing ones at the same place from the end that use only the trailing equal vertices.
-    const uint32_t triangles = std::min(nia, nib);
-    uint32_t first = 0;
-    while (first < triangles && std::equal(ia + first, ia + first + 3, ib + first) &&
-           *std::max_element(ia + first, ia + first + 3) < head)
-        first += 3;
-    auto sameFromEnd = [&](uint32_t k) {
-        for (uint32_t i = 0; i < 3; ++i) {
-            const uint16_t x = ia[nia - 3 - k + i], y = ib[nib - 3 - k + i];
-            if (x < na - tail || y < nb - tail || x - (na - tail) != y - (nb - tail)) return false;
-        }
-        return true;
-    };
-    uint32_t last = 0;
-    while (first + last < triangles && sameFromEnd(last)) last += 3;
-    for (uint32_t t = first; t < nia - last; ++t)
-        if (ia[t] >= na) return false;
-    for (uint32_t t = first; t < nib - last; ++t)
-        if (ib[t] >= nb) return false;
-    // Between them, triangles drawn the same in both frames and in the same order keep their
-    // pixels (a changed one's area covers wherever it overlaps them); a triangle shown, hidden or
-    // changed is an area, at its new or its old place. Matching looks a few triangles ahead.
+    for (uint32_t i = 0; i < nia; ++i)
+        if (ia[i] >= na) return false;
+    for (uint32_t i = 0; i < nib; ++i)
+        if (ib[i] >= nb) return false;
+    // Triangles drawn the same (by their vertices) in both frames and in the same order keep
+    // their pixels: a changed one's area covers wherever it overlaps them.
     auto same = [&](uint32_t t, uint32_t u) {
         for (uint32_t i = 0; i < 3; ++i)
             if (!sameVertex(va[ia[t + i]], vb[ib[u + i]])) return false;
         return true;
     };
+    // The same from the start and from the end.
+    const uint32_t shorter = std::min(nia, nib);
+    uint32_t first = 0;
+    while (first < shorter && same(first, first)) first += 3;
+    uint32_t last = 0;
+    while (first + last < shorter && same(nia - 3 - last, nib - 3 - last)) last += 3;
+    // Between them, a triangle shown, hidden or changed is an area, at its new or its old place;
+    // matching looks a few triangles ahead.
     auto areaOf = [&](const Vertex* v, const uint16_t* idx, uint32_t t) {
         Box box;
         for (uint32_t i = 0; i < 3; ++i) box.add(v[idx[t + i]]);
