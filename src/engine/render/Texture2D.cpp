@@ -215,12 +215,7 @@ bool Texture2D::updatePixels(const Image& image) {
     // The pixels are no longer the file's: they must stay on the device.
     _fileBacked = false;
     if (_keepCopy) _copy.assign(image.getData(), image.getData() + image.getDataSize());
-    if (_name) {
-        _opaque = false;  // not worth a scan: updated pictures are labels and the like
-        glBindTexture(GL_TEXTURE_2D, _name);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.getData());
-        Renderer::noteContentChanged();
-    }
+    writeRegion(0, 0, _width, _height, image.getData());
     return true;
 }
 
@@ -232,14 +227,17 @@ bool Texture2D::updateRegion(int x, int y, int width, int height, const unsigned
         for (int row = 0; row < height; ++row)
             std::memcpy(&_copy[(static_cast<size_t>(y + row) * _width + x) * 4],
                         rgba + static_cast<size_t>(row) * width * 4, static_cast<size_t>(width) * 4);
-    if (_name) {
-        _opaque = false;
-        glBindTexture(GL_TEXTURE_2D, _name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        Renderer::noteContentChanged();
-    }
+    writeRegion(x, y, width, height, rgba);
     return true;
+}
+
+void Texture2D::writeRegion(int x, int y, int width, int height, const unsigned char* rgba) {
+    if (!_name) return;
+    _opaque = false;  // not worth a scan: updated pictures are labels and the like
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    Renderer::noteContentChanged();
 }
 
 void Texture2D::upload(const unsigned char* pixels) {

@@ -121,6 +121,8 @@ private:
     void releaseDeviceObjects(bool contextAlive) override;
     void recreateDeviceObjects() override;
     void upload(const unsigned char* pixels);
+    // The device's copy of a rectangle replaced (nothing before the first upload).
+    void writeRegion(int x, int y, int width, int height, const unsigned char* rgba);
     void loadDeferred();
     // The first decode's outcome applied to the device: the pixels, or (the file no longer fits)
     // a logged error and a transparent picture of the known size.
