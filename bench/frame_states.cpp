@@ -303,11 +303,11 @@ int main(int argc, char** argv) {
                         return ShotRunner::isTurnSettled(runningGame()) && attacker && attacker->isHuman();
                     },
                     3600);
-            if (reached) reached = run.stepUntil([] { return false; }, 240) || true;
+            if (reached) run.stepFor(240);  // as the idle state: past what a new turn shows first
         }
     } else {
         reached = run.stepUntil([] { return ShotRunner::isTurnSettled(runningGame()); }, 1200);
-        if (reached && state == "idle") reached = run.stepUntil([] { return false; }, 240) || true;
+        if (reached && state == "idle") run.stepFor(240);  // past what a new turn shows first
         if (reached && state == "pause") {
             platform->keyPress('\x1b');
             reached = run.stepUntil([] { return runningGame()->isPaused(); }, 60);
